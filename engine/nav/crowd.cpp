@@ -1,0 +1,593 @@
+#include "engine/nav/crowd.h"
+
+#include <DetourCommon.h>
+#include <DetourLocalBoundary.h>
+#include <DetourObstacleAvoidance.h>
+#include <DetourPathCorridor.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/nav/detail/navmesh_impl.h"
+
+namespace engine::nav {
+
+namespace {
+
+using detail::F3;
+using detail::ToVec;
+
+constexpr int kMaxCorridor = 256;
+constexpr int kMaxCorners = 16;
+constexpr int kMaxNeighbours = 16;
+constexpr int kMaxSegments = 48;
+constexpr int kCollisionPasses = 4;
+constexpr float kArriveDistance = 0.05f;
+constexpr float kTopologyPeriod = 0.5f;
+constexpr float kPlaceExtents[3] = {1.0f, 2.0f, 1.0f};
+constexpr float kTargetExtents[3] = {2.0f, 4.0f, 2.0f};
+
+float Length2D(const float* v) { return std::sqrt(v[0] * v[0] + v[2] * v[2]); }
+
+void Clamp2D(float* v, float max) {
+    const float len = Length2D(v);
+    if (len > max && len > 0.0f) {
+        v[0] *= max / len;
+        v[2] *= max / len;
+    }
+}
+
+}  // namespace
+
+struct Crowd::Agent {
+    AgentParams params;
+    bool enabled = true;
+    bool onMesh = false;
+    bool stopped = false;
+    bool hasPath = false;
+    bool partial = false;
+    dtPathCorridor corridor;
+    dtLocalBoundary boundary;
+    float pos[3] = {0, 0, 0};   // last known position, also while off the mesh
+    float npos[3] = {0, 0, 0};  // candidate position during an update
+    float vel[3] = {0, 0, 0};   // steering velocity
+    float dvel[3] = {0, 0, 0};  // wanted velocity
+    float nvel[3] = {0, 0, 0};  // wanted velocity after avoidance
+    float moved[3] = {0, 0, 0}; // velocity actually moved in the last update
+    float destination[3] = {0, 0, 0};
+    float corners[kMaxCorners * 3] = {};
+    unsigned char cornerFlags[kMaxCorners] = {};
+    dtPolyRef cornerPolys[kMaxCorners] = {};
+    int ncorners = 0;
+    float remaining = 0.0f;
+    float topologyTimer = 0.0f;
+};
+
+struct Crowd::Obstacle {
+    bool box = false;
+    bool enabled = true;
+    float pos[3] = {0, 0, 0};   // cylinder: base centre; box: centre
+    float prev[3] = {0, 0, 0};
+    float vel[3] = {0, 0, 0};
+    float radius = 0.0f;        // cylinder
+    float height = 0.0f;        // cylinder
+    float half[3] = {0, 0, 0};  // box
+    float yaw = 0.0f;           // box, radians
+
+    float Bottom() const { return box ? pos[1] - half[1] : pos[1]; }
+    float Top() const { return box ? pos[1] + half[1] : pos[1] + height; }
+
+    // Footprint corners of a box, counter-clockwise seen from above.
+    void Corners(float y, float out[4][3]) const {
+        const float c = std::cos(yaw);
+        const float s = std::sin(yaw);
+        const float lx[4] = {-half[0], half[0], half[0], -half[0]};
+        const float lz[4] = {-half[2], -half[2], half[2], half[2]};
+        for (int i = 0; i < 4; ++i) {
+            out[i][0] = pos[0] + lx[i] * c + lz[i] * s;
+            out[i][1] = y;
+            out[i][2] = pos[2] - lx[i] * s + lz[i] * c;
+        }
+    }
+};
+
+struct Crowd::Backend {
+    Backend() { avoidance = dtAllocObstacleAvoidanceQuery(); }
+    ~Backend() { dtFreeObstacleAvoidanceQuery(avoidance); }
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    dtObstacleAvoidanceQuery* avoidance = nullptr;
+    dtObstacleAvoidanceParams avoidanceParams{};
+};
+
+Crowd::Crowd(const NavMesh& mesh) : mesh_(mesh), backend_(std::make_unique<Backend>()) {
+    backend_->avoidance->init(kMaxNeighbours, kMaxSegments);
+    dtObstacleAvoidanceParams& p = backend_->avoidanceParams;
+    p.velBias = 0.5f;
+    p.weightDesVel = 2.0f;
+    p.weightCurVel = 0.75f;
+    p.weightSide = 0.75f;
+    p.weightToi = 2.5f;
+    p.horizTime = 2.5f;
+    p.gridSize = 33;
+    p.adaptiveDivs = 7;
+    p.adaptiveRings = 2;
+    p.adaptiveDepth = 3;
+}
+
+Crowd::~Crowd() = default;
+
+Crowd::Agent* Crowd::Find(AgentId id) {
+    auto it = agents_.find(id);
+    return it == agents_.end() ? nullptr : it->second.get();
+}
+
+const Crowd::Agent* Crowd::Find(AgentId id) const {
+    auto it = agents_.find(id);
+    return it == agents_.end() ? nullptr : it->second.get();
+}
+
+bool Crowd::Place(Agent& agent, const float* position) {
+    detail::NavMeshImpl& nav = mesh_.Impl();
+    float nearest[3];
+    const dtPolyRef ref = nav.Nearest(position, kPlaceExtents, nearest);
+    agent.hasPath = false;
+    agent.partial = false;
+    agent.ncorners = 0;
+    agent.remaining = 0.0f;
+    dtVset(agent.vel, 0, 0, 0);
+    dtVset(agent.dvel, 0, 0, 0);
+    dtVset(agent.moved, 0, 0, 0);
+    agent.boundary.reset();
+    if (ref == 0) {
+        agent.onMesh = false;
+        dtVcopy(agent.pos, position);
+        return false;
+    }
+    agent.corridor.reset(ref, nearest);
+    agent.onMesh = true;
+    dtVcopy(agent.pos, nearest);
+    return true;
+}
+
+AgentId Crowd::AddAgent(Vec3 position, const AgentParams& params) {
+    auto agent = std::make_unique<Agent>();
+    agent->params = params;
+    agent->corridor.init(kMaxCorridor);
+    Place(*agent, F3(position).data());
+    const AgentId id = nextAgent_++;
+    agents_.emplace(id, std::move(agent));
+    return id;
+}
+
+void Crowd::RemoveAgent(AgentId id) { agents_.erase(id); }
+
+bool Crowd::Contains(AgentId id) const { return Find(id) != nullptr; }
+
+void Crowd::SetEnabled(AgentId id, bool enabled) {
+    Agent* a = Find(id);
+    if (!a || a->enabled == enabled) return;
+    a->enabled = enabled;
+    if (enabled) {
+        const float at[3] = {a->pos[0], a->pos[1], a->pos[2]};
+        Place(*a, at);
+    } else {
+        dtVset(a->vel, 0, 0, 0);
+        dtVset(a->moved, 0, 0, 0);
+    }
+}
+
+bool Crowd::Enabled(AgentId id) const {
+    const Agent* a = Find(id);
+    return a && a->enabled;
+}
+
+bool Crowd::IsOnMesh(AgentId id) const {
+    const Agent* a = Find(id);
+    return a && a->onMesh;
+}
+
+bool Crowd::Warp(AgentId id, Vec3 position) {
+    Agent* a = Find(id);
+    if (!a) return false;
+    return Place(*a, F3(position).data());
+}
+
+bool Crowd::Plan(Agent& agent, const float* destination) {
+    detail::NavMeshImpl& nav = mesh_.Impl();
+    float goal[3];
+    const dtPolyRef goalRef = nav.Nearest(destination, kTargetExtents, goal);
+    if (goalRef == 0) return false;
+
+    // A target that only crept a little (an enemy being chased) slides the corridor's end.
+    if (agent.hasPath && dtVdist2DSqr(goal, agent.corridor.getTarget()) < 1.0f &&
+        agent.corridor.moveTargetPosition(goal, nav.query, &nav.filter) &&
+        agent.corridor.getLastPoly() == goalRef) {
+        dtVcopy(agent.destination, destination);
+        UpdateCorners(agent);
+        return true;
+    }
+
+    dtPolyRef polys[kMaxCorridor];
+    int npolys = 0;
+    const dtStatus status = nav.query->findPath(agent.corridor.getFirstPoly(), goalRef,
+                                                agent.corridor.getPos(), goal, &nav.filter, polys,
+                                                &npolys, kMaxCorridor);
+    if (dtStatusFailed(status) || npolys == 0) return false;
+    agent.partial = dtStatusDetail(status, DT_PARTIAL_RESULT) || polys[npolys - 1] != goalRef;
+    if (agent.partial) {
+        float clamped[3];
+        nav.query->closestPointOnPoly(polys[npolys - 1], goal, clamped, nullptr);
+        dtVcopy(goal, clamped);
+    }
+    agent.corridor.setCorridor(goal, polys, npolys);
+    agent.hasPath = true;
+    dtVcopy(agent.destination, destination);
+    UpdateCorners(agent);
+    return true;
+}
+
+bool Crowd::SetDestination(AgentId id, Vec3 destination) {
+    Agent* a = Find(id);
+    if (!a || !a->enabled || !a->onMesh) return false;
+    return Plan(*a, F3(destination).data());
+}
+
+void Crowd::ResetPath(AgentId id) {
+    Agent* a = Find(id);
+    if (!a) return;
+    a->hasPath = false;
+    a->partial = false;
+    a->ncorners = 0;
+    a->remaining = 0.0f;
+    if (a->onMesh) a->corridor.reset(a->corridor.getFirstPoly(), a->pos);
+}
+
+bool Crowd::HasPath(AgentId id) const {
+    const Agent* a = Find(id);
+    return a && a->hasPath;
+}
+
+bool Crowd::PathPartial(AgentId id) const {
+    const Agent* a = Find(id);
+    return a && a->hasPath && a->partial;
+}
+
+Vec3 Crowd::Destination(AgentId id) const {
+    const Agent* a = Find(id);
+    return a ? ToVec(a->destination) : Vec3{};
+}
+
+void Crowd::SetStopped(AgentId id, bool stopped) {
+    if (Agent* a = Find(id)) a->stopped = stopped;
+}
+
+bool Crowd::Stopped(AgentId id) const {
+    const Agent* a = Find(id);
+    return a && a->stopped;
+}
+
+void Crowd::SetSpeed(AgentId id, float speed) {
+    if (Agent* a = Find(id)) a->params.speed = std::isfinite(speed) ? std::max(speed, 0.0f) : 0.0f;
+}
+
+void Crowd::SetParams(AgentId id, const AgentParams& params) {
+    if (Agent* a = Find(id)) a->params = params;
+}
+
+const AgentParams& Crowd::Params(AgentId id) const {
+    static const AgentParams none{};
+    const Agent* a = Find(id);
+    return a ? a->params : none;
+}
+
+Vec3 Crowd::Position(AgentId id) const {
+    const Agent* a = Find(id);
+    return a ? ToVec(a->pos) : Vec3{};
+}
+
+Vec3 Crowd::Velocity(AgentId id) const {
+    const Agent* a = Find(id);
+    return a ? ToVec(a->moved) : Vec3{};
+}
+
+float Crowd::CurrentSpeed(AgentId id) const {
+    const Agent* a = Find(id);
+    return a ? Length2D(a->moved) : 0.0f;
+}
+
+float Crowd::RemainingDistance(AgentId id) const {
+    const Agent* a = Find(id);
+    return a && a->hasPath ? a->remaining : 0.0f;
+}
+
+ObstacleId Crowd::AddCylinderObstacle(Vec3 base, float radius, float height) {
+    auto o = std::make_unique<Obstacle>();
+    const auto p = F3(base);
+    dtVcopy(o->pos, p.data());
+    dtVcopy(o->prev, p.data());
+    o->radius = std::max(radius, 0.0f);
+    o->height = std::max(height, 0.0f);
+    const ObstacleId id = nextObstacle_++;
+    obstacles_.emplace(id, std::move(o));
+    return id;
+}
+
+ObstacleId Crowd::AddBoxObstacle(Vec3 centre, Vec3 halfExtents, float yawDegrees) {
+    auto o = std::make_unique<Obstacle>();
+    o->box = true;
+    const auto p = F3(centre);
+    const auto h = F3(halfExtents);
+    dtVcopy(o->pos, p.data());
+    dtVcopy(o->prev, p.data());
+    for (int i = 0; i < 3; ++i) o->half[i] = std::max(h[i], 0.0f);
+    o->yaw = yawDegrees * static_cast<float>(M_PI) / 180.0f;
+    const ObstacleId id = nextObstacle_++;
+    obstacles_.emplace(id, std::move(o));
+    return id;
+}
+
+void Crowd::MoveObstacle(ObstacleId id, Vec3 position, float yawDegrees) {
+    auto it = obstacles_.find(id);
+    if (it == obstacles_.end()) return;
+    const auto p = F3(position);
+    dtVcopy(it->second->pos, p.data());
+    if (it->second->box) it->second->yaw = yawDegrees * static_cast<float>(M_PI) / 180.0f;
+}
+
+void Crowd::SetObstacleEnabled(ObstacleId id, bool enabled) {
+    auto it = obstacles_.find(id);
+    if (it != obstacles_.end()) it->second->enabled = enabled;
+}
+
+void Crowd::RemoveObstacle(ObstacleId id) { obstacles_.erase(id); }
+
+void Crowd::UpdateCorners(Agent& agent) {
+    agent.ncorners = 0;
+    agent.remaining = 0.0f;
+    if (!agent.hasPath) return;
+    detail::NavMeshImpl& nav = mesh_.Impl();
+    agent.ncorners = agent.corridor.findCorners(agent.corners, agent.cornerFlags, agent.cornerPolys,
+                                                kMaxCorners, nav.query, &nav.filter);
+    float from[3];
+    dtVcopy(from, agent.pos);
+    for (int i = 0; i < agent.ncorners; ++i) {
+        agent.remaining += dtVdist(from, &agent.corners[i * 3]);
+        dtVcopy(from, &agent.corners[i * 3]);
+    }
+    const bool reachesEnd =
+        agent.ncorners > 0 && (agent.cornerFlags[agent.ncorners - 1] & DT_STRAIGHTPATH_END);
+    if (!reachesEnd) agent.remaining += dtVdist(from, agent.corridor.getTarget());
+}
+
+void Crowd::Steer(Agent& agent, float dt) {
+    dtVset(agent.dvel, 0, 0, 0);
+    if (!agent.hasPath || agent.stopped || agent.params.speed <= 0.0f) return;
+    detail::NavMeshImpl& nav = mesh_.Impl();
+
+    agent.topologyTimer += dt;
+    if (agent.topologyTimer >= kTopologyPeriod) {
+        agent.topologyTimer = 0.0f;
+        if (agent.corridor.optimizePathTopology(nav.query, &nav.filter)) UpdateCorners(agent);
+    }
+    if (agent.ncorners > 0) {
+        const float* next = &agent.corners[std::min(1, agent.ncorners - 1) * 3];
+        agent.corridor.optimizePathVisibility(next, agent.params.radius * 30.0f, nav.query, &nav.filter);
+        UpdateCorners(agent);
+    }
+    if (agent.ncorners == 0) return;
+
+    const float stopAt = std::max(agent.params.stoppingDistance, kArriveDistance);
+    if (agent.remaining <= stopAt) return;
+
+    float dir[3];
+    dtVsub(dir, &agent.corners[0], agent.pos);
+    dir[1] = 0.0f;
+    const float len = Length2D(dir);
+    if (len < 1e-5f) return;
+    float speed = agent.params.speed;
+    const bool lastLeg = agent.cornerFlags[agent.ncorners - 1] & DT_STRAIGHTPATH_END;
+    if (agent.params.autoBraking && lastLeg) {
+        const float a = std::max(agent.params.acceleration, 0.1f);
+        const float brake = std::max(0.5f, speed * speed / (2.0f * a));
+        speed *= std::clamp((agent.remaining - stopAt) / brake, 0.0f, 1.0f);
+    }
+    dtVscale(agent.dvel, dir, speed / len);
+}
+
+void Crowd::Avoid(Agent& agent) {
+    dtVcopy(agent.nvel, agent.dvel);
+    if (!agent.params.avoidance) return;
+    detail::NavMeshImpl& nav = mesh_.Impl();
+    const AgentParams& p = agent.params;
+    const float range = p.radius * 12.0f;
+
+    if (dtVdist2DSqr(agent.pos, agent.boundary.getCenter()) > dtSqr(p.radius * 0.25f) ||
+        !agent.boundary.isValid(nav.query, &nav.filter))
+        agent.boundary.update(agent.corridor.getFirstPoly(), agent.pos, range, nav.query, &nav.filter);
+
+    dtObstacleAvoidanceQuery& q = *backend_->avoidance;
+    q.reset();
+
+    struct Near {
+        float dist;
+        const float* pos;
+        float radius;
+        const float* vel;
+        const float* dvel;
+    };
+    static const float zero[3] = {0, 0, 0};
+    std::vector<Near> near;
+    const float bottom = agent.pos[1];
+    const float top = agent.pos[1] + p.height;
+    for (const auto& [id, other] : agents_) {
+        if (other.get() == &agent || !other->enabled || !other->onMesh) continue;
+        if (other->pos[1] >= top || other->pos[1] + other->params.height <= bottom) continue;
+        const float d = std::sqrt(dtVdist2DSqr(agent.pos, other->pos));
+        if (d < range) near.push_back({d, other->pos, other->params.radius, other->vel, other->dvel});
+    }
+    for (const auto& [id, o] : obstacles_) {
+        if (!o->enabled || o->box || o->Bottom() >= top || o->Top() <= bottom) continue;
+        const float d = std::sqrt(dtVdist2DSqr(agent.pos, o->pos)) - o->radius;
+        if (d < range) near.push_back({d, o->pos, o->radius, o->vel, zero});
+    }
+    std::sort(near.begin(), near.end(), [](const Near& a, const Near& b) { return a.dist < b.dist; });
+    for (const Near& n : near) {
+        float at[3] = {n.pos[0], agent.pos[1], n.pos[2]};
+        q.addCircle(at, n.radius, n.vel, n.dvel);
+    }
+
+    for (int i = 0; i < agent.boundary.getSegmentCount(); ++i) {
+        const float* s = agent.boundary.getSegment(i);
+        if (dtTriArea2D(agent.pos, s, s + 3) < 0.0f) continue;  // behind the agent
+        q.addSegment(s, s + 3);
+    }
+    for (const auto& [id, o] : obstacles_) {
+        if (!o->enabled || !o->box || o->Bottom() >= top || o->Top() <= bottom) continue;
+        const float reach = range + std::max(o->half[0], o->half[2]) * 1.5f;
+        if (dtVdist2DSqr(agent.pos, o->pos) > reach * reach) continue;
+        float c[4][3];
+        o->Corners(agent.pos[1], c);
+        for (int e = 0; e < 4; ++e) q.addSegment(c[e], c[(e + 1) % 4]);
+    }
+
+    q.sampleVelocityAdaptive(agent.pos, p.radius, p.speed, agent.vel, agent.dvel, agent.nvel,
+                             &backend_->avoidanceParams);
+}
+
+// Pushes the candidate position out of obstacles and, by half the overlap, out of other agents.
+void Crowd::ResolveCollisions(Agent& agent, float* pos) const {
+    const AgentParams& p = agent.params;
+    const float bottom = pos[1];
+    const float top = pos[1] + p.height;
+    float disp[3] = {0, 0, 0};
+
+    for (const auto& [id, other] : agents_) {
+        if (other.get() == &agent || !other->enabled || !other->onMesh) continue;
+        if (other->npos[1] >= top || other->npos[1] + other->params.height <= bottom) continue;
+        float diff[3];
+        dtVsub(diff, pos, other->npos);
+        diff[1] = 0.0f;
+        const float dist = Length2D(diff);
+        const float reach = p.radius + other->params.radius;
+        if (dist >= reach) continue;
+        if (dist < 1e-4f) {
+            // Exactly on top of each other: separate along a fixed axis chosen by id order.
+            diff[0] = &agent < other.get() ? 1.0f : -1.0f;
+            diff[2] = 0.0f;
+        } else {
+            dtVscale(diff, diff, 1.0f / dist);
+        }
+        dtVmad(disp, disp, diff, (reach - dist) * 0.5f);
+    }
+
+    for (const auto& [id, o] : obstacles_) {
+        if (!o->enabled || o->Bottom() >= top || o->Top() <= bottom) continue;
+        if (!o->box) {
+            float diff[3];
+            dtVsub(diff, pos, o->pos);
+            diff[1] = 0.0f;
+            const float dist = Length2D(diff);
+            const float reach = p.radius + o->radius;
+            if (dist >= reach) continue;
+            if (dist < 1e-4f) {
+                diff[0] = 1.0f;
+                diff[2] = 0.0f;
+            } else {
+                dtVscale(diff, diff, 1.0f / dist);
+            }
+            dtVmad(disp, disp, diff, reach - dist);
+            continue;
+        }
+        // Box: work in its own frame, where it is axis aligned.
+        const float c = std::cos(o->yaw);
+        const float s = std::sin(o->yaw);
+        const float wx = pos[0] - o->pos[0];
+        const float wz = pos[2] - o->pos[2];
+        const float lx = wx * c - wz * s;
+        const float lz = wx * s + wz * c;
+        const float cx = std::clamp(lx, -o->half[0], o->half[0]);
+        const float cz = std::clamp(lz, -o->half[2], o->half[2]);
+        float nx = lx - cx;
+        float nz = lz - cz;
+        float dist = std::sqrt(nx * nx + nz * nz);
+        float push = 0.0f;
+        if (dist > 1e-5f) {
+            if (dist >= p.radius) continue;
+            nx /= dist;
+            nz /= dist;
+            push = p.radius - dist;
+        } else {
+            // Centre inside the box: leave by the nearest side.
+            const float toX = o->half[0] - std::fabs(lx);
+            const float toZ = o->half[2] - std::fabs(lz);
+            if (toX < toZ) {
+                nx = lx < 0 ? -1.0f : 1.0f;
+                nz = 0.0f;
+                push = toX + p.radius;
+            } else {
+                nx = 0.0f;
+                nz = lz < 0 ? -1.0f : 1.0f;
+                push = toZ + p.radius;
+            }
+        }
+        disp[0] += (nx * c + nz * s) * push;
+        disp[2] += (-nx * s + nz * c) * push;
+    }
+    dtVadd(pos, pos, disp);
+}
+
+void Crowd::Update(float dt) {
+    if (!(dt > 0.0f)) return;
+    detail::NavMeshImpl& nav = mesh_.Impl();
+
+    for (auto& [id, o] : obstacles_) {
+        for (int i = 0; i < 3; ++i) o->vel[i] = (o->pos[i] - o->prev[i]) / dt;
+        o->vel[1] = 0.0f;
+        dtVcopy(o->prev, o->pos);
+    }
+
+    std::vector<Agent*> active;
+    for (auto& [id, a] : agents_) {
+        if (a->enabled && a->onMesh) active.push_back(a.get());
+    }
+
+    for (Agent* a : active) {
+        if (a->hasPath && !a->corridor.isValid(8, nav.query, &nav.filter)) {
+            const float goal[3] = {a->destination[0], a->destination[1], a->destination[2]};
+            if (!Plan(*a, goal)) a->hasPath = false;
+        }
+        Steer(*a, dt);
+    }
+    for (Agent* a : active) Avoid(*a);
+
+    for (Agent* a : active) {
+        float dv[3];
+        dtVsub(dv, a->nvel, a->vel);
+        dv[1] = 0.0f;
+        Clamp2D(dv, a->params.acceleration * dt);
+        dtVadd(a->vel, a->vel, dv);
+        a->vel[1] = 0.0f;
+        Clamp2D(a->vel, a->params.speed);
+        dtVmad(a->npos, a->pos, a->vel, dt);
+    }
+    for (int pass = 0; pass < kCollisionPasses; ++pass) {
+        std::vector<std::array<float, 3>> next(active.size());
+        for (std::size_t i = 0; i < active.size(); ++i) {
+            dtVcopy(next[i].data(), active[i]->npos);
+            ResolveCollisions(*active[i], next[i].data());
+        }
+        for (std::size_t i = 0; i < active.size(); ++i) dtVcopy(active[i]->npos, next[i].data());
+    }
+
+    for (Agent* a : active) {
+        const float before[3] = {a->pos[0], a->pos[1], a->pos[2]};
+        if (a->corridor.movePosition(a->npos, nav.query, &nav.filter)) dtVcopy(a->pos, a->corridor.getPos());
+        for (int i = 0; i < 3; ++i) a->moved[i] = (a->pos[i] - before[i]) / dt;
+        UpdateCorners(*a);
+    }
+}
+
+}  // namespace engine::nav

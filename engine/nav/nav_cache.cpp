@@ -1,0 +1,184 @@
+// The navigation cache: one file per distinct input, named after the hash of the geometry
+// and the build settings, holding that hash again and a hash of the mesh data so that a
+// damaged or foreign file is noticed and rebuilt instead of trusted.
+#include <openssl/evp.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "engine/core/log.h"
+#include "engine/nav/navmesh.h"
+
+namespace engine::nav {
+
+namespace {
+
+constexpr char kMagic[8] = {'S', 'K', 'N', 'A', 'V', 'M', 'S', 'H'};
+constexpr std::uint32_t kFormatVersion = 1;
+// Raised whenever the build pipeline changes what it produces from the same input.
+constexpr std::uint32_t kBuilderVersion = 1;
+constexpr std::uint64_t kMaxDataSize = 256u * 1024u * 1024u;
+
+using Digest = std::array<unsigned char, 32>;
+
+class Sha256 {
+public:
+    Sha256() : ctx_(EVP_MD_CTX_new()) { EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr); }
+    ~Sha256() { EVP_MD_CTX_free(ctx_); }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    void Add(const void* bytes, std::size_t n) { EVP_DigestUpdate(ctx_, bytes, n); }
+    template <typename T>
+    void AddValue(const T& v) {
+        Add(&v, sizeof(T));
+    }
+    Digest Finish() {
+        Digest d{};
+        unsigned int n = 0;
+        EVP_DigestFinal_ex(ctx_, d.data(), &n);
+        return d;
+    }
+
+private:
+    EVP_MD_CTX* ctx_;
+};
+
+Digest InputHash(const TriangleSoup& soup, const BuildSettings& s) {
+    Sha256 h;
+    h.AddValue(kBuilderVersion);
+    for (float f : {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentMaxClimb,
+                    s.agentMaxSlope, s.regionMinSize, s.regionMergeSize, s.edgeMaxLength,
+                    s.edgeMaxError, s.detailSampleDistance, s.detailSampleMaxError})
+        h.AddValue(f);
+    h.AddValue(static_cast<std::uint64_t>(soup.vertices.size()));
+    for (const Vec3& v : soup.vertices) {
+        h.AddValue(static_cast<float>(v.x));
+        h.AddValue(static_cast<float>(v.y));
+        h.AddValue(static_cast<float>(v.z));
+    }
+    h.AddValue(static_cast<std::uint64_t>(soup.indices.size()));
+    h.Add(soup.indices.data(), soup.indices.size() * sizeof(std::uint32_t));
+    return h.Finish();
+}
+
+Digest DataHash(const std::vector<unsigned char>& data) {
+    Sha256 h;
+    h.Add(data.data(), data.size());
+    return h.Finish();
+}
+
+std::string Hex(const unsigned char* bytes, std::size_t n) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+struct Header {
+    char magic[8];
+    std::uint32_t formatVersion;
+    std::uint32_t reserved;
+    unsigned char inputHash[32];
+    std::uint64_t dataSize;
+    unsigned char dataHash[32];
+};
+
+// Reads the mesh data out of a cache file; empty when the file is missing, foreign or damaged.
+std::vector<unsigned char> ReadCache(const std::filesystem::path& file, const Digest& input,
+                                     bool* damaged) {
+    *damaged = false;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return {};
+    *damaged = true;
+    std::ifstream in(file, std::ios::binary);
+    Header header{};
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof(header))) return {};
+    if (std::memcmp(header.magic, kMagic, sizeof(kMagic)) != 0 || header.formatVersion != kFormatVersion ||
+        std::memcmp(header.inputHash, input.data(), input.size()) != 0 || header.dataSize == 0 ||
+        header.dataSize > kMaxDataSize)
+        return {};
+    std::vector<unsigned char> data(static_cast<std::size_t>(header.dataSize));
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))
+        return {};
+    if (in.peek() != std::char_traits<char>::eof()) return {};
+    if (std::memcmp(DataHash(data).data(), header.dataHash, sizeof(header.dataHash)) != 0) return {};
+    *damaged = false;
+    return data;
+}
+
+// Writes beside the final name first so that a crash never leaves half a file under it.
+bool WriteCache(const std::filesystem::path& file, const Digest& input,
+                const std::vector<unsigned char>& data) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) return false;
+    Header header{};
+    std::memcpy(header.magic, kMagic, sizeof(kMagic));
+    header.formatVersion = kFormatVersion;
+    std::memcpy(header.inputHash, input.data(), input.size());
+    header.dataSize = data.size();
+    const Digest dataHash = DataHash(data);
+    std::memcpy(header.dataHash, dataHash.data(), dataHash.size());
+
+    std::filesystem::path temp = file;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&header), sizeof(header));
+        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        out.flush();
+        if (!out) {
+            std::filesystem::remove(temp, ec);
+            return false;
+        }
+    }
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string NavMesh::CacheFileName(const TriangleSoup& soup, const BuildSettings& settings) {
+    const Digest d = InputHash(soup, settings);
+    return "navmesh-" + Hex(d.data(), 16) + ".bin";
+}
+
+std::unique_ptr<NavMesh> NavMesh::LoadOrBuild(const TriangleSoup& soup, const BuildSettings& settings,
+                                              const std::filesystem::path& cacheDir,
+                                              std::string* error, MeshOrigin* origin) {
+    const Digest input = InputHash(soup, settings);
+    const std::string name = "navmesh-" + Hex(input.data(), 16) + ".bin";
+    const std::filesystem::path file = cacheDir / name;
+
+    bool damaged = false;
+    std::vector<unsigned char> cached = ReadCache(file, input, &damaged);
+    if (!cached.empty()) {
+        std::string why;
+        if (auto mesh = FromData(std::move(cached), settings, &why)) {
+            if (origin) *origin = MeshOrigin::Cache;
+            return mesh;
+        }
+        damaged = true;
+    }
+    if (damaged) LogWarning("navigation cache " + name + " is damaged; rebuilding it");
+
+    auto mesh = Build(soup, settings, error);
+    if (!mesh) return nullptr;
+    if (origin) *origin = MeshOrigin::Built;
+    if (!WriteCache(file, input, mesh->Data()))
+        LogWarning("could not write navigation cache " + name);
+    return mesh;
+}
+
+}  // namespace engine::nav
