@@ -1,0 +1,34 @@
+# Every dependency comes from Debian's packages (see scripts/deps).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(toml11 REQUIRED)
+find_package(OpenSSL REQUIRED)
+
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+
+# Debian builds Bullet in double precision; its headers must be told so.
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+target_compile_definitions(PkgConfig::BULLET INTERFACE BT_USE_DOUBLE_PRECISION)
+
+# Recast/Detour ship plain libraries and headers.
+find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+find_library(RECAST_LIB Recast REQUIRED)
+find_library(DETOUR_LIB Detour REQUIRED)
+find_library(DETOUR_CROWD_LIB DetourCrowd REQUIRED)
+find_library(DETOUR_TILECACHE_LIB DetourTileCache REQUIRED)
+add_library(recastnav INTERFACE)
+target_include_directories(recastnav INTERFACE ${RECAST_INCLUDE_DIR})
+target_link_libraries(recastnav INTERFACE ${DETOUR_CROWD_LIB} ${DETOUR_TILECACHE_LIB} ${DETOUR_LIB} ${RECAST_LIB})
+
+# cpp-httplib is header only.
+find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)

@@ -1,0 +1,131 @@
+#pragma once
+// Components: behaviour attached to a GameObject, called by the engine in a fixed order:
+// Awake -> OnEnable -> Start -> FixedUpdate (every 0.02 s of game time) -> Update -> LateUpdate,
+// OnDisable when disabled or deactivated, OnDestroy when destroyed.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <variant>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/object.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;           // engine/physics
+struct Collision;         // engine/physics
+struct PointerEventData;  // engine/ui
+class Task;               // engine/core/task.h
+class SceneLoadContext;   // engine/core/serialize.h
+
+// Argument of a call by method name (animation events, SendMessage).
+using MessageArg = std::variant<std::monostate, int, float, std::string>;
+
+class Component : public Object {
+public:
+    Component() = default;
+    Component(const Component& other);
+    Component& operator=(const Component&) = delete;
+    ~Component() override;
+
+    GameObject* gameObject() const { return gameObject_; }
+    Transform* transform() const;
+    const std::string& name() const;
+    const std::string& tag() const;
+    bool CompareTag(std::string_view t) const;
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+
+    // Enabled switch (Unity's Behaviour.enabled). Transforms and colliders use it too.
+    bool enabled() const { return enabled_; }
+    void set_enabled(bool value);
+    bool isActiveAndEnabled() const;
+
+    // Registered type name ("GameStay"), or the C++ name when the type is not registered.
+    std::string TypeName() const;
+
+    // Lifecycle, all optional.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // Physics events, delivered between physics steps.
+    virtual void OnTriggerEnter(Collider* /*other*/) {}
+    virtual void OnTriggerStay(Collider* /*other*/) {}
+    virtual void OnTriggerExit(Collider* /*other*/) {}
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+
+    // Pointer events for interface widgets.
+    virtual void OnPointerEnter(const PointerEventData& /*e*/) {}
+    virtual void OnPointerExit(const PointerEventData& /*e*/) {}
+    virtual void OnPointerDown(const PointerEventData& /*e*/) {}
+    virtual void OnPointerUp(const PointerEventData& /*e*/) {}
+    virtual void OnPointerClick(const PointerEventData& /*e*/) {}
+    virtual void OnDrag(const PointerEventData& /*e*/) {}
+
+    // Reads the component's fields from a scene or prefab file. References to other objects are
+    // resolved through the context (paths relative to the file's root objects).
+    virtual void Deserialize(const nlohmann::json& /*fields*/, SceneLoadContext& /*ctx*/) {}
+    // Writes the fields back (for reports and round trips); optional.
+    virtual void Serialize(nlohmann::json& /*fields*/) const {}
+
+    // A copy for Instantiate of a live object. Implemented by ComponentT.
+    virtual std::unique_ptr<Component> CloneComponent() const = 0;
+    // After a clone of a whole hierarchy: point references into the original hierarchy at the copy.
+    virtual void RemapReferences(const class CloneMap& /*map*/) {}
+
+    // Calls a method registered by name (see registry.h) after `delay` seconds of game time.
+    void Invoke(const std::string& method, float delay);
+    void InvokeRepeating(const std::string& method, float delay, float rate);
+    void CancelInvoke(const std::string& method = "");
+    bool IsInvoking(const std::string& method = "") const;
+
+    // Runs a coroutine owned by this component; it stops when the component or its object is destroyed
+    // or the object is deactivated.
+    void StartCoroutine(Task task);
+    void StopAllCoroutines();
+
+    // Internal lifecycle state, driven by the scene.
+    struct LifeState {
+        bool awoken = false;
+        bool started = false;
+        bool enabledCalled = false;  // OnEnable ran and OnDisable has not
+        bool destroying = false;
+    };
+    const LifeState& lifeState() const { return state_; }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    LifeState state_;
+};
+
+// Base to derive components from: provides the copy used by Instantiate.
+//   class Rotator : public engine::ComponentT<Rotator> { ... };
+//   class BoxCollider : public engine::ComponentT<BoxCollider, Collider> { ... };
+template <class Derived, class Base = Component>
+class ComponentT : public Base {
+public:
+    using Base::Base;
+    std::unique_ptr<Component> CloneComponent() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+}  // namespace engine
