@@ -1,0 +1,140 @@
+#include "engine/config/settings.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/config/paths.h"
+#include "engine/core/log.h"
+#include "tests/engine/config/temp_dir.h"
+
+using engine::config::Settings;
+using testing_support::TempDir;
+
+namespace {
+
+constexpr const char* kDefaults = R"(
+[save]
+fixed_key = "abcdefgh"
+iv = [1, 2, 3, 4, 5, 6, 7, 8]
+[server]
+host = "example.test"
+peer_port = 25000
+[device]
+privileged_ids = ["1", "2"]
+[debug]
+enabled = false
+ratio = 1.5
+)";
+
+TEST(Settings, UserFileOverridesOnlyWhatItNames) {
+    auto r = Settings::Parse(kDefaults, R"(
+[server]
+host = "other.test"
+[device]
+privileged_ids = []
+[debug]
+ratio = 3
+)");
+    ASSERT_TRUE(r.ok()) << r.errors.front();
+    const Settings& s = r.settings;
+    EXPECT_EQ(s.GetString("server.host"), "other.test");
+    EXPECT_EQ(s.GetInt("server.peer_port"), 25000);
+    EXPECT_EQ(s.GetString("save.fixed_key"), "abcdefgh");
+    EXPECT_EQ(s.GetIntList("save.iv"), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_TRUE(s.GetStringList("device.privileged_ids").empty());
+    EXPECT_DOUBLE_EQ(s.GetFloat("debug.ratio"), 3.0);  // an integer stands for a number
+    EXPECT_FALSE(s.GetBool("debug.enabled", true));
+}
+
+TEST(Settings, WrongKindInUserFileKeepsTheDefault) {
+    auto r = Settings::Parse(kDefaults, R"(
+[server]
+peer_port = "25001"
+host = "kept.test"
+)");
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_NE(r.errors[0].find("server.peer_port"), std::string::npos);
+    EXPECT_EQ(r.settings.GetInt("server.peer_port"), 25000);
+    EXPECT_EQ(r.settings.GetString("server.host"), "kept.test");
+}
+
+TEST(Settings, BadTomlInUserFileKeepsAllDefaults) {
+    auto r = Settings::Parse(kDefaults, "[server\nhost = 'x'\n", "defaults", "my.toml");
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.errors[0].find("my.toml"), std::string::npos);
+    EXPECT_EQ(r.settings.GetString("server.host"), "example.test");
+}
+
+TEST(Settings, MissingOrMistypedKeyLogsAndYieldsFallback) {
+    auto r = Settings::Parse(kDefaults);
+    engine::LogCapture log;
+    EXPECT_EQ(r.settings.GetString("server.nothing", "fb"), "fb");
+    EXPECT_TRUE(log.Contains("missing setting server.nothing"));
+    EXPECT_EQ(r.settings.GetInt("server.host", -1), -1);
+    EXPECT_TRUE(log.Contains("server.host"));
+    EXPECT_TRUE(r.settings.GetStringList("save.iv").empty());
+}
+
+TEST(Settings, UnknownUserKeyIsKeptWithWarning) {
+    engine::LogCapture log;
+    auto r = Settings::Parse(kDefaults, "[server]\nhots = 'typo'\n");
+    EXPECT_TRUE(r.ok());
+    EXPECT_TRUE(log.Contains("unknown setting server.hots"));
+    EXPECT_EQ(r.settings.GetString("server.hots"), "typo");
+}
+
+TEST(Settings, ExplicitUserFileMustExistTheXdgOneMayNot) {
+    TempDir dir;
+    auto defaults = dir.Write("defaults.toml", kDefaults);
+    auto required = Settings::LoadFiles(defaults, dir / "absent.toml", true);
+    ASSERT_FALSE(required.ok());
+    EXPECT_NE(required.errors[0].find("absent.toml"), std::string::npos);
+    EXPECT_EQ(required.settings.GetString("server.host"), "example.test");
+
+    EXPECT_TRUE(Settings::LoadFiles(defaults, dir / "absent.toml", false).ok());
+
+    auto user = dir.Write("user.toml", "[server]\nhost = \"file.test\"\n");
+    auto loaded = Settings::LoadFiles(defaults, user, true);
+    EXPECT_TRUE(loaded.ok());
+    EXPECT_EQ(loaded.settings.GetString("server.host"), "file.test");
+}
+
+TEST(Settings, UserFileComesFromXdgConfigHome) {
+    TempDir dir;
+    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    EXPECT_EQ(engine::config::UserSettingsFile(), dir.path() / "skirmish" / "settings.toml");
+    dir.Write("skirmish/settings.toml", "[server]\nhost = \"xdg.test\"\n");
+    auto r = Settings::Load();
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(r.ok()) << r.errors.front();
+    EXPECT_EQ(r.settings.GetString("server.host"), "xdg.test");
+}
+
+// The shipped defaults: every setting the game reads is there, with its kind.
+TEST(Settings, ShippedDefaultsHoldEverySetting) {
+    auto r = Settings::LoadFiles(engine::config::ContentDir() / "settings.toml", std::nullopt, false);
+    ASSERT_TRUE(r.ok()) << r.errors.front();
+    const Settings& s = r.settings;
+    for (const char* key : {"server.host", "server.state_url", "server.version_url", "server.local_files_dir",
+                            "device.development_id", "device.id_salt", "lobby.privileged_id", "adverts.app_id",
+                            "adverts.app_key", "adverts.unit_id", "debug.pass", "sponsor.qq_address",
+                            "sponsor.wx_address", "sponsor.qr_picture_address", "live.page_address",
+                            "map.bundle_file"}) {
+        EXPECT_TRUE(s.Has(key) && std::holds_alternative<std::string>(s.Values().find(key)->second)) << key;
+    }
+    EXPECT_EQ(s.GetInt("server.peer_port"), 25000);
+    EXPECT_FALSE(s.GetStringList("device.privileged_ids").empty());
+    EXPECT_FALSE(s.GetStringList("nickname.author_handles").empty());
+
+    std::string key = s.GetString("save.fixed_key");
+    ASSERT_EQ(key.size(), 8u);
+    for (unsigned char c : key) EXPECT_LT(c, 0x80);
+    auto iv = s.GetIntList("save.iv");
+    ASSERT_EQ(iv.size(), 8u);
+    for (auto b : iv) EXPECT_TRUE(b >= 0 && b <= 255);
+    for (const char* id : {"device.development_id", "lobby.privileged_id"}) {
+        auto len = s.GetString(id).size();
+        EXPECT_TRUE(len >= 14 && len <= 17) << id;
+    }
+}
+
+}  // namespace
