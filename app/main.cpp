@@ -1,0 +1,54 @@
+// skirmish: the game.
+#include <cstdio>
+#include <iostream>
+
+#include "app/install.h"
+#include "engine/app/app.h"
+#include "engine/config/paths.h"
+#include "engine/config/settings.h"
+#include "engine/core/log.h"
+#include "engine/prefs/prefs.h"
+#include "save/dump.h"
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto parsed = engine::app::ParseCommandLine(argc, argv, error);
+    if (!parsed) {
+        std::fprintf(stderr, "skirmish: %s\nTry 'skirmish --help'.\n", error.c_str());
+        return 2;
+    }
+    if (parsed->help) {
+        std::fputs(engine::app::UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (parsed->version) {
+        std::printf("skirmish %s\n", SKIRMISH_VERSION);
+        return 0;
+    }
+    const engine::app::Options& options = parsed->options;
+    if (!options.dataDir.empty() && !engine::config::SetDataDir(options.dataDir)) {
+        std::fprintf(stderr, "skirmish: cannot use data folder %s\n", options.dataDir.c_str());
+        return 2;
+    }
+    std::optional<std::filesystem::path> configFile;
+    if (!options.configFile.empty()) configFile = options.configFile;
+    if (!engine::config::LoadCurrent(configFile) && configFile) {
+        std::fprintf(stderr, "skirmish: cannot use settings file %s\n", options.configFile.c_str());
+        return 2;
+    }
+    if (!engine::Prefs::Open(engine::config::DataDir())) {
+        std::fprintf(stderr, "skirmish: cannot open the saved game in %s\n", engine::config::DataDir().c_str());
+        return 1;
+    }
+    if (!parsed->command.empty()) {
+        // "prefs dump": print every record and change nothing else.
+        engine::SetLogLevel(engine::LogLevel::Warning);
+        save::DumpPrefs(std::cout);
+        engine::Prefs::Close();
+        return 0;
+    }
+    skirmish::InstallGame(options);
+    int code = engine::app::Run(options, [](const engine::app::Options& o) { skirmish::SetupRun(o); });
+    engine::Prefs::Close();
+    return code;
+}

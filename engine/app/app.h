@@ -1,0 +1,51 @@
+#pragma once
+// The game's main loop: headless (no window, GL context or audio device) or windowed, driven by
+// command-line options. The game registers its components and scenes before the loop starts.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace engine::app {
+
+struct Options {
+    bool headless = false;
+    std::string scene;           // start scene; empty: the first of the build list
+    long frames = -1;            // stop after this many frames (-1: no limit)
+    double seconds = -1.0;       // stop after this much simulated time (-1: no limit)
+    float dt = 1.0f / 60.0f;     // fixed frame time
+    std::optional<uint64_t> seed;
+    std::string dataDir;
+    std::string configFile;
+    std::string screenshot;      // PNG of the last frame (windowed)
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    std::string inputScript;
+    std::string report;          // JSON snapshot written when the run ends
+};
+
+// Parses the command line of `skirmish`. On a bad argument returns nullopt and fills `error`.
+// `--help` and `--version` set the matching flags.
+struct ParseResult {
+    Options options;
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> command;  // a sub-command such as {"prefs", "dump"}
+};
+std::optional<ParseResult> ParseCommandLine(int argc, char** argv, std::string& error);
+std::string UsageText();
+
+// Sections the game adds to the run report (the match adds its teams and soldiers).
+void AddReportSection(std::function<void(nlohmann::json&)> writer);
+
+// Hooks for the windowed run that the game fills (interface drawing, etc.).
+using SetupHook = std::function<void(const Options&)>;
+
+// Runs the loop until the frame or time limit, or until the game quits. Returns the exit code.
+int Run(const Options& options, const SetupHook& setup = {});
+
+}  // namespace engine::app
