@@ -62,6 +62,7 @@ bool IsUnreadable(int rc) {
 struct Store {
     sqlite3* db = nullptr;
     fs::path file;  // empty for the in-memory store
+    int transactionDepth = 0;
     Statement has, get, set, del, delAll, all;
 
     ~Store() {
@@ -284,7 +285,13 @@ bool Prefs::Open(const fs::path& dir) {
     return false;
 }
 
-void Prefs::Close() { Current().reset(); }
+void Prefs::Close() {
+    if (Current() && Current()->transactionDepth > 0) {
+        LogError("preferences: closed inside a transaction; its writes are committed now");
+        sqlite3_exec(Current()->db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    Current().reset();
+}
 
 bool Prefs::IsOpen() { return Current() != nullptr; }
 
@@ -381,6 +388,26 @@ std::vector<PrefRecord> Prefs::All() {
     }
     if (rc != SQLITE_DONE) LogError("preferences: cannot list the records: " + store->Error());
     return records;
+}
+
+PrefsTransaction::PrefsTransaction() {
+    Store* store = Ensure();
+    if (store == nullptr) return;
+    if (store->transactionDepth++ > 0) return;
+    if (sqlite3_exec(store->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        LogError("preferences: cannot begin a transaction: " + store->Error());
+    }
+}
+
+PrefsTransaction::~PrefsTransaction() {
+    Store* store = Current().get();
+    if (store == nullptr || store->transactionDepth == 0) return;
+    if (--store->transactionDepth > 0) return;
+    if (sqlite3_get_autocommit(store->db)) return;  // the begin failed; each write committed alone
+    if (sqlite3_exec(store->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        LogError("preferences: cannot commit: " + store->Error());
+        sqlite3_exec(store->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 }  // namespace engine

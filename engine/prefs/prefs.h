@@ -61,4 +61,15 @@ public:
     static std::vector<PrefRecord> All();
 };
 
+// Makes the writes made while it lives one commit: all of them reach the file or
+// none does (an item record and its companion, for example). Nests; the outermost
+// one commits when it goes out of scope.
+class PrefsTransaction {
+public:
+    PrefsTransaction();
+    ~PrefsTransaction();
+    PrefsTransaction(const PrefsTransaction&) = delete;
+    PrefsTransaction& operator=(const PrefsTransaction&) = delete;
+};
+
 }  // namespace engine

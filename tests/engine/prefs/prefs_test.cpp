@@ -129,6 +129,21 @@ TEST_F(PrefsTest, AllListsEveryRecordByName) {
     EXPECT_EQ(all[2].floatValue, 0.5f);
 }
 
+TEST_F(PrefsTest, TransactionCommitsItsWritesTogether) {
+    {
+        engine::PrefsTransaction outer;
+        Prefs::SetInt("item", 999);
+        {
+            engine::PrefsTransaction inner;
+            Prefs::SetString("item_companion", "x");
+        }
+        EXPECT_EQ(Prefs::GetInt("item"), 999);  // visible inside before the commit
+    }
+    Reopen();
+    EXPECT_EQ(Prefs::GetInt("item"), 999);
+    EXPECT_EQ(Prefs::GetString("item_companion"), "x");
+}
+
 TEST_F(PrefsTest, GarbageFileIsMovedAsideAndKept) {
     Prefs::Close();
     const std::string garbage = "this is not a database, just some bytes\n" + std::string(5000, 'x');
@@ -174,6 +189,29 @@ TEST(PrefsOpen, UnusableFolderFallsBackToMemory) {
     EXPECT_TRUE(Prefs::FilePath().empty());
     EXPECT_TRUE(Prefs::SetInt("k", 4));
     EXPECT_EQ(Prefs::GetInt("k"), 4);
+    Prefs::Close();
+}
+
+// A process killed inside a transaction leaves none of its writes behind.
+TEST(PrefsCrash, KilledTransactionLeavesNothing) {
+    TempDir dir;
+    Prefs::Close();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Prefs::Open(dir.path());
+        Prefs::SetInt("before", 1);
+        engine::PrefsTransaction t;
+        Prefs::SetInt("item", 999);
+        kill(getpid(), SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(Prefs::Open(dir.path()));
+    EXPECT_EQ(Prefs::GetInt("before"), 1);
+    EXPECT_FALSE(Prefs::HasKey("item"));
     Prefs::Close();
 }
 

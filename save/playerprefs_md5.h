@@ -1,0 +1,40 @@
+#pragma once
+// The protected preference store: the name and the value of each record are
+// enciphered with the per-installation key `Key`, and stored as a text record
+// of the plain store. The key itself is kept in the plain record "view",
+// enciphered with the build's fixed key.
+//
+// Init runs first (the start-up does it); any other operation runs it when it
+// has not run yet, so nothing is ever stored under a plain name by mistake.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace save {
+
+class PlayerPrefs_MD5 {
+public:
+    // The per-installation key: the decimal text of an eight-digit number; empty until Init.
+    static std::string Key;
+
+    // Reads the key from "view", or draws one and creates "view" on the first run.
+    static void Init();
+
+    static bool HasKey(std::string_view KEY);
+    static void DeleteKey(std::string_view KEY);
+
+    static void SetInt(std::string_view KEY, std::int32_t VALUE);
+    static void SetFloat(std::string_view KEY, float VALUE);
+    static void SetString(std::string_view KEY, std::string_view VALUE);
+
+    // Numbers of an absent or unreadable record read as 0 (after the "catch:" line).
+    static std::int32_t GetInt(std::string_view KEY);
+    static float GetFloat(std::string_view KEY);
+    // An absent record reads as "" (after the "catch:" line).
+    static std::string GetString(std::string_view KEY);
+
+    // The plain-store name of the protected record KEY.
+    static std::string StoreName(std::string_view KEY);
+};
+
+}  // namespace save
