@@ -17,11 +17,14 @@ namespace fs = std::filesystem;
 using namespace engine::audio;
 
 VoiceTable ContentTable() {
-    VoiceTableResult r = LoadVoiceTable(fs::path(SKIRMISH_SOURCE_DIR) / "content" / "audio" / "voice_lines.json");
+    VoiceTableResult r =
+        LoadVoiceTable(fs::path(SKIRMISH_SOURCE_DIR) / "content" / "audio" / "voice_lines.json");
     return r.table ? *r.table : VoiceTable{};
 }
 
-fs::path BenchCache() { return fs::temp_directory_path() / ("skirmish-bench-voices-" + std::to_string(::getpid())); }
+fs::path BenchCache() {
+    return fs::temp_directory_path() / ("skirmish-bench-voices-" + std::to_string(::getpid()));
+}
 
 void BM_SynthesiseAllEffects(benchmark::State& state) {
     for (auto _ : state) {
@@ -48,7 +51,8 @@ void BM_LoadAllVoicesFromCache(benchmark::State& state) {
     engine::SetLogLevel(engine::LogLevel::Error);
     const VoiceTable table = ContentTable();
     BuildVoiceClips(table, {BenchCache(), "espeak-ng", 8, 60.0});
-    for (auto _ : state) benchmark::DoNotOptimize(BuildVoiceClips(table, {BenchCache(), "espeak-ng", 8, 60.0}).size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BuildVoiceClips(table, {BenchCache(), "espeak-ng", 8, 60.0}).size());
     fs::remove_all(BenchCache());
 }
 BENCHMARK(BM_LoadAllVoicesFromCache)->Unit(benchmark::kMillisecond);

@@ -9,7 +9,7 @@
 namespace engine::audio {
 
 class AudioClip {
-public:
+  public:
     AudioClip(std::string name, std::vector<int16_t> samples, int frequency);
 
     const std::string& Name() const { return name_; }
@@ -20,7 +20,7 @@ public:
     // Length in seconds.
     float Length() const;
 
-private:
+  private:
     std::string name_;
     std::vector<int16_t> samples_;
     int frequency_;

@@ -18,7 +18,7 @@
 namespace engine::audio {
 
 class AudioSystem final : public engine::System {
-public:
+  public:
     explicit AudioSystem(std::unique_ptr<Device> device);
 
     // Installs the system on the engine once; later calls return the installed one.
@@ -34,7 +34,7 @@ public:
 
     void LateFrame() override;
 
-private:
+  private:
     std::unique_ptr<Device> device_;
     ClipLibrary clips_;
     bool effectsMade_ = false;

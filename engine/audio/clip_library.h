@@ -11,7 +11,7 @@
 namespace engine::audio {
 
 class ClipLibrary {
-public:
+  public:
     // Adds a clip; a clip of the same name is replaced. Null clips are ignored.
     void Add(ClipPtr clip);
     void AddAll(const std::vector<ClipPtr>& clips);
@@ -28,7 +28,7 @@ public:
     // A library holding every synthesised effect (a few hundred milliseconds at most).
     static ClipLibrary WithEffects();
 
-private:
+  private:
     std::map<std::string, ClipPtr, std::less<>> clips_;
 };
 

@@ -88,9 +88,15 @@ void AudioSource::PlayClipAtPoint(ClipPtr clip, const Vector3& position, float v
     AudioSystem::Get().device().PlayClipAtPoint(std::move(clip), position, volume);
 }
 
-bool AudioSource::isPlaying() const { return source_.Valid() && source_.IsPlaying(); }
-float AudioSource::time() const { return source_.Valid() ? source_.Time() : 0.0f; }
-void AudioSource::set_time(float seconds) { source().SetTime(seconds); }
+bool AudioSource::isPlaying() const {
+    return source_.Valid() && source_.IsPlaying();
+}
+float AudioSource::time() const {
+    return source_.Valid() ? source_.Time() : 0.0f;
+}
+void AudioSource::set_time(float seconds) {
+    source().SetTime(seconds);
+}
 
 void AudioSource::set_loop(bool v) {
     loop_ = v;
@@ -117,17 +123,25 @@ void AudioSource::set_maxDistance(float v) {
     if (source_.Valid()) source_.SetMaxDistance(maxDistance_);
 }
 
-float AudioSource::effectiveGain() const { return source_.Valid() ? source_.EffectiveGain() : 0.0f; }
+float AudioSource::effectiveGain() const {
+    return source_.Valid() ? source_.EffectiveGain() : 0.0f;
+}
 
 void AudioSource::OnEnable() {
     if (playOnAwake_ && clip_) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
-void AudioSource::OnDestroy() { source_ = Source(); }
+void AudioSource::OnDestroy() {
+    source_ = Source();
+}
 
-void AudioSource::LateUpdate() { FollowTransform(); }
+void AudioSource::LateUpdate() {
+    FollowTransform();
+}
 
 void AudioSource::Deserialize(const nlohmann::json& fields, SceneLoadContext&) {
     if (fields.contains("clip")) set_clip(ReadClip(fields, "clip"));
@@ -153,11 +167,19 @@ void AudioSource::Serialize(nlohmann::json& fields) const {
 
 // --- AudioListener ---
 
-void AudioListener::set_volume(float volume) { AudioSystem::Get().device().SetListenerGain(volume); }
-float AudioListener::volume() { return AudioSystem::Get().device().ListenerGain(); }
+void AudioListener::set_volume(float volume) {
+    AudioSystem::Get().device().SetListenerGain(volume);
+}
+float AudioListener::volume() {
+    return AudioSystem::Get().device().ListenerGain();
+}
 
-void AudioListener::OnEnable() { Follow(); }
-void AudioListener::LateUpdate() { Follow(); }
+void AudioListener::OnEnable() {
+    Follow();
+}
+void AudioListener::LateUpdate() {
+    Follow();
+}
 
 void AudioListener::Follow() {
     Transform* t = transform();

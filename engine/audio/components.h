@@ -14,7 +14,7 @@
 namespace engine::audio {
 
 class AudioSource final : public engine::ComponentT<AudioSource> {
-public:
+  public:
     AudioSource() = default;
     AudioSource(const AudioSource& other);  // copies the settings, not what is playing
 
@@ -62,7 +62,7 @@ public:
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
     void Serialize(nlohmann::json& fields) const override;
 
-private:
+  private:
     Source& source();  // made on first use, with the component's settings
     void ApplySettings();
     void FollowTransform();
@@ -79,7 +79,7 @@ private:
 };
 
 class AudioListener final : public engine::ComponentT<AudioListener> {
-public:
+  public:
     // Master volume of everything heard.
     static void set_volume(float volume);
     static float volume();
@@ -87,7 +87,7 @@ public:
     void OnEnable() override;
     void LateUpdate() override;
 
-private:
+  private:
     void Follow();
 };
 

@@ -114,7 +114,9 @@ Source& Source::operator=(Source&& other) noexcept {
     return *this;
 }
 
-Source::~Source() { Release(); }
+Source::~Source() {
+    Release();
+}
 
 void Source::Release() {
     if (state_) state_->ReleaseSource(id_);
@@ -190,7 +192,8 @@ bool Source::IsPlaying() const {
 float Source::Time() const {
     const SourceData* s = DataOf(state_, id_);
     if (!s || !state_->mixer) return 0.0f;
-    if (s->main && state_->mixer->State(*s->main) != VoiceState::Stopped) return state_->mixer->Offset(*s->main);
+    if (s->main && state_->mixer->State(*s->main) != VoiceState::Stopped)
+        return state_->mixer->Offset(*s->main);
     return s->startTime;
 }
 
@@ -205,23 +208,61 @@ void Source::SetTime(float seconds) {
         s->startTime = t;
 }
 
-#define SKIRMISH_SOURCE_FIELD(Setter, Getter, field, type, fallback, adjust) \
-    void Source::Setter(type value) {                                          \
-        if (SourceData* s = DataOf(state_, id_)) s->field = adjust;            \
-    }                                                                          \
-    type Source::Getter() const {                                              \
-        const SourceData* s = DataOf(state_, id_);                             \
-        return s ? s->field : fallback;                                        \
-    }
+void Source::SetLoop(bool value) {
+    if (SourceData* s = DataOf(state_, id_)) s->loop = value;
+}
+bool Source::Loop() const {
+    const SourceData* s = DataOf(state_, id_);
+    return s ? s->loop : false;
+}
 
-SKIRMISH_SOURCE_FIELD(SetLoop, Loop, loop, bool, false, value)
-SKIRMISH_SOURCE_FIELD(SetGain, Gain, gain, float, 0.0f, std::max(value, 0.0f))
-SKIRMISH_SOURCE_FIELD(SetPitch, Pitch, pitch, float, 1.0f, std::clamp(value, 0.01f, 4.0f))
-SKIRMISH_SOURCE_FIELD(SetSpatialBlend, SpatialBlend, spatialBlend, float, 0.0f, std::clamp(value, 0.0f, 1.0f))
-SKIRMISH_SOURCE_FIELD(SetMinDistance, MinDistance, minDistance, float, 1.0f, std::max(value, 0.0f))
-SKIRMISH_SOURCE_FIELD(SetMaxDistance, MaxDistance, maxDistance, float, 500.0f, std::max(value, 0.0f))
-SKIRMISH_SOURCE_FIELD(SetPosition, Position, position, Vector3, Vector3{}, value)
-#undef SKIRMISH_SOURCE_FIELD
+void Source::SetGain(float value) {
+    if (SourceData* s = DataOf(state_, id_)) s->gain = std::max(value, 0.0f);
+}
+float Source::Gain() const {
+    const SourceData* s = DataOf(state_, id_);
+    return s ? s->gain : 0.0f;
+}
+
+void Source::SetPitch(float value) {
+    if (SourceData* s = DataOf(state_, id_)) s->pitch = std::clamp(value, 0.01f, 4.0f);
+}
+float Source::Pitch() const {
+    const SourceData* s = DataOf(state_, id_);
+    return s ? s->pitch : 1.0f;
+}
+
+void Source::SetSpatialBlend(float value) {
+    if (SourceData* s = DataOf(state_, id_)) s->spatialBlend = std::clamp(value, 0.0f, 1.0f);
+}
+float Source::SpatialBlend() const {
+    const SourceData* s = DataOf(state_, id_);
+    return s ? s->spatialBlend : 0.0f;
+}
+
+void Source::SetMinDistance(float value) {
+    if (SourceData* s = DataOf(state_, id_)) s->minDistance = std::max(value, 0.0f);
+}
+float Source::MinDistance() const {
+    const SourceData* s = DataOf(state_, id_);
+    return s ? s->minDistance : 1.0f;
+}
+
+void Source::SetMaxDistance(float value) {
+    if (SourceData* s = DataOf(state_, id_)) s->maxDistance = std::max(value, 0.0f);
+}
+float Source::MaxDistance() const {
+    const SourceData* s = DataOf(state_, id_);
+    return s ? s->maxDistance : 500.0f;
+}
+
+void Source::SetPosition(Vector3 value) {
+    if (SourceData* s = DataOf(state_, id_)) s->position = value;
+}
+Vector3 Source::Position() const {
+    const SourceData* s = DataOf(state_, id_);
+    return s ? s->position : Vector3{};
+}
 
 float Source::EffectiveGain() const {
     const SourceData* s = DataOf(state_, id_);
@@ -255,8 +296,12 @@ Device::~Device() {
     state_->mixer.reset();
 }
 
-bool Device::IsNull() const { return state_->mixer->IsNull(); }
-std::string Device::Name() const { return state_->mixer->Name(); }
+bool Device::IsNull() const {
+    return state_->mixer->IsNull();
+}
+std::string Device::Name() const {
+    return state_->mixer->Name();
+}
 
 void Device::SetListenerPosition(Vector3 position) {
     state_->listener.position = position;
@@ -274,8 +319,12 @@ void Device::SetListenerGain(float gain) {
     state_->mixer->SetListener(state_->listener);
 }
 
-Vector3 Device::ListenerPosition() const { return state_->listener.position; }
-float Device::ListenerGain() const { return state_->listener.gain; }
+Vector3 Device::ListenerPosition() const {
+    return state_->listener.position;
+}
+float Device::ListenerGain() const {
+    return state_->listener.gain;
+}
 
 Source Device::CreateSource() {
     const uint32_t id = state_->nextSource++;

@@ -28,7 +28,7 @@ struct DeviceState;
 }
 
 class Source {
-public:
+  public:
     Source() = default;
     Source(Source&& other) noexcept;
     Source& operator=(Source&& other) noexcept;
@@ -76,7 +76,7 @@ public:
     // listener gain not).
     float EffectiveGain() const;
 
-private:
+  private:
     friend class Device;
     Source(std::shared_ptr<detail::DeviceState> state, uint32_t id) : state_(std::move(state)), id_(id) {}
     void Release();
@@ -86,7 +86,7 @@ private:
 };
 
 class Device {
-public:
+  public:
     // Always returns a device: the null one when nothing else opens.
     static std::unique_ptr<Device> Open(DeviceKind kind = DeviceKind::Auto);
     ~Device();
@@ -115,7 +115,7 @@ public:
     // Voices playing now (sources' clips, one-shots and point sounds).
     int PlayingVoices() const;
 
-private:
+  private:
     explicit Device(std::shared_ptr<detail::DeviceState> state) : state_(std::move(state)) {}
     std::shared_ptr<detail::DeviceState> state_;
 };

@@ -31,7 +31,7 @@ struct ListenerState {
 };
 
 class Mixer {
-public:
+  public:
     virtual ~Mixer() = default;
     virtual std::string Name() const = 0;
     virtual bool IsNull() const = 0;

@@ -19,7 +19,7 @@ struct NullVoice {
 };
 
 class NullMixer final : public Mixer {
-public:
+  public:
     std::string Name() const override { return "null"; }
     bool IsNull() const override { return true; }
 
@@ -95,7 +95,7 @@ public:
         }
     }
 
-private:
+  private:
     NullVoice* Find(VoiceId id) {
         auto it = voices_.find(id);
         return it == voices_.end() ? nullptr : &it->second;
@@ -111,6 +111,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Mixer> MakeNullMixer() { return std::make_unique<NullMixer>(); }
+std::unique_ptr<Mixer> MakeNullMixer() {
+    return std::make_unique<NullMixer>();
+}
 
 }  // namespace engine::audio

@@ -21,7 +21,7 @@ void ToAL(Vector3 v, ALfloat out[3]) {
 }
 
 class OpenALMixer final : public Mixer {
-public:
+  public:
     OpenALMixer(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {
         const ALCchar* name = alcGetString(device_, ALC_DEVICE_SPECIFIER);
         name_ = std::string("openal: ") + (name ? name : "default");
@@ -137,7 +137,7 @@ public:
 
     void Step(float) override {}
 
-private:
+  private:
     struct Voice {
         ALuint al;
         ClipPtr clip;

@@ -12,7 +12,9 @@ constexpr uint16_t kFormatExtensible = 0xFFFE;
 constexpr int kMaxFrequency = 384000;
 constexpr int kMaxChannels = 16;
 
-uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t Read16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t Read32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -42,18 +44,23 @@ struct Format {
 // One sample of any supported width, as a value in [-1, 1).
 double DecodeSample(const uint8_t* p, int bits) {
     switch (bits) {
-        case 8: return (static_cast<int>(p[0]) - 128) / 128.0;
-        case 16: return static_cast<int16_t>(Read16(p)) / 32768.0;
+        case 8:
+            return (static_cast<int>(p[0]) - 128) / 128.0;
+        case 16:
+            return static_cast<int16_t>(Read16(p)) / 32768.0;
         case 24: {
             int32_t v = static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
             if (v & 0x800000) v -= 0x1000000;
             return v / 8388608.0;
         }
-        default: return static_cast<int32_t>(Read32(p)) / 2147483648.0;
+        default:
+            return static_cast<int32_t>(Read32(p)) / 2147483648.0;
     }
 }
 
-WavResult Fail(std::string why) { return WavResult{nullptr, std::move(why)}; }
+WavResult Fail(std::string why) {
+    return WavResult{nullptr, std::move(why)};
+}
 
 std::string CheckFormat(const Format& f) {
     if (f.tag != kFormatPcm) return "not PCM (format " + std::to_string(f.tag) + ")";

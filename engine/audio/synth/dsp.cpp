@@ -44,10 +44,14 @@ Biquad Make(float freq, float q, int rate, int kind) {
 
 Biquad FromSpec(const FilterSpec& spec, int rate) {
     switch (spec.type) {
-        case Filter::LowPass: return Biquad::LowPass(spec.freq, spec.q, rate);
-        case Filter::HighPass: return Biquad::HighPass(spec.freq, spec.q, rate);
-        case Filter::BandPass: return Biquad::BandPass(spec.freq, spec.q, rate);
-        case Filter::None: break;
+        case Filter::LowPass:
+            return Biquad::LowPass(spec.freq, spec.q, rate);
+        case Filter::HighPass:
+            return Biquad::HighPass(spec.freq, spec.q, rate);
+        case Filter::BandPass:
+            return Biquad::BandPass(spec.freq, spec.q, rate);
+        case Filter::None:
+            break;
     }
     return Biquad{};
 }
@@ -80,9 +84,15 @@ uint64_t HashName(std::string_view name) {
     return h;
 }
 
-Biquad Biquad::LowPass(float freq, float q, int rate) { return Make(freq, q, rate, 0); }
-Biquad Biquad::HighPass(float freq, float q, int rate) { return Make(freq, q, rate, 1); }
-Biquad Biquad::BandPass(float freq, float q, int rate) { return Make(freq, q, rate, 2); }
+Biquad Biquad::LowPass(float freq, float q, int rate) {
+    return Make(freq, q, rate, 0);
+}
+Biquad Biquad::HighPass(float freq, float q, int rate) {
+    return Make(freq, q, rate, 1);
+}
+Biquad Biquad::BandPass(float freq, float q, int rate) {
+    return Make(freq, q, rate, 2);
+}
 
 void Biquad::SetCoefficients(const Biquad& other) {
     b0 = other.b0;
@@ -126,7 +136,8 @@ Builder& Builder::Whoosh(float start, float length, float gain, float f0, float 
     for (size_t i = from; i < to; ++i) {
         const float u = (i - from) / n;  // 0..1
         if (((i - from) & 31) == 0) {
-            const float freq = u < 0.5f ? f0 + (fPeak - f0) * (u * 2) : fPeak + (f1 - fPeak) * ((u - 0.5f) * 2);
+            const float freq =
+                u < 0.5f ? f0 + (fPeak - f0) * (u * 2) : fPeak + (f1 - fPeak) * ((u - 0.5f) * 2);
             f.SetCoefficients(Biquad::BandPass(freq, q, rate_));
         }
         const float bell = std::sin(kPi * u);
@@ -148,8 +159,8 @@ Builder& Builder::Tone(float start, float length, float gain, float f0, float f1
     return *this;
 }
 
-Builder& Builder::Modes(float start, float gain, const std::vector<float>& freqs, const std::vector<float>& gains,
-                        const std::vector<float>& decays) {
+Builder& Builder::Modes(float start, float gain, const std::vector<float>& freqs,
+                        const std::vector<float>& gains, const std::vector<float>& decays) {
     const size_t from = Index(start);
     for (size_t m = 0; m < freqs.size(); ++m) {
         const float g = gain * (m < gains.size() ? gains[m] : 1.0f);
@@ -220,7 +231,9 @@ Builder& Builder::Normalize(float peak) {
     return *this;
 }
 
-ClipPtr Builder::ToClip(std::string name) const { return synth::ToClip(std::move(name), signal_, rate_); }
+ClipPtr Builder::ToClip(std::string name) const {
+    return synth::ToClip(std::move(name), signal_, rate_);
+}
 
 ClipPtr ToClip(std::string name, const Signal& signal, int rate) {
     std::vector<int16_t> pcm(signal.size());

@@ -17,14 +17,14 @@ using Signal = std::vector<float>;
 
 // splitmix64: tiny, fast and the same on every platform.
 class Rng {
-public:
+  public:
     explicit Rng(uint64_t seed) : state_(seed) {}
     uint64_t Next();
     float Uniform(float lo, float hi);  // both ends included
     float Bipolar() { return Uniform(-1.0f, 1.0f); }
     int Range(int lo, int hiExclusive);
 
-private:
+  private:
     uint64_t state_;
 };
 
@@ -62,7 +62,7 @@ struct Envelope {
 };
 
 class Builder {
-public:
+  public:
     Builder(float seconds, uint64_t seed, int rate = kEffectRate);
 
     Rng& rng() { return rng_; }
@@ -94,7 +94,7 @@ public:
 
     ClipPtr ToClip(std::string name) const;
 
-private:
+  private:
     size_t Index(float seconds) const;
     Signal signal_;
     Rng rng_;

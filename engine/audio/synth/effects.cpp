@@ -15,9 +15,15 @@ struct Effect {
     Recipe recipe;
 };
 
-constexpr FilterSpec LP(float f, float q = 0.707f) { return {Filter::LowPass, f, q}; }
-constexpr FilterSpec HP(float f, float q = 0.707f) { return {Filter::HighPass, f, q}; }
-constexpr FilterSpec BP(float f, float q = 1.0f) { return {Filter::BandPass, f, q}; }
+constexpr FilterSpec LP(float f, float q = 0.707f) {
+    return {Filter::LowPass, f, q};
+}
+constexpr FilterSpec HP(float f, float q = 0.707f) {
+    return {Filter::HighPass, f, q};
+}
+constexpr FilterSpec BP(float f, float q = 1.0f) {
+    return {Filter::BandPass, f, q};
+}
 
 // --- Gunshots: a supersonic crack, the body of the muzzle blast, a low thump and a
 // room tail. The families differ in weight, brightness and length.
@@ -30,7 +36,7 @@ struct ShotShape {
     float thump;      // its level
     float tail;       // room tail level
     float tailDecay;
-    float drive;      // saturation: heavier guns clip more
+    float drive;  // saturation: heavier guns clip more
 };
 
 void Gunshot(Builder& b, const ShotShape& s) {
@@ -182,8 +188,10 @@ void Impact(Builder& b, int surface) {
         case 1: {  // metal: a hard tick and a ricochet that falls in pitch
             b.Click(0.0f, 0.8f, 5000.0f);
             const float p = r.Uniform(0.85f, 1.2f);
-            b.Modes(0.0f, 0.35f, {1850.0f * p, 3300.0f * p, 5100.0f * p}, {1.0f, 0.6f, 0.4f}, {0.12f, 0.08f, 0.05f});
-            if (r.Uniform(0.0f, 1.0f) < 0.7f) b.Tone(0.01f, 0.35f, 0.12f, 3200.0f * p, 1800.0f * p, {0.02f, 0.12f});
+            b.Modes(0.0f, 0.35f, {1850.0f * p, 3300.0f * p, 5100.0f * p}, {1.0f, 0.6f, 0.4f},
+                    {0.12f, 0.08f, 0.05f});
+            if (r.Uniform(0.0f, 1.0f) < 0.7f)
+                b.Tone(0.01f, 0.35f, 0.12f, 3200.0f * p, 1800.0f * p, {0.02f, 0.12f});
             break;
         }
         case 2:  // wood
@@ -275,7 +283,7 @@ const std::map<std::string, Effect>& Table() {
         auto shot = [&](const char* name, float seconds, ShotShape shape) {
             t[name] = {seconds, [shape](Builder& b) { Gunshot(b, shape); }};
         };
-        //              crack body  decay  thump  lvl  tail  decay drive
+        // Seconds, then: crack, body cut-off, body decay, thump start, thump, tail, tail decay, drive.
         shot("Shot_Rifle", 0.7f, {0.8f, 1800.f, 0.05f, 150.f, 0.7f, 0.25f, 0.14f, 2.0f});
         shot("Shot_MachineGun", 0.8f, {0.7f, 1400.f, 0.06f, 120.f, 0.9f, 0.3f, 0.16f, 2.4f});
         shot("Shot_SMG", 0.45f, {0.6f, 2600.f, 0.03f, 180.f, 0.45f, 0.18f, 0.08f, 1.6f});
@@ -298,11 +306,13 @@ const std::map<std::string, Effect>& Table() {
             t["Foot_Metal_" + std::to_string(i)] = {0.35f, [](Builder& b) { Footstep(b, true); }};
         }
 
-        for (int i = 0; i < 3; ++i) t["Blade_Swing_" + std::to_string(i)] = {0.3f, [](Builder& b) { Swing(b, false); }};
+        for (int i = 0; i < 3; ++i)
+            t["Blade_Swing_" + std::to_string(i)] = {0.3f, [](Builder& b) { Swing(b, false); }};
         t["Blade_Swing_Heavy"] = {0.42f, [](Builder& b) { Swing(b, true); }};
         const char* surfaces[] = {"Plain", "Wood", "Metal", "Flesh"};
         for (int s = 0; s < 4; ++s)
-            t[std::string("Blade_Hit_") + surfaces[s]] = {s == 2 ? 0.9f : 0.3f, [s](Builder& b) { BladeHit(b, s); }};
+            t[std::string("Blade_Hit_") + surfaces[s]] = {s == 2 ? 0.9f : 0.3f,
+                                                          [s](Builder& b) { BladeHit(b, s); }};
 
         const char* impacts[] = {"Flesh", "Metal", "Wood", "Concrete"};
         for (int s = 0; s < 4; ++s)
@@ -318,33 +328,43 @@ const std::map<std::string, Effect>& Table() {
         t["Grenade_Throw"] = {0.35f, Throw};
         for (int i = 0; i < 3; ++i) t["Grenade_Bounce_" + std::to_string(i)] = {0.25f, Bounce};
 
-        t["UI_Click"] = {0.06f, [](Builder& b) { Blip(b, 0.0f, 1250.0f, 0.05f, 0.5f); b.Click(0.0f, 0.3f); }};
+        t["UI_Click"] = {0.06f, [](Builder& b) {
+                             Blip(b, 0.0f, 1250.0f, 0.05f, 0.5f);
+                             b.Click(0.0f, 0.3f);
+                         }};
         t["UI_Hover"] = {0.04f, [](Builder& b) { Blip(b, 0.0f, 880.0f, 0.035f, 0.25f); }};
         t["UI_Confirm"] = {0.2f, [](Builder& b) {
-            Blip(b, 0.0f, 988.0f, 0.08f, 0.45f);
-            Blip(b, 0.08f, 1319.0f, 0.11f, 0.45f);
-        }};
+                               Blip(b, 0.0f, 988.0f, 0.08f, 0.45f);
+                               Blip(b, 0.08f, 1319.0f, 0.11f, 0.45f);
+                           }};
         t["UI_Back"] = {0.2f, [](Builder& b) {
-            Blip(b, 0.0f, 1175.0f, 0.08f, 0.4f);
-            Blip(b, 0.08f, 784.0f, 0.11f, 0.4f);
-        }};
+                            Blip(b, 0.0f, 1175.0f, 0.08f, 0.4f);
+                            Blip(b, 0.08f, 784.0f, 0.11f, 0.4f);
+                        }};
         t["UI_Error"] = {0.25f, [](Builder& b) {
-            b.Tone(0.0f, 0.22f, 0.25f, 220.0f, 200.0f, {0.005f, 0.1f});
-            b.Tone(0.0f, 0.22f, 0.2f, 233.0f, 210.0f, {0.005f, 0.1f});
-            b.Saturate(1.5f);
-        }};
-        t["Kill_Confirm"] = {0.45f, [](Builder& b) { Chime(b, 1760.0f, 0.5f); b.Click(0.0f, 0.3f); }};
-        t["Kill_Confirm_Headshot"] = {0.55f, [](Builder& b) {
-            b.Click(0.0f, 0.5f, 6000.0f);
-            Chime(b, 2093.0f, 0.45f);
-            b.Modes(0.06f, 0.3f, {2637.0f, 5274.0f}, {1.0f, 0.3f}, {0.12f, 0.06f});
-        }};
-        t["Hit_Marker"] = {0.06f, [](Builder& b) { b.Click(0.0f, 0.8f, 5000.0f); Blip(b, 0.0f, 3000.0f, 0.04f, 0.2f); }};
+                             b.Tone(0.0f, 0.22f, 0.25f, 220.0f, 200.0f, {0.005f, 0.1f});
+                             b.Tone(0.0f, 0.22f, 0.2f, 233.0f, 210.0f, {0.005f, 0.1f});
+                             b.Saturate(1.5f);
+                         }};
+        t["Kill_Confirm"] = {0.45f, [](Builder& b) {
+                                 Chime(b, 1760.0f, 0.5f);
+                                 b.Click(0.0f, 0.3f);
+                             }};
+        t["Kill_Confirm_Headshot"] = {
+            0.55f, [](Builder& b) {
+                b.Click(0.0f, 0.5f, 6000.0f);
+                Chime(b, 2093.0f, 0.45f);
+                b.Modes(0.06f, 0.3f, {2637.0f, 5274.0f}, {1.0f, 0.3f}, {0.12f, 0.06f});
+            }};
+        t["Hit_Marker"] = {0.06f, [](Builder& b) {
+                               b.Click(0.0f, 0.8f, 5000.0f);
+                               Blip(b, 0.0f, 3000.0f, 0.04f, 0.2f);
+                           }};
         t["Spray"] = {0.7f, [](Builder& b) {
-            b.Click(0.0f, 0.4f);
-            b.Noise(0.01f, 0.65f, 0.7f, {0.04f, 0.25f}, HP(3500.0f));
-            b.Normalize(0.5f).FadeOut(0.1f);
-        }};
+                          b.Click(0.0f, 0.4f);
+                          b.Noise(0.01f, 0.65f, 0.7f, {0.04f, 0.25f}, HP(3500.0f));
+                          b.Normalize(0.5f).FadeOut(0.1f);
+                      }};
         return t;
     }();
     return table;

@@ -22,16 +22,17 @@ namespace {
 constexpr int kVoiceProcessVersion = 1;
 constexpr size_t kMaxTextBytes = 200;
 
-bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 bool IsPlainName(std::string_view s, size_t maxLength) {
     return !s.empty() && s.size() <= maxLength && std::all_of(s.begin(), s.end(), IsNameChar);
 }
 
 bool IsVoiceName(std::string_view s) {
-    return !s.empty() && s.size() <= 40 && std::all_of(s.begin(), s.end(), [](char c) {
-               return IsNameChar(c) || c == '+' || c == '-';
-           });
+    return !s.empty() && s.size() <= 40 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return IsNameChar(c) || c == '+' || c == '-'; });
 }
 
 std::string CheckText(const std::string& text) {
@@ -42,7 +43,9 @@ std::string CheckText(const std::string& text) {
     return {};
 }
 
-VoiceTableResult Fail(std::string why) { return {std::nullopt, "voice table: " + std::move(why)}; }
+VoiceTableResult Fail(std::string why) {
+    return {std::nullopt, "voice table: " + std::move(why)};
+}
 
 std::optional<std::vector<std::string>> ReadNames(const nlohmann::json& j, const char* key) {
     if (!j.contains(key) || !j[key].is_array() || j[key].empty()) return std::nullopt;
@@ -81,7 +84,8 @@ ClipPtr RadioVoice(const std::string& name, const AudioClip& spoken) {
     const size_t pad = static_cast<size_t>(rate * 0.03);
     first = first > pad ? first - pad : 0;
     last = std::min(s.size(), last + pad);
-    synth::Signal cut(s.begin() + static_cast<std::ptrdiff_t>(first), s.begin() + static_cast<std::ptrdiff_t>(last));
+    synth::Signal cut(s.begin() + static_cast<std::ptrdiff_t>(first),
+                      s.begin() + static_cast<std::ptrdiff_t>(last));
 
     synth::Biquad hp = synth::Biquad::HighPass(220.0f, 0.707f, rate);
     synth::Biquad lp = synth::Biquad::LowPass(std::min(3800.0f, rate * 0.45f), 0.707f, rate);
@@ -96,8 +100,12 @@ ClipPtr RadioVoice(const std::string& name, const AudioClip& spoken) {
 }
 
 std::vector<std::string> EspeakArguments(const Job& job) {
-    return {"-v", job.style.voice, "-p", std::to_string(job.style.pitch), "-s", std::to_string(job.style.speed),
-            "-b", "1", "-z", "--stdout", "--", job.text};
+    return {"-v", job.style.voice,
+            "-p", std::to_string(job.style.pitch),
+            "-s", std::to_string(job.style.speed),
+            "-b", "1",
+            "-z", "--stdout",
+            "--", job.text};
 }
 
 void RemoveStaleSiblings(const std::filesystem::path& keep, const std::string& clipName) {
@@ -165,7 +173,8 @@ VoiceTableResult ParseVoiceTable(std::string_view text) {
                 style.speed = v.value("speed", style.speed);
                 if (!IsVoiceName(style.voice)) return Fail("voice " + key + " has a bad voice name");
                 if (style.pitch < 0 || style.pitch > 99) return Fail("voice " + key + " pitch outside 0..99");
-                if (style.speed < 80 || style.speed > 450) return Fail("voice " + key + " speed outside 80..450");
+                if (style.speed < 80 || style.speed > 450)
+                    return Fail("voice " + key + " speed outside 80..450");
             }
             table.styles[key] = style;
         }
@@ -178,9 +187,11 @@ VoiceTableResult ParseVoiceTable(std::string_view text) {
             return Fail("every line needs a \"clip\" and a \"text\"");
         VoiceLine line{l["clip"].get<std::string>(), l["text"].get<std::string>(), {}};
         if (!IsPlainName(line.clip, 64)) return Fail("line \"" + line.clip + "\" is not a plain clip name");
-        if (std::string why = CheckText(line.text); !why.empty()) return Fail("line " + line.clip + ": " + why);
+        if (std::string why = CheckText(line.text); !why.empty())
+            return Fail("line " + line.clip + ": " + why);
         if (l.contains("team_text")) {
-            if (!l["team_text"].is_object()) return Fail("line " + line.clip + ": \"team_text\" must be an object");
+            if (!l["team_text"].is_object())
+                return Fail("line " + line.clip + ": \"team_text\" must be an object");
             for (const auto& [team, words] : l["team_text"].items()) {
                 if (std::find(table.teams.begin(), table.teams.end(), team) == table.teams.end())
                     return Fail("line " + line.clip + ": unknown team " + team);
@@ -256,11 +267,15 @@ std::vector<ClipPtr> BuildVoiceClips(const VoiceTable& table, const VoiceBuildOp
             const std::string& team = table.teams[t];
             const VoiceStyle& style = table.styles.at(gender + team);
             for (const VoiceLine& line : table.lines) {
-                Job job{VoiceClipName(gender, line.clip, team), line.TextFor(team), style, gender == "Woman",
-                        static_cast<int>(t), {}};
-                const std::string key = job.text + '\x1f' + style.voice + '\x1f' + std::to_string(style.pitch) +
-                                        '\x1f' + std::to_string(style.speed) + '\x1f' +
-                                        std::to_string(kVoiceProcessVersion);
+                Job job{VoiceClipName(gender, line.clip, team),
+                        line.TextFor(team),
+                        style,
+                        gender == "Woman",
+                        static_cast<int>(t),
+                        {}};
+                const std::string key = job.text + '\x1f' + style.voice + '\x1f' +
+                                        std::to_string(style.pitch) + '\x1f' + std::to_string(style.speed) +
+                                        '\x1f' + std::to_string(kVoiceProcessVersion);
                 if (cacheOk) job.file = dir / (job.name + "." + Hex(synth::HashName(key)) + ".wav");
                 if (!job.file.empty() && std::filesystem::exists(job.file, ec)) {
                     WavResult cached = ReadWavFile(job.file, job.name);
@@ -269,7 +284,8 @@ std::vector<ClipPtr> BuildVoiceClips(const VoiceTable& table, const VoiceBuildOp
                         ++counts.fromCache;
                         continue;
                     }
-                    LogWarning("audio: cached voice " + job.name + " unreadable (" + cached.error + "), remaking it");
+                    LogWarning("audio: cached voice " + job.name + " unreadable (" + cached.error +
+                               "), remaking it");
                     std::filesystem::remove(job.file, ec);
                 }
                 pendingSlot.push_back(clips.size());
@@ -323,7 +339,8 @@ std::vector<ClipPtr> BuildVoiceClips(const VoiceTable& table, const VoiceBuildOp
     }
     if (report) *report = counts;
     LogInfo("audio: " + std::to_string(clips.size()) + " voice lines (" + std::to_string(counts.fromCache) +
-            " cached, " + std::to_string(counts.spoken) + " spoken, " + std::to_string(counts.tones) + " tones)");
+            " cached, " + std::to_string(counts.spoken) + " spoken, " + std::to_string(counts.tones) +
+            " tones)");
     return clips;
 }
 

@@ -22,8 +22,8 @@ struct VoiceStyle {
 };
 
 struct VoiceLine {
-    std::string clip;                          // the middle part of the clip name
-    std::string text;                          // what is said
+    std::string clip;                             // the middle part of the clip name
+    std::string text;                             // what is said
     std::map<std::string, std::string> teamText;  // other words for one team
     const std::string& TextFor(const std::string& team) const;
 };

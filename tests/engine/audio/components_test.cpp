@@ -17,7 +17,7 @@ namespace {
 constexpr float kFrame = 0.02f;
 
 class AudioComponentTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Engine::Reset();
         AudioSystem::Install(DeviceKind::Null);

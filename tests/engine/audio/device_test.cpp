@@ -27,7 +27,7 @@ float StepUntil(Device& device, Done done, float limit = 10.0f) {
 }
 
 class NullDeviceTest : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<Device> device = Device::Open(DeviceKind::Null);
 };
 
@@ -143,13 +143,11 @@ TEST(DistanceAttenuationTest, InverseDistanceClampedToRange) {
         float distance, minD, maxD, expected;
     };
     const Case cases[] = {
-        {0.0f, 1.0f, 500.0f, 1.0f},     // inside the near radius: full
-        {1.0f, 1.0f, 500.0f, 1.0f},
-        {4.0f, 1.0f, 500.0f, 0.25f},    // min / distance
-        {30.0f, 10.0f, 50.0f, 1.0f / 3.0f},
-        {50.0f, 10.0f, 50.0f, 0.2f},
-        {900.0f, 10.0f, 50.0f, 0.2f},   // past the far radius: held
-        {5.0f, 10.0f, 2.0f, 1.0f},      // far radius below near radius acts as near
+        {0.0f, 1.0f, 500.0f, 1.0f},                                       // inside the near radius: full
+        {1.0f, 1.0f, 500.0f, 1.0f},         {4.0f, 1.0f, 500.0f, 0.25f},  // min / distance
+        {30.0f, 10.0f, 50.0f, 1.0f / 3.0f}, {50.0f, 10.0f, 50.0f, 0.2f},
+        {900.0f, 10.0f, 50.0f, 0.2f},  // past the far radius: held
+        {5.0f, 10.0f, 2.0f, 1.0f},     // far radius below near radius acts as near
         {5.0f, 0.0f, 500.0f, 1e-4f / 5.0f},
     };
     for (const Case& c : cases) {

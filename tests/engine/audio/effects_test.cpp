@@ -46,10 +46,10 @@ TEST(EffectsTest, SameSeedSameSoundOtherSeedOtherSound) {
 TEST(ClipLibraryTest, FindsByNameAndPrefix) {
     ClipLibrary library = ClipLibrary::WithEffects();
     EXPECT_EQ(library.Size(), synth::EffectNames().size());
-    for (const char* name : {"Shot_Rifle", "Shot_MachineGun", "Shot_SMG", "Shot_Shotgun", "Shot_Sniper",
-                             "Shot_Pistol", "Shot_Silenced", "Reload_MagOut", "Reload_MagIn", "Reload_Bolt",
-                             "Draw", "Empty_Click", "Explosion", "Flashbang_Ring", "Smoke_Hiss", "Grenade_Pin",
-                             "Grenade_Throw", "UI_Click", "Kill_Confirm"}) {
+    for (const char* name :
+         {"Shot_Rifle", "Shot_MachineGun", "Shot_SMG", "Shot_Shotgun", "Shot_Sniper", "Shot_Pistol",
+          "Shot_Silenced", "Reload_MagOut", "Reload_MagIn", "Reload_Bolt", "Draw", "Empty_Click", "Explosion",
+          "Flashbang_Ring", "Smoke_Hiss", "Grenade_Pin", "Grenade_Throw", "UI_Click", "Kill_Confirm"}) {
         ClipPtr clip = library.Find(name);
         ASSERT_NE(clip, nullptr) << name;
         EXPECT_EQ(clip->Name(), name);

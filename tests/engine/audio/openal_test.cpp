@@ -12,7 +12,7 @@ namespace {
 // OpenAL Soft's "null" backend mixes in real time without a sound card, so the real
 // code path runs everywhere and never makes a noise.
 class OpenALTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ::setenv("ALSOFT_DRIVERS", "null", 1);
         device = Device::Open(DeviceKind::OpenAL);

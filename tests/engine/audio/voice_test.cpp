@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 
 // Every voice line the match, the kill feed and the grenades ask for.
 std::vector<std::string> LinesTheGameSays() {
-    std::vector<std::string> lines = {"Round_End_Win_",          "Round_End_Lose_",      "Die_HighDamage_",
-                                      "Headshot_",               "Fireinthehole_Grenade_", "Fireinthehole_Smoke_",
-                                      "Fireinthehole_Flashbang_"};
+    std::vector<std::string> lines = {
+        "Round_End_Win_",         "Round_End_Lose_",      "Die_HighDamage_",         "Headshot_",
+        "Fireinthehole_Grenade_", "Fireinthehole_Smoke_", "Fireinthehole_Flashbang_"};
     for (int streak = 1; streak <= 8; ++streak) lines.push_back("MultiKill_" + std::to_string(streak) + "_");
     return lines;
 }
@@ -35,17 +35,17 @@ VoiceTable ContentTable() {
 }
 
 class TempDir {
-public:
+  public:
     TempDir() {
-        path_ = fs::temp_directory_path() / ("skirmish-voice-" + std::to_string(::getpid()) + "-" +
-                                             std::to_string(counter_++));
+        path_ = fs::temp_directory_path() /
+                ("skirmish-voice-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
     ~TempDir() { fs::remove_all(path_); }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     static inline int counter_ = 0;
     fs::path path_;
 };
@@ -61,12 +61,13 @@ fs::path FakeSpeaker(const fs::path& dir, const std::string& body) {
 
 fs::path StreamedWav(const fs::path& dir) {
     std::vector<int16_t> samples(4000);
-    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(((i / 20) % 2) ? 8000 : -8000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(((i / 20) % 2) ? 8000 : -8000);
     std::vector<uint8_t> bytes = EncodeWav(*MakeClip("w", samples, 22050));
     for (int i = 0; i < 4; ++i) bytes[40 + i] = i == 3 ? 0x7f : (i == 2 ? 0xff : 0xf0);
     const fs::path file = dir / "speech.wav";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return file;
 }
 
@@ -116,9 +117,10 @@ TEST(VoiceTableTest, RejectsBadTables) {
         EXPECT_NE(r.error.find("voice table: "), std::string::npos) << json;
     }
     const std::string longText(201, 'a');
-    EXPECT_FALSE(ParseVoiceTable(R"({"genders": ["Man"], "teams": ["GR"], "lines": [{"clip": "A_", "text": ")" +
-                                 longText + R"("}]})")
-                     .table);
+    EXPECT_FALSE(
+        ParseVoiceTable(R"({"genders": ["Man"], "teams": ["GR"], "lines": [{"clip": "A_", "text": ")" +
+                        longText + R"("}]})")
+            .table);
     EXPECT_FALSE(LoadVoiceTable("no-such-file.json").table);
 }
 
@@ -141,7 +143,8 @@ TEST(VoiceBankTest, WithoutEspeakEveryLineIsATone) {
     const std::string& text = log.Text();
     const std::string note = "espeak-ng not found";
     const size_t first = text.find(note);
-    EXPECT_TRUE(first == std::string::npos || text.find(note, first + 1) == std::string::npos) << "logged twice";
+    EXPECT_TRUE(first == std::string::npos || text.find(note, first + 1) == std::string::npos)
+        << "logged twice";
     EXPECT_TRUE(fs::is_empty(dir.path())) << "tones are not cached";
 }
 
@@ -226,7 +229,8 @@ TEST(ProcessTest, ArgumentsPassVerbatimAndSlowRunsAreKilled) {
     auto printf = FindExecutable("printf");
     auto sleep = FindExecutable("sleep");
     ASSERT_TRUE(printf && sleep);
-    std::vector<CapturedRun> runs = RunCaptured(*printf, {{"%s|", "a b", "$(x)", "-c"}, {"%s", "*"}}, 2, 10.0);
+    std::vector<CapturedRun> runs =
+        RunCaptured(*printf, {{"%s|", "a b", "$(x)", "-c"}, {"%s", "*"}}, 2, 10.0);
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_TRUE(runs[0].ok);
     EXPECT_EQ(std::string(runs[0].output.begin(), runs[0].output.end()), "a b|$(x)|-c|");

@@ -16,7 +16,8 @@ std::vector<uint8_t> SampleWav() {
 }
 
 void Put32At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    ASSERT_LE(at + 4, b.size());
+    for (size_t i = 0; i < 4; ++i) b.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
 }
 
 TEST(WavTest, RoundTripKeepsSamplesAndRate) {
