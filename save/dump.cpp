@@ -15,16 +15,23 @@ void DumpPrefs(std::ostream& out) {
         line["name"] = r.name;
         line["type"] = engine::PrefTypeName(r.type);
         switch (r.type) {
-            case engine::PrefType::Int: line["value"] = r.intValue; break;
-            case engine::PrefType::Float: line["value"] = r.floatValue; break;
-            case engine::PrefType::String: line["value"] = r.stringValue; break;
+            case engine::PrefType::Int:
+                line["value"] = r.intValue;
+                break;
+            case engine::PrefType::Float:
+                line["value"] = r.floatValue;
+                break;
+            case engine::PrefType::String:
+                line["value"] = r.stringValue;
+                break;
         }
         // A protected record is one whose name deciphers with the installation key.
         if (r.type == engine::PrefType::String) {
             if (auto name = weapongm::TryDecryptDES(r.name, PlayerPrefs_MD5::Key)) {
                 line["protected"] = true;
                 line["deciphered_name"] = *name;
-                line["deciphered_value"] = weapongm::TryDecryptDES(r.stringValue, PlayerPrefs_MD5::Key).value_or(r.stringValue);
+                line["deciphered_value"] =
+                    weapongm::TryDecryptDES(r.stringValue, PlayerPrefs_MD5::Key).value_or(r.stringValue);
             }
         }
         // Texts are not guaranteed to be UTF-8; bad bytes are shown as U+FFFD.

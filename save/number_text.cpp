@@ -6,7 +6,9 @@
 
 namespace save {
 
-std::string IntText(std::int32_t value) { return std::to_string(value); }
+std::string IntText(std::int32_t value) {
+    return std::to_string(value);
+}
 
 std::string FloatText(float value) {
     if (std::isnan(value)) return "NaN";

@@ -14,7 +14,9 @@ std::string PlayerPrefs_MD5::Key;
 namespace {
 
 // A fresh per-installation key, 10000000..99999998.
-std::int32_t DrawInstallationKey() { return engine::Random::Range(10000000, 99999999); }
+std::int32_t DrawInstallationKey() {
+    return engine::Random::Range(10000000, 99999999);
+}
 
 // Only eight single-byte characters can key both directions of the cipher.
 bool Usable(const std::string& key) {
@@ -29,11 +31,17 @@ void EnsureInit() {
     if (PlayerPrefs_MD5::Key.empty()) PlayerPrefs_MD5::Init();
 }
 
-std::string E(std::string_view text) { return weapongm::EncryptDES(text, PlayerPrefs_MD5::Key); }
-std::string D(std::string_view text) { return weapongm::DecryptDES(text, PlayerPrefs_MD5::Key); }
+std::string E(std::string_view text) {
+    return weapongm::EncryptDES(text, PlayerPrefs_MD5::Key);
+}
+std::string D(std::string_view text) {
+    return weapongm::DecryptDES(text, PlayerPrefs_MD5::Key);
+}
 
 // The deciphered value of a protected record ("" after the "catch:" line when absent).
-std::string ReadValue(std::string_view KEY) { return D(engine::Prefs::GetString(PlayerPrefs_MD5::StoreName(KEY))); }
+std::string ReadValue(std::string_view KEY) {
+    return D(engine::Prefs::GetString(PlayerPrefs_MD5::StoreName(KEY)));
+}
 
 void WriteValue(std::string_view KEY, std::string_view value) {
     engine::Prefs::SetString(PlayerPrefs_MD5::StoreName(KEY), E(value));
@@ -60,15 +68,25 @@ std::string PlayerPrefs_MD5::StoreName(std::string_view KEY) {
     return E(KEY);
 }
 
-bool PlayerPrefs_MD5::HasKey(std::string_view KEY) { return engine::Prefs::HasKey(StoreName(KEY)); }
+bool PlayerPrefs_MD5::HasKey(std::string_view KEY) {
+    return engine::Prefs::HasKey(StoreName(KEY));
+}
 
-void PlayerPrefs_MD5::DeleteKey(std::string_view KEY) { engine::Prefs::DeleteKey(StoreName(KEY)); }
+void PlayerPrefs_MD5::DeleteKey(std::string_view KEY) {
+    engine::Prefs::DeleteKey(StoreName(KEY));
+}
 
-void PlayerPrefs_MD5::SetInt(std::string_view KEY, std::int32_t VALUE) { WriteValue(KEY, IntText(VALUE)); }
+void PlayerPrefs_MD5::SetInt(std::string_view KEY, std::int32_t VALUE) {
+    WriteValue(KEY, IntText(VALUE));
+}
 
-void PlayerPrefs_MD5::SetFloat(std::string_view KEY, float VALUE) { WriteValue(KEY, FloatText(VALUE)); }
+void PlayerPrefs_MD5::SetFloat(std::string_view KEY, float VALUE) {
+    WriteValue(KEY, FloatText(VALUE));
+}
 
-void PlayerPrefs_MD5::SetString(std::string_view KEY, std::string_view VALUE) { WriteValue(KEY, VALUE); }
+void PlayerPrefs_MD5::SetString(std::string_view KEY, std::string_view VALUE) {
+    WriteValue(KEY, VALUE);
+}
 
 std::int32_t PlayerPrefs_MD5::GetInt(std::string_view KEY) {
     auto value = ParseInt(ReadValue(KEY));
@@ -88,6 +106,8 @@ float PlayerPrefs_MD5::GetFloat(std::string_view KEY) {
     return *value;
 }
 
-std::string PlayerPrefs_MD5::GetString(std::string_view KEY) { return ReadValue(KEY); }
+std::string PlayerPrefs_MD5::GetString(std::string_view KEY) {
+    return ReadValue(KEY);
+}
 
 }  // namespace save

@@ -13,7 +13,7 @@
 namespace save {
 
 class PlayerPrefs_MD5 {
-public:
+  public:
     // The per-installation key: the decimal text of an eight-digit number; empty until Init.
     static std::string Key;
 

@@ -9,9 +9,13 @@ std::string BagSlotRecord(int bag, std::string_view slot) {
     return "BAG_" + std::to_string(bag) + "_" + std::string(slot);
 }
 
-std::string TouchRecord(std::string_view control) { return std::string(kTouchPrefix) + std::string(control); }
+std::string TouchRecord(std::string_view control) {
+    return std::string(kTouchPrefix) + std::string(control);
+}
 
-std::string CompanionRecord(std::string_view item) { return std::string(item) + std::string(kCompanionSuffix); }
+std::string CompanionRecord(std::string_view item) {
+    return std::string(item) + std::string(kCompanionSuffix);
+}
 
 // Both records go in one commit: a crash between them would leave an owned item
 // without its companion, which the inventory takes for a forged save and clears.
@@ -27,9 +31,13 @@ void RemoveItem(std::string_view item) {
     PlayerPrefs_MD5::DeleteKey(CompanionRecord(item));
 }
 
-bool IsOwned(std::string_view item) { return engine::Prefs::HasKey(item); }
+bool IsOwned(std::string_view item) {
+    return engine::Prefs::HasKey(item);
+}
 
-bool HasCompanion(std::string_view item) { return PlayerPrefs_MD5::HasKey(CompanionRecord(item)); }
+bool HasCompanion(std::string_view item) {
+    return PlayerPrefs_MD5::HasKey(CompanionRecord(item));
+}
 
 bool CreateInt(std::string_view name, std::int32_t value) {
     if (engine::Prefs::HasKey(name)) return false;

@@ -50,7 +50,8 @@ inline constexpr std::int32_t kPermanent = 999;
 inline constexpr std::int32_t kCompanionValue = 25;  // value of every "_MD5" companion
 inline constexpr std::string_view kCompanionSuffix = "_MD5";
 inline constexpr std::string_view kOneTimeGrantMarker = "V1.99.53";  // int 1 once the grant below is made
-inline constexpr std::array<std::string_view, 5> kFreeItems = {"M16", "Glock18", "KNIFE", "Grenade", "新斯沃特"};
+inline constexpr std::array<std::string_view, 5> kFreeItems = {"M16", "Glock18", "KNIFE", "Grenade",
+                                                               "新斯沃特"};
 inline constexpr std::array<std::string_view, 3> kOneTimeGrantItems = {"M4A1-黑龙", "修罗", "屠龙"};
 inline constexpr std::array<std::string_view, 3> kStandingGrantItems = {"王者之心", "王者之魄", "M4A1-死神"};
 
@@ -137,16 +138,17 @@ inline constexpr float kDefaultRenderScale = 1.0f;
 inline constexpr std::string_view kTouchPrefix = "Touch_";
 // The thirteen controls ("MoveJoystck" is spelled so).
 inline constexpr std::array<std::string_view, 13> kTouchControls = {
-    "MoveJoystck",         "SquatButton",     "JumpButton",      "SelectMainButton", "SelectMinorButton",
-    "SelectMeleeButton",   "SelectGrenadeButton", "FastSelectButton", "ReloadButton", "GiveUpButton",
-    "FireButton",          "PaintButton",     "MeleeType"};
+    "MoveJoystck",       "SquatButton",         "JumpButton",       "SelectMainButton", "SelectMinorButton",
+    "SelectMeleeButton", "SelectGrenadeButton", "FastSelectButton", "ReloadButton",     "GiveUpButton",
+    "FireButton",        "PaintButton",         "MeleeType"};
 inline constexpr std::string_view kTouchDefault = "0,0,1,1";  // x, y, scale, opacity
 inline constexpr std::string_view kTouchLayoutMarker = "Touch_SquatButton";
 
 // --- Other -----------------------------------------------------------------
-inline constexpr std::string_view kLastRewardDay = "LastLingTime";      // text: short date of the last reward
-inline constexpr std::string_view kRepairMarker = "PLYA";               // int 1 after the start-up's repair
-inline constexpr std::string_view kSuperAuthority = "SuperAuthority";   // deleted by the start-up, never written
+inline constexpr std::string_view kLastRewardDay = "LastLingTime";  // text: short date of the last reward
+inline constexpr std::string_view kRepairMarker = "PLYA";           // int 1 after the start-up's repair
+// Deleted by the start-up, never written.
+inline constexpr std::string_view kSuperAuthority = "SuperAuthority";
 
 // --- Names built from values -----------------------------------------------
 // "BAG_" + n + "_" + slot, for example BagSlotRecord(2, "Melee") == "BAG_2_Melee".

@@ -63,7 +63,8 @@ std::string weapongm::EncryptDES(std::string_view encryptString, std::string_vie
     return cipher::Base64Encode(cipher::DesCbcEncrypt(encryptString, *key, Keys()));
 }
 
-std::optional<std::string> weapongm::TryDecryptDES(std::string_view decryptString, std::string_view decryptKey) {
+std::optional<std::string> weapongm::TryDecryptDES(std::string_view decryptString,
+                                                   std::string_view decryptKey) {
     auto key = KeyBytes(decryptKey);
     if (!key) return std::nullopt;
     auto bytes = cipher::Base64Decode(decryptString);

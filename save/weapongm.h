@@ -17,11 +17,12 @@
 namespace save {
 
 class weapongm {
-public:
+  public:
     static std::string EncryptDES(std::string_view encryptString, std::string_view encryptKey);
     static std::string DecryptDES(std::string_view decryptString, std::string_view decryptKey);
     // As DecryptDES, without the log line: nullopt when the text does not decipher.
-    static std::optional<std::string> TryDecryptDES(std::string_view decryptString, std::string_view decryptKey);
+    static std::optional<std::string> TryDecryptDES(std::string_view decryptString,
+                                                    std::string_view decryptKey);
 
     // The balance; 0 (after the "catch:" line) while "AK47-G" does not exist.
     static std::int32_t GetGold();

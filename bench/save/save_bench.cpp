@@ -18,7 +18,7 @@ namespace {
 
 // A store in a fresh temporary folder for the length of one benchmark.
 class Store {
-public:
+  public:
     Store() {
         std::string pattern = (fs::temp_directory_path() / "skirmish-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
@@ -35,7 +35,7 @@ public:
         fs::remove_all(dir_, ec);
     }
 
-private:
+  private:
     fs::path dir_;
 };
 
@@ -49,7 +49,8 @@ BENCHMARK(BM_GetGold);
 void BM_DecryptDES(benchmark::State& state) {
     Store store;
     std::string text = save::weapongm::EncryptDES("14994", save::weapongm::FixedKey());
-    for (auto _ : state) benchmark::DoNotOptimize(save::weapongm::DecryptDES(text, save::weapongm::FixedKey()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(save::weapongm::DecryptDES(text, save::weapongm::FixedKey()));
 }
 BENCHMARK(BM_DecryptDES);
 

@@ -55,7 +55,8 @@ fs::path ContentDir() {
     if (const char* env = std::getenv("SKIRMISH_CONTENT_DIR"); env != nullptr && *env != '\0') return env;
     if (auto exeDir = ExecutableDir()) {
         std::error_code ec;
-        for (const fs::path& candidate : {*exeDir / "content", *exeDir / ".." / "share" / "skirmish" / "content"}) {
+        for (const fs::path& candidate :
+             {*exeDir / "content", *exeDir / ".." / "share" / "skirmish" / "content"}) {
             if (fs::is_regular_file(candidate / "settings.toml", ec)) return candidate.lexically_normal();
         }
     }

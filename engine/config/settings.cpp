@@ -19,12 +19,18 @@ using ValueMap = std::map<std::string, Settings::Value, std::less<>>;
 // Kinds that the getters know, in the order of Settings::Value.
 const char* KindName(const Settings::Value& v) {
     switch (v.index()) {
-        case 0: return "a boolean";
-        case 1: return "an integer";
-        case 2: return "a number";
-        case 3: return "a text";
-        case 4: return "a list of texts";
-        case 5: return "a list of integers";
+        case 0:
+            return "a boolean";
+        case 1:
+            return "an integer";
+        case 2:
+            return "a number";
+        case 3:
+            return "a text";
+        case 4:
+            return "a list of texts";
+        case 5:
+            return "a list of integers";
     }
     return "?";
 }
@@ -32,10 +38,14 @@ const char* KindName(const Settings::Value& v) {
 // Turns one TOML leaf into a value; nullopt (with a message) for kinds the game does not use.
 std::optional<Settings::Value> ToValue(const toml::value& v, std::string& why) {
     switch (v.type()) {
-        case toml::value_t::boolean: return Settings::Value(v.as_boolean());
-        case toml::value_t::integer: return Settings::Value(static_cast<std::int64_t>(v.as_integer()));
-        case toml::value_t::floating: return Settings::Value(static_cast<double>(v.as_floating()));
-        case toml::value_t::string: return Settings::Value(v.as_string().str);
+        case toml::value_t::boolean:
+            return Settings::Value(v.as_boolean());
+        case toml::value_t::integer:
+            return Settings::Value(static_cast<std::int64_t>(v.as_integer()));
+        case toml::value_t::floating:
+            return Settings::Value(static_cast<double>(v.as_floating()));
+        case toml::value_t::string:
+            return Settings::Value(v.as_string().str);
         case toml::value_t::array: {
             const auto& arr = v.as_array();
             if (arr.empty()) return Settings::Value(std::vector<std::string>{});
@@ -64,7 +74,9 @@ std::optional<Settings::Value> ToValue(const toml::value& v, std::string& why) {
             why = "a list must hold only texts or only integers";
             return std::nullopt;
         }
-        default: why = "dates, times and lists of tables are not used in settings"; return std::nullopt;
+        default:
+            why = "dates, times and lists of tables are not used in settings";
+            return std::nullopt;
     }
 }
 
@@ -85,7 +97,8 @@ void Flatten(const toml::value& table, const std::string& prefix, const std::str
     }
 }
 
-bool ParseText(std::string_view text, const std::string& source, ValueMap& out, std::vector<std::string>& errors) {
+bool ParseText(std::string_view text, const std::string& source, ValueMap& out,
+               std::vector<std::string>& errors) {
     try {
         std::istringstream in{std::string(text)};
         toml::value root = toml::parse(in, source);
@@ -201,7 +214,9 @@ LoadResult Settings::Load(std::optional<fs::path> userFile) {
     return LoadFiles(ContentDir() / "settings.toml", userFile, required);
 }
 
-bool Settings::Has(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool Settings::Has(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 namespace {
 
@@ -248,7 +263,8 @@ bool Settings::GetBool(std::string_view key, bool fallback) const {
 std::vector<std::string> Settings::GetStringList(std::string_view key) const {
     auto it = values_.find(key);
     if (it != values_.end()) {
-        if (const auto* ints = std::get_if<std::vector<std::int64_t>>(&it->second); ints && ints->empty()) return {};
+        if (const auto* ints = std::get_if<std::vector<std::int64_t>>(&it->second); ints && ints->empty())
+            return {};
     }
     const auto* v = Lookup<std::vector<std::string>>(values_, key, "a list of texts");
     return v != nullptr ? *v : std::vector<std::string>{};
@@ -257,7 +273,8 @@ std::vector<std::string> Settings::GetStringList(std::string_view key) const {
 std::vector<std::int64_t> Settings::GetIntList(std::string_view key) const {
     auto it = values_.find(key);
     if (it != values_.end()) {
-        if (const auto* strs = std::get_if<std::vector<std::string>>(&it->second); strs && strs->empty()) return {};
+        if (const auto* strs = std::get_if<std::vector<std::string>>(&it->second); strs && strs->empty())
+            return {};
     }
     const auto* v = Lookup<std::vector<std::int64_t>>(values_, key, "a list of integers");
     return v != nullptr ? *v : std::vector<std::int64_t>{};
@@ -280,7 +297,9 @@ bool LoadCurrent(std::optional<fs::path> userFile) {
     return result.ok();
 }
 
-void SetCurrent(Settings settings) { CurrentSlot() = std::make_unique<Settings>(std::move(settings)); }
+void SetCurrent(Settings settings) {
+    CurrentSlot() = std::make_unique<Settings>(std::move(settings));
+}
 
 const Settings& Current() {
     if (!CurrentSlot()) LoadCurrent();

@@ -18,7 +18,7 @@ namespace engine::config {
 struct LoadResult;
 
 class Settings {
-public:
+  public:
     using Value = std::variant<bool, std::int64_t, double, std::string, std::vector<std::string>,
                                std::vector<std::int64_t>>;
 
@@ -47,7 +47,7 @@ public:
     // Replaces one value (tests and command-line overrides).
     void Set(std::string key, Value value) { values_[std::move(key)] = std::move(value); }
 
-private:
+  private:
     std::map<std::string, Value, std::less<>> values_;
 };
 

@@ -16,9 +16,12 @@ namespace fs = std::filesystem;
 
 const char* PrefTypeName(PrefType type) {
     switch (type) {
-        case PrefType::Int: return "int";
-        case PrefType::Float: return "float";
-        case PrefType::String: return "string";
+        case PrefType::Int:
+            return "int";
+        case PrefType::Float:
+            return "float";
+        case PrefType::String:
+            return "string";
     }
     return "?";
 }
@@ -184,8 +187,8 @@ bool MoveAside(const fs::path& file, const std::string& why) {
     std::error_code ec;
     fs::rename(file, aside, ec);
     if (ec) {
-        LogError("preferences: " + file.string() + " is unreadable (" + why + ") and cannot be moved aside: " +
-                 ec.message());
+        LogError("preferences: " + file.string() + " is unreadable (" + why +
+                 ") and cannot be moved aside: " + ec.message());
         return false;
     }
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
@@ -232,7 +235,8 @@ PrefRecord ReadRecord(sqlite3_stmt* stmt, int typeColumn, int valueColumn) {
     switch (r.type) {
         case PrefType::Int: {
             sqlite3_int64 v = sqlite3_column_int64(stmt, valueColumn);
-            if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max()) {
+            if (v >= std::numeric_limits<std::int32_t>::min() &&
+                v <= std::numeric_limits<std::int32_t>::max()) {
                 r.intValue = static_cast<std::int32_t>(v);
             }
             break;
@@ -293,9 +297,13 @@ void Prefs::Close() {
     Current().reset();
 }
 
-bool Prefs::IsOpen() { return Current() != nullptr; }
+bool Prefs::IsOpen() {
+    return Current() != nullptr;
+}
 
-fs::path Prefs::FilePath() { return Current() ? Current()->file : fs::path(); }
+fs::path Prefs::FilePath() {
+    return Current() ? Current()->file : fs::path();
+}
 
 bool Prefs::HasKey(std::string_view name) {
     Store* store = Ensure();
@@ -344,7 +352,8 @@ std::int32_t Prefs::GetInt(std::string_view name, std::int32_t fallback) {
     Use use(store->get.stmt);
     if (!Find(*store, name, PrefType::Int)) return fallback;
     sqlite3_int64 v = sqlite3_column_int64(store->get.stmt, 1);
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return fallback;
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+        return fallback;
     return static_cast<std::int32_t>(v);
 }
 
@@ -383,7 +392,8 @@ std::vector<PrefRecord> Prefs::All() {
     while ((rc = sqlite3_step(store->all.stmt)) == SQLITE_ROW) {
         PrefRecord r = ReadRecord(store->all.stmt, 1, 2);
         const auto* name = static_cast<const char*>(sqlite3_column_blob(store->all.stmt, 0));
-        if (name != nullptr) r.name.assign(name, static_cast<size_t>(sqlite3_column_bytes(store->all.stmt, 0)));
+        if (name != nullptr)
+            r.name.assign(name, static_cast<size_t>(sqlite3_column_bytes(store->all.stmt, 0)));
         records.push_back(std::move(r));
     }
     if (rc != SQLITE_DONE) LogError("preferences: cannot list the records: " + store->Error());

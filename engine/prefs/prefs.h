@@ -30,7 +30,7 @@ struct PrefRecord {
 };
 
 class Prefs {
-public:
+  public:
     // Opens (or creates) dir/prefs.db, closing any store open before. A file that
     // is not a readable store is renamed aside with a timestamp suffix and an empty
     // store takes its place. Returns false when no file could be used at all; the
@@ -65,7 +65,7 @@ public:
 // none does (an item record and its companion, for example). Nests; the outermost
 // one commits when it goes out of scope.
 class PrefsTransaction {
-public:
+  public:
     PrefsTransaction();
     ~PrefsTransaction();
     PrefsTransaction(const PrefsTransaction&) = delete;

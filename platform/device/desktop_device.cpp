@@ -32,9 +32,8 @@ std::string FirstLine(const fs::path& file) {
 }
 
 bool IsId(const std::string& s) {
-    return s.size() == kIdDigits && s[0] != '0' && std::all_of(s.begin(), s.end(), [](char c) {
-               return c >= '0' && c <= '9';
-           });
+    return s.size() == kIdDigits && s[0] != '0' &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Fifteen digits, the first not 0, from a 64-bit number.
@@ -105,8 +104,8 @@ std::string DesktopDevice::IdFromDataFile() const {
     }
     if (!ec) fs::rename(part, file, ec);
     if (ec) {
-        engine::LogWarning("device: cannot keep the device identifier in " + file.string() + " (" + ec.message() +
-                           "); it will change next run");
+        engine::LogWarning("device: cannot keep the device identifier in " + file.string() + " (" +
+                           ec.message() + "); it will change next run");
         fs::remove(part, ec);
     }
     return id;
@@ -147,15 +146,21 @@ bool DesktopDevice::OpenAddress(const std::string& address) {
     return true;
 }
 
-void DesktopDevice::OpenQQ() { OpenAddress(options_.qqAddress); }
+void DesktopDevice::OpenQQ() {
+    OpenAddress(options_.qqAddress);
+}
 
-void DesktopDevice::OpenWX() { OpenAddress(options_.wxAddress); }
+void DesktopDevice::OpenWX() {
+    OpenAddress(options_.wxAddress);
+}
 
 DesktopDevice& Desktop() {
     static DesktopDevice device(DesktopDeviceOptions::FromSettings());
     return device;
 }
 
-void SetRumbleHandler(std::function<void()> handler) { Desktop().SetRumbleHandler(std::move(handler)); }
+void SetRumbleHandler(std::function<void()> handler) {
+    Desktop().SetRumbleHandler(std::move(handler));
+}
 
 }  // namespace platform

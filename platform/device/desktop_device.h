@@ -42,7 +42,7 @@ struct Toast {
 };
 
 class DesktopDevice : public DeviceBridge {
-public:
+  public:
     static constexpr float kToastSeconds = 2.0f;
     // Toasts beyond this many push the oldest out (nothing ticks them in some headless runs).
     static constexpr size_t kMaxToasts = 8;
@@ -63,7 +63,7 @@ public:
     // Starts the opener on `address`; false (logged) when it could not be started.
     bool OpenAddress(const std::string& address);
 
-private:
+  private:
     std::optional<std::string> IdFromMachineId() const;
     std::string IdFromDataFile() const;
 

@@ -8,8 +8,12 @@ namespace {
 DeviceBridge* replacement = nullptr;
 }
 
-DeviceBridge& Device() { return replacement != nullptr ? *replacement : Desktop(); }
+DeviceBridge& Device() {
+    return replacement != nullptr ? *replacement : Desktop();
+}
 
-void SetDevice(DeviceBridge* device) { replacement = device; }
+void SetDevice(DeviceBridge* device) {
+    replacement = device;
+}
 
 }  // namespace platform

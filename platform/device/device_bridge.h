@@ -7,7 +7,7 @@
 namespace platform {
 
 class DeviceBridge {
-public:
+  public:
     virtual ~DeviceBridge() = default;
     // Shows `text` briefly over whatever is on screen; returns at once.
     virtual void ShowToast(const std::string& text) = 0;

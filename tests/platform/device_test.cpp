@@ -33,7 +33,7 @@ bool WaitForFile(const fs::path& p) {
 }
 
 class Desktop : public ::testing::Test {
-protected:
+  protected:
     DesktopDeviceOptions Options() const {
         DesktopDeviceOptions o;
         o.machineIdFiles = {dir / "machine-id"};
@@ -141,7 +141,7 @@ TEST_F(Desktop, FailingOpenerIsLoggedAndReturns) {
 }
 
 class FakeBridge : public platform::DeviceBridge {
-public:
+  public:
     void ShowToast(const std::string& text) override { toasts.push_back(text); }
     std::string GetIMEI() override { return "861234567890123"; }
     void SetVibrator() override { ++vibrations; }

@@ -13,7 +13,7 @@
 #include "tests/engine/config/temp_dir.h"
 
 class SaveTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto shipped = engine::config::Settings::LoadFiles(engine::config::ContentDir() / "settings.toml",
                                                            std::nullopt, false);

@@ -12,7 +12,8 @@ namespace {
 using Cipher = SaveTest;
 
 TEST_F(Cipher, RoundTripsAndSizesFollowTheBlockRule) {
-    const std::string texts[] = {"", "0", "14994", "1234567", "12345678", "昵称不能包含空格！", std::string(17, 'x')};
+    const std::string texts[] = {
+        "", "0", "14994", "1234567", "12345678", "昵称不能包含空格！", std::string(17, 'x')};
     for (const std::string& t : texts) {
         std::string e = weapongm::EncryptDES(t, "12345678");
         size_t bytes = 8 * (t.size() / 8 + 1);
@@ -33,22 +34,23 @@ TEST_F(Cipher, ShippedKeyAndIvGiveTheKnownOutput) {
 
 TEST_F(Cipher, EncryptFailuresReturnTheInput) {
     engine::LogCapture log;
-    EXPECT_EQ(weapongm::EncryptDES("secret", "1234567"), "secret");   // shorter than eight
+    EXPECT_EQ(weapongm::EncryptDES("secret", "1234567"), "secret");  // shorter than eight
     EXPECT_EQ(weapongm::EncryptDES("secret", ""), "secret");
     EXPECT_EQ(weapongm::EncryptDES("secret", "钥匙12345678"), "secret");  // multi-byte characters
     EXPECT_TRUE(log.Text().empty());
     // Only the first eight characters count.
-    EXPECT_EQ(weapongm::EncryptDES("secret", "12345678-and-more"), weapongm::EncryptDES("secret", "12345678"));
+    EXPECT_EQ(weapongm::EncryptDES("secret", "12345678-and-more"),
+              weapongm::EncryptDES("secret", "12345678"));
 }
 
 TEST_F(Cipher, DecryptFailuresLogCatchAndReturnTheInput) {
     const std::string good = weapongm::EncryptDES("abc", "12345678");
     const std::pair<std::string, std::string> cases[] = {
-        {"", "12345678"},                 // empty
-        {"not base64!", "12345678"},      // not Base64
-        {"Zm9vYmFy", "12345678"},         // not whole blocks
-        {good, "87654321"},               // wrong key: bad padding
-        {good, "1234567"},                // key does not fit
+        {"", "12345678"},             // empty
+        {"not base64!", "12345678"},  // not Base64
+        {"Zm9vYmFy", "12345678"},     // not whole blocks
+        {good, "87654321"},           // wrong key: bad padding
+        {good, "1234567"},            // key does not fit
         {good, "12345678-and-more"},
     };
     for (const auto& [text, key] : cases) {

@@ -114,11 +114,11 @@ TEST(Settings, ShippedDefaultsHoldEverySetting) {
     auto r = Settings::LoadFiles(engine::config::ContentDir() / "settings.toml", std::nullopt, false);
     ASSERT_TRUE(r.ok()) << r.errors.front();
     const Settings& s = r.settings;
-    for (const char* key : {"server.host", "server.state_url", "server.version_url", "server.local_files_dir",
-                            "device.development_id", "device.id_salt", "lobby.privileged_id", "adverts.app_id",
-                            "adverts.app_key", "adverts.unit_id", "debug.pass", "sponsor.qq_address",
-                            "sponsor.wx_address", "sponsor.qr_picture_address", "live.page_address",
-                            "map.bundle_file"}) {
+    for (const char* key :
+         {"server.host", "server.state_url", "server.version_url", "server.local_files_dir",
+          "device.development_id", "device.id_salt", "lobby.privileged_id", "adverts.app_id",
+          "adverts.app_key", "adverts.unit_id", "debug.pass", "sponsor.qq_address", "sponsor.wx_address",
+          "sponsor.qr_picture_address", "live.page_address", "map.bundle_file"}) {
         EXPECT_TRUE(s.Has(key) && std::holds_alternative<std::string>(s.Values().find(key)->second)) << key;
     }
     EXPECT_EQ(s.GetInt("server.peer_port"), 25000);

@@ -22,7 +22,7 @@ using testing_support::TempDir;
 namespace {
 
 class PrefsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(Prefs::Open(dir.path())); }
     void TearDown() override { Prefs::Close(); }
     void Reopen() {
@@ -83,9 +83,15 @@ TEST_F(PrefsTest, ValuesSurviveReopening) {
         ASSERT_TRUE(Prefs::GetType(c.name, t));
         EXPECT_EQ(t, c.type);
         switch (c.type) {
-            case PrefType::Int: EXPECT_EQ(Prefs::GetInt(c.name), c.i); break;
-            case PrefType::Float: EXPECT_EQ(Prefs::GetFloat(c.name), c.f); break;
-            case PrefType::String: EXPECT_EQ(Prefs::GetString(c.name), c.s); break;
+            case PrefType::Int:
+                EXPECT_EQ(Prefs::GetInt(c.name), c.i);
+                break;
+            case PrefType::Float:
+                EXPECT_EQ(Prefs::GetFloat(c.name), c.f);
+                break;
+            case PrefType::String:
+                EXPECT_EQ(Prefs::GetString(c.name), c.s);
+                break;
         }
     }
     EXPECT_TRUE(std::isnan(Prefs::GetFloat("nan")));
@@ -170,8 +176,8 @@ TEST_F(PrefsTest, DatabaseOfAnotherLayoutIsMovedAside) {
     for (const char* f : {"prefs.db", "prefs.db-wal", "prefs.db-shm"}) fs::remove(dir / f);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dir / "prefs.db").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE prefs (k TEXT, v TEXT); INSERT INTO prefs VALUES ('a', 'b');", nullptr,
-                           nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE prefs (k TEXT, v TEXT); INSERT INTO prefs VALUES ('a', 'b');",
+                           nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
     ASSERT_TRUE(Prefs::Open(dir.path()));
@@ -252,7 +258,8 @@ TEST(PrefsCrash, KilledWriterLosesNoCommittedWrite) {
     }
     Prefs::Close();
     for (const auto& e : fs::directory_iterator(dir.path())) {
-        EXPECT_FALSE(e.path().filename().string().starts_with("prefs.db.unreadable-")) << "file was moved aside";
+        EXPECT_FALSE(e.path().filename().string().starts_with("prefs.db.unreadable-"))
+            << "file was moved aside";
     }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dir / "prefs.db").c_str(), &db), SQLITE_OK);
