@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 
 namespace engine::config {
@@ -32,13 +33,6 @@ fs::path HomeDir() {
     return fs::current_path();
 }
 
-std::optional<fs::path> ExecutableDir() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::nullopt;
-    return exe.parent_path();
-}
-
 bool CreateDir(const fs::path& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -51,17 +45,7 @@ bool CreateDir(const fs::path& dir) {
 
 }  // namespace
 
-fs::path ContentDir() {
-    if (const char* env = std::getenv("SKIRMISH_CONTENT_DIR"); env != nullptr && *env != '\0') return env;
-    if (auto exeDir = ExecutableDir()) {
-        std::error_code ec;
-        for (const fs::path& candidate :
-             {*exeDir / "content", *exeDir / ".." / "share" / "skirmish" / "content"}) {
-            if (fs::is_regular_file(candidate / "settings.toml", ec)) return candidate.lexically_normal();
-        }
-    }
-    return fs::path(SKIRMISH_SOURCE_DIR) / "content";
-}
+fs::path ContentDir() { return fs::path(engine::Engine::ContentDir()); }
 
 fs::path DataDir() {
     fs::path dir;

@@ -272,7 +272,7 @@ std::string Engine::ContentDir() {
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         for (auto dir : {exe.parent_path() / "content", exe.parent_path() / ".." / "share" / "skirmish" / "content"}) {
-            if (std::filesystem::is_directory(dir, ec)) return dir.lexically_normal().string();
+            if (std::filesystem::is_regular_file(dir / "settings.toml", ec)) return dir.lexically_normal().string();
         }
     }
 #ifdef SKIRMISH_SOURCE_DIR
