@@ -8,7 +8,7 @@ namespace engine::anim {
 namespace {
 
 Vector3 Blend(const Vector3& a, const Vector3& b, float t) { return Vector3::LerpUnclamped(a, b, t); }
-Quaternion Blend(const Quaternion& a, const Quaternion& b, float t) { return Quaternion::SlerpUnclamped(a, b, t); }
+Quaternion Blend(const Quaternion& a, const Quaternion& b, float t) { return SlerpRotation(a, b, t); }
 
 float Shape(Interp interp, float u) {
     switch (interp) {

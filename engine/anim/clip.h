@@ -28,6 +28,20 @@ enum class WrapMode : uint8_t {
     ClampForever,  // holds the last frame and keeps playing
 };
 
+// Spherical interpolation of rotations the short way round, without trigonometry: a normalized lerp
+// whose parameter is corrected to follow the arc (within 0.05 degrees of an exact slerp).
+inline Quaternion SlerpRotation(const Quaternion& a, const Quaternion& bIn, float t) {
+    float d = Quaternion::Dot(a, bIn);
+    Quaternion b = d < 0.0f ? Quaternion{-bIn.x, -bIn.y, -bIn.z, -bIn.w} : bIn;
+    d = d < 0.0f ? -d : d;
+    const float A = 1.0904f + d * (-3.2452f + d * (3.55645f - d * 1.43519f));
+    const float B = 0.848013f + d * (-1.06021f + d * 0.215638f);
+    const float k = A * (t - 0.5f) * (t - 0.5f) + B;
+    const float u = t + t * (t - 0.5f) * (t - 1.0f) * k;
+    return Quaternion{a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u, a.z + (b.z - a.z) * u, a.w + (b.w - a.w) * u}
+        .normalized();
+}
+
 template <class T>
 struct Keyframe {
     float time = 0.0f;

@@ -129,7 +129,8 @@ void Rig::EndLayer(float layerWeight, float normalizer) {
                 p.position = base + a.position * (layerWeight / normalizer);
             } else {
                 float e = std::min(a.positionWeight / normalizer, 1.0f) * layerWeight;
-                p.position = Vector3::LerpUnclamped(base, a.position / a.positionWeight, e);
+                Vector3 v = a.position / a.positionWeight;
+                p.position = e >= 1.0f ? v : Vector3::LerpUnclamped(base, v, e);
             }
             p.written |= kPosition;
         }
@@ -138,10 +139,11 @@ void Rig::EndLayer(float layerWeight, float normalizer) {
             if (additive_) {
                 Quaternion delta = a.rotation;
                 AddWeighted(delta, Quaternion::identity(), std::max(0.0f, normalizer - a.rotationWeight));
-                p.rotation = (base * Quaternion::Slerp(Quaternion::identity(), delta.normalized(), layerWeight)).normalized();
+                p.rotation = (base * SlerpRotation(Quaternion::identity(), delta.normalized(), layerWeight)).normalized();
             } else {
                 float e = std::min(a.rotationWeight / normalizer, 1.0f) * layerWeight;
-                p.rotation = Quaternion::Slerp(base, a.rotation.normalized(), e);
+                Quaternion q = a.rotation.normalized();
+                p.rotation = e >= 1.0f ? q : SlerpRotation(base, q, e);
             }
             p.written |= kRotation;
         }

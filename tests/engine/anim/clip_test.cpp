@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/anim/clip.h"
 
 using namespace engine;
@@ -67,6 +70,25 @@ TEST(ClipTest, ConsecutiveStepsFireEachInstantOnce) {
     CollectEvents(clip, false, 0.0, 7.0, true, fired);
     CollectEvents(clip, false, 7.0, 9.0, false, fired);
     EXPECT_EQ(fired.size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CurveTest, RotationBlendStaysOnTheArc) {
+    const Quaternion from = Quaternion::Euler(10, 20, 5);
+    const Vector3 axis = Vector3(0.3f, 0.8f, 0.1f).normalized();
+    for (float degrees : {1.0f, 30.0f, 90.0f, 150.0f, 179.0f}) {
+        Quaternion to = from * Quaternion::AngleAxis(degrees, axis);
+        for (float t : {0.0f, 0.1f, 0.25f, 0.5f, 0.8f, 1.0f}) {
+            Quaternion fast = SlerpRotation(from, to, t);
+            Quaternion exact = from * Quaternion::AngleAxis(degrees * t, axis);
+            float d = std::fabs(Quaternion::Dot(fast, exact));
+            float errorDegrees = 2.0f * std::acos(std::min(1.0f, d)) * Mathf::Rad2Deg;
+            EXPECT_LT(errorDegrees, 0.05f) << degrees << " at " << t;
+        }
+    }
 }
 
 }  // namespace
