@@ -2,6 +2,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
+#include "engine/core/serialize.h"
 #include "tests/engine/anim/anim_fixture.h"
 
 using namespace engine;
@@ -225,6 +226,21 @@ TEST_F(AnimatorTest, StateClipEventsFireOncePerCycle) {
     animator->CrossFadeInFixedTime("Stand", 1.0f, 0);
     Frames(20, 0.1f);  // the walk fades out without firing
     EXPECT_EQ(probe->Count("Middle"), 4);
+}
+
+TEST_F(AnimatorTest, ACopiedModelAnimatesItsOwnBones) {
+    animator->SetLayerWeight(1, 0.0f);
+    Frames(1, 0.1f);  // binds the original's bones
+    GameObject* copy = Instantiate(skeleton);
+    auto* copied = copy->GetComponent<Animator>();
+    ASSERT_NE(copied, animator);
+    EXPECT_EQ(copied->GetLayerWeight(1), 1.0f);  // a copy starts from the defaults
+    copied->Play("Woman_Run_Up", 2);
+    Frames(1, 0.1f);
+    EXPECT_NEAR(copy->transform()->Find("Scene Root/M-bone/下半身BOX")->localPosition().z, 1.0f, 1e-5f);
+    EXPECT_NEAR(copy->transform()->Find(kUpper)->localPosition().x, 10.0f, 1e-5f);
+    EXPECT_NEAR(lower->localPosition().z, 0.0f, 1e-5f);
+    EXPECT_NEAR(upper->localPosition().x, 0.0f, 1e-5f);
 }
 
 }  // namespace
