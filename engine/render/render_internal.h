@@ -1,0 +1,12 @@
+#pragma once
+// Shared between the renderer's source files.
+#include "engine/render/gl_util.h"
+#include "engine/render/render_system.h"
+
+namespace engine::render {
+
+struct RenderSystem::Programs {
+    gl::Program mesh, sprite, sky, blit, curves, vignette, bright, blur, bloomCompose, ui;
+};
+
+}  // namespace engine::render

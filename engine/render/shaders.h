@@ -1,0 +1,246 @@
+#pragma once
+// GLSL sources of the renderer, written once for GLSL 3.30 core and GLSL ES 3.00: the version
+// line (and, for ES, the precision lines) is put in front when the program is built.
+
+namespace engine::render::shaders {
+
+// Meshes: per-vertex position, normal, UV, colour; per-instance model matrix and colour.
+inline constexpr const char* kMeshVS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec4 uUVTransform;  // xy: tiling, zw: offset
+uniform float uFlipV;
+uniform float uVertexColors;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPos, 1.0);
+    vWorldPos = world.xyz;
+    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vec2 uv = aUV * uUVTransform.xy + uUVTransform.zw;
+    vUV = vec2(uv.x, mix(uv.y, 1.0 - uv.y, uFlipV));
+    vColor = mix(vec4(1.0), aColor, uVertexColors) * iColor;
+    gl_Position = uViewProj * world;
+}
+)";
+
+inline constexpr const char* kMeshFS = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uHasTex;
+uniform int uUnlit;
+uniform vec3 uEmission;
+uniform vec3 uLightDir;    // direction the light travels
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform int uPointCount;
+uniform vec4 uPointPos[4];  // w: range
+uniform vec3 uPointColor[4];
+uniform vec3 uCameraPos;
+uniform vec3 uFog;          // start, end, on
+uniform vec3 uFogColor;
+layout(location = 0) out vec4 oColor;
+void main() {
+    vec4 albedo = vColor;
+    if (uHasTex == 1) albedo *= texture(uTex, vUV);
+    vec3 c = albedo.rgb;
+    if (uUnlit == 0) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        vec3 light = uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
+        for (int i = 0; i < 4; ++i) {
+            if (i >= uPointCount) break;
+            vec3 d = uPointPos[i].xyz - vWorldPos;
+            float r = max(uPointPos[i].w, 0.001);
+            float att = clamp(1.0 - dot(d, d) / (r * r), 0.0, 1.0);
+            light += uPointColor[i] * max(dot(n, normalize(d)), 0.0) * att * att;
+        }
+        c *= light;
+    }
+    c += uEmission;
+    if (uFog.z > 0.5 && uUnlit == 0) {
+        float dist = length(vWorldPos - uCameraPos);
+        float f = clamp((uFog.y - dist) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+        c = mix(uFogColor, c, f);
+    }
+    oColor = vec4(c, albedo.a);
+}
+)";
+
+// Camera-facing or object-aligned quads, instanced: model matrix, colour and picture rectangle.
+inline constexpr const char* kSpriteVS = R"(
+layout(location = 0) in vec2 aCorner;  // -0.5..0.5
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec4 iColor;
+layout(location = 9) in vec4 iUVRect;
+uniform mat4 uViewProj;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec2 t = vec2(aCorner.x + 0.5, 0.5 - aCorner.y);
+    vUV = iUVRect.xy + t * iUVRect.zw;
+    vColor = iColor;
+    gl_Position = uViewProj * (model * vec4(aCorner, 0.0, 1.0));
+}
+)";
+
+inline constexpr const char* kSpriteFS = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uHasTex;
+layout(location = 0) out vec4 oColor;
+void main() {
+    vec4 c = vColor;
+    if (uHasTex == 1) c *= texture(uTex, vUV);
+    oColor = c;
+}
+)";
+
+// One triangle covering the viewport; vUV runs 0..1 over it.
+inline constexpr const char* kFullscreenVS = R"(
+out vec2 vUV;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUV = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFS = R"(
+in vec2 vUV;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+layout(location = 0) out vec4 oColor;
+void main() {
+    vec4 far = uInvViewProj * vec4(vUV * 2.0 - 1.0, 1.0, 1.0);
+    vec4 near = uInvViewProj * vec4(vUV * 2.0 - 1.0, -1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
+    float y = dir.y;
+    vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uGround, pow(-y, 0.4));
+    oColor = vec4(c, 1.0);
+}
+)";
+
+inline constexpr const char* kBlitFS = R"(
+in vec2 vUV;
+uniform sampler2D uTex;
+layout(location = 0) out vec4 oColor;
+void main() { oColor = vec4(texture(uTex, vUV).rgb, 1.0); }
+)";
+
+inline constexpr const char* kCurvesFS = R"(
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform sampler2D uCurves;  // 256 x 1: red, green and blue curves in r, g, b
+uniform float uSaturation;
+layout(location = 0) out vec4 oColor;
+void main() {
+    vec3 c = clamp(texture(uTex, vUV).rgb, 0.0, 1.0);
+    float s = 255.0 / 256.0, o = 0.5 / 256.0;
+    c = vec3(texture(uCurves, vec2(c.r * s + o, 0.5)).r, texture(uCurves, vec2(c.g * s + o, 0.5)).g,
+             texture(uCurves, vec2(c.b * s + o, 0.5)).b);
+    float lum = dot(c, vec3(0.2126, 0.7152, 0.0722));
+    oColor = vec4(mix(vec3(lum), c, uSaturation), 1.0);
+}
+)";
+
+inline constexpr const char* kVignetteFS = R"(
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform float uIntensity;
+uniform float uSmoothness;
+uniform float uAberration;  // fraction of the width
+layout(location = 0) out vec4 oColor;
+void main() {
+    vec2 d = vUV - 0.5;
+    vec2 shift = d * 2.0 * dot(d, d) * uAberration;
+    vec3 c = vec3(texture(uTex, vUV + shift).r, texture(uTex, vUV).g, texture(uTex, vUV - shift).b);
+    float r = length(d) * 1.41421356;
+    float v = 1.0 - uIntensity * smoothstep(1.0 - uSmoothness, 1.0 + 0.2 * uSmoothness, r);
+    oColor = vec4(c * v, 1.0);
+}
+)";
+
+inline constexpr const char* kBrightFS = R"(
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform vec2 uTexel;
+uniform float uThreshold;
+layout(location = 0) out vec4 oColor;
+void main() {
+    vec3 c = 0.25 * (texture(uTex, vUV + uTexel * vec2(-1.0, -1.0)).rgb + texture(uTex, vUV + uTexel * vec2(1.0, -1.0)).rgb +
+                     texture(uTex, vUV + uTexel * vec2(-1.0, 1.0)).rgb + texture(uTex, vUV + uTexel * vec2(1.0, 1.0)).rgb);
+    float b = max(c.r, max(c.g, c.b));
+    float k = max(b - uThreshold, 0.0) / max(b, 0.0001);
+    oColor = vec4(c * k, 1.0);
+}
+)";
+
+inline constexpr const char* kBlurFS = R"(
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform vec2 uStep;  // texel step along the blur direction
+layout(location = 0) out vec4 oColor;
+void main() {
+    vec3 c = texture(uTex, vUV).rgb * 0.227027;
+    c += (texture(uTex, vUV + uStep * 1.3846154).rgb + texture(uTex, vUV - uStep * 1.3846154).rgb) * 0.3162162;
+    c += (texture(uTex, vUV + uStep * 3.2307692).rgb + texture(uTex, vUV - uStep * 3.2307692).rgb) * 0.0702703;
+    oColor = vec4(c, 1.0);
+}
+)";
+
+inline constexpr const char* kBloomComposeFS = R"(
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform sampler2D uBloom;
+uniform float uIntensity;
+layout(location = 0) out vec4 oColor;
+void main() { oColor = vec4(texture(uTex, vUV).rgb + texture(uBloom, vUV).rgb * uIntensity, 1.0); }
+)";
+
+// The interface: pixel positions (y down from the top-left), UV and colour per vertex.
+inline constexpr const char* k2DVS = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* k2DFS = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+layout(location = 0) out vec4 oColor;
+void main() { oColor = texture(uTex, vUV) * vColor; }
+)";
+
+}  // namespace engine::render::shaders
