@@ -71,9 +71,13 @@ Component* GameObject::GetComponentByName(std::string_view typeName) const {
 bool GameObject::SendMessage(std::string_view method, const MessageArg& arg) {
     bool any = false;
     auto& reg = ComponentRegistry::Get();
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i].get();
-        if (c->lifeState().destroying) continue;
+    // A receiver may destroy components of this object (even the object itself): hold handles.
+    std::vector<Handle<Component>> receivers;
+    receivers.reserve(components_.size());
+    for (auto& c : components_) receivers.emplace_back(c.get());
+    for (auto& h : receivers) {
+        Component* c = h.get();
+        if (!c || c->lifeState().destroying) continue;
         if (reg.Call(*c, method, arg)) any = true;
     }
     return any;
