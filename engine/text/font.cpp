@@ -16,9 +16,16 @@ namespace {
 
 constexpr const char* kPreferredFamily = "WenQuanYi Micro Hei";
 
+// Our own fontconfig configuration, released at exit.
 FcConfig* Config() {
-    static FcConfig* config = FcInitLoadConfigAndFonts();
-    return config;
+    struct Holder {
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        ~Holder() {
+            if (config != nullptr) FcConfigDestroy(config);
+        }
+    };
+    static Holder holder;
+    return holder.config;
 }
 
 std::optional<FontFile> FileOf(FcPattern* pattern) {

@@ -45,6 +45,8 @@ bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix) {
 }
 
 std::optional<TextColor> ParseHex(std::string_view digits) {
+    const size_t n = digits.size();
+    if (n != 3 && n != 4 && n != 6 && n != 8) return std::nullopt;
     std::array<int, 8> v{};
     for (size_t i = 0; i < digits.size(); ++i) {
         v[i] = HexDigit(digits[i]);
