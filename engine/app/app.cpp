@@ -66,7 +66,11 @@ int Run(const Options& options, const SetupHook& setup) {
     try {
         if (setup) setup(options);
         std::string first = options.scene;
-        if (first.empty() && !Engine::Get().buildList().empty()) first = Engine::Get().buildList().front();
+        // Without --scene: the first scene of the build order that can be loaded.
+        for (const std::string& name : Engine::Get().buildList()) {
+            if (!first.empty()) break;
+            if (Engine::Get().CanLoadScene(name)) first = name;
+        }
         if (first.empty()) {
             error = "no scene to start: give --scene NAME";
         } else if (!Engine::Get().LoadSceneNow(first)) {
@@ -74,7 +78,9 @@ int Run(const Options& options, const SetupHook& setup) {
         }
         if (error.empty()) {
             long limit = FrameLimit(options);
-            if (options.headless) {
+            if (options.headless && !options.screenshot.empty()) {
+                error = "--screenshot needs a window; leave out --headless";
+            } else if (options.headless) {
                 for (long f = 0; (limit < 0 || f < limit) && !Engine::Get().quitRequested(); ++f) Engine::Get().Frame(options.dt);
             } else {
                 RunWindowed(options, limit, error);
