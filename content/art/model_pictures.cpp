@@ -80,6 +80,14 @@ engine::Image SoldierItemIcon(const SoldierModel& model, const engine::Image& bu
     c.Circle(64, 64, 62, RadialGradient({64, 48}, 70, {team.r, team.g, team.b, 0.9f}, {team.r * 0.4f, team.g * 0.4f, team.b * 0.4f, 0.95f}));
     Image bust = bustImage;
     AddOutline(bust, 1.5f, {0.02f, 0.02f, 0.03f, 0.9f});
+    // keep the bust inside the disc
+    for (int y = 0; y < bust.height; ++y) {
+        for (int x = 0; x < bust.width; ++x) {
+            const float inside = std::clamp(60.5f - std::hypot(x + 0.5f - 64.0f, y + 0.5f - 64.0f), 0.0f, 1.0f);
+            uint8_t* p = bust.At(x, y);
+            p[3] = static_cast<uint8_t>(p[3] * inside + 0.5f);
+        }
+    }
     Composite(icon, bust, 0, 0);
     c.Ring(64, 64, 61, 3, {1, 1, 1, 0.7f});
     return icon;
