@@ -212,8 +212,9 @@ public:
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
 };
 
-// Image effects on a camera, applied in component order to everything drawn on the screen up to
-// and including that camera. They run when enabled and the quality level allows image effects.
+// Image effects on a camera, applied to everything drawn on the screen up to and including that
+// camera, in one pass and a fixed order: bloom, chromatic aberration, colour curves, vignette.
+// They run when enabled and the quality level allows image effects; one of each kind counts.
 class ImageEffect : public Component {
 public:
     virtual int kind() const = 0;

@@ -6,7 +6,7 @@
 namespace engine::render {
 
 struct RenderSystem::Programs {
-    gl::Program mesh, sprite, sky, blit, curves, vignette, bright, blur, bloomCompose, ui;
+    gl::Program mesh, sprite, sky, blit, effects, bright, blur, ui;
 };
 
 }  // namespace engine::render

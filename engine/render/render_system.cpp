@@ -119,6 +119,7 @@ struct RenderSystem::Batch {
     GpuMesh* mesh;
     size_t firstFloat;
     int count;
+    float nearest;
 };
 
 struct RenderSystem::CameraView {
@@ -234,11 +235,9 @@ bool RenderSystem::BuildPrograms() {
         {&p.sprite, shaders::kSpriteVS, shaders::kSpriteFS, "sprite"},
         {&p.sky, shaders::kFullscreenVS, shaders::kSkyFS, "sky"},
         {&p.blit, shaders::kFullscreenVS, shaders::kBlitFS, "blit"},
-        {&p.curves, shaders::kFullscreenVS, shaders::kCurvesFS, "colour curves"},
-        {&p.vignette, shaders::kFullscreenVS, shaders::kVignetteFS, "vignette"},
+        {&p.effects, shaders::kFullscreenVS, shaders::kEffectsFS, "image effects"},
         {&p.bright, shaders::kFullscreenVS, shaders::kBrightFS, "bloom threshold"},
         {&p.blur, shaders::kFullscreenVS, shaders::kBlurFS, "blur"},
-        {&p.bloomCompose, shaders::kFullscreenVS, shaders::kBloomComposeFS, "bloom"},
         {&p.ui, shaders::k2DVS, shaders::k2DFS, "interface"},
     };
     for (const Source& s : sources) {
@@ -481,6 +480,10 @@ void RenderSystem::Render() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
+    const Camera* lastScreenCamera = nullptr;
+    for (Camera* c : cameras)
+        if (!c->targetTexture) lastScreenCamera = c;
+    bool worldComposited = false;
     for (Camera* camera : cameras) {
         if (camera->targetTexture) {
             RenderTexture& rt = *camera->targetTexture;
@@ -494,7 +497,11 @@ void RenderSystem::Render() {
             g->drawn = true;
         } else if (worldOffscreen) {
             DrawCamera(*camera, world_->drawFbo(), world_->width(), world_->height());
-            if (HasActiveEffects(*camera)) ApplyEffects(*camera, *world_);
+            if (HasActiveEffects(*camera)) {
+                const bool last = camera == lastScreenCamera;
+                ApplyEffects(*camera, *world_, last, frameFbo, renderW, renderH);
+                worldComposited = last;
+            }
         } else {
             DrawCamera(*camera, frameFbo, renderW, renderH);
         }
@@ -504,7 +511,7 @@ void RenderSystem::Render() {
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_CULL_FACE);
 
-    if (worldOffscreen) {
+    if (worldOffscreen && !worldComposited) {
         world_->Resolve();
         glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
         glViewport(0, 0, renderW, renderH);
@@ -625,8 +632,8 @@ void RenderSystem::DrawCamera(Camera& camera, unsigned fbo, int targetW, int tar
             ++stats_.culled;
             continue;
         }
+        item.sortDepth = Vector3::Dot(item.center - view.position, view.forward);
         if (item.material->transparent()) {
-            item.sortDepth = Vector3::Dot(item.center - view.position, view.forward);
             transparent.push_back(&item);
         } else {
             opaque.push_back(&item);
@@ -740,17 +747,23 @@ void RenderSystem::DrawMeshes(const CameraView&, std::vector<const DrawItem*>& i
     } else {
         std::sort(items.begin(), items.end(), [](const DrawItem* a, const DrawItem* b) {
             if (a->material != b->material) return a->material < b->material;
-            return a->mesh < b->mesh;
+            if (a->mesh != b->mesh) return a->mesh < b->mesh;
+            return a->sortDepth < b->sortDepth;
         });
     }
     instanceData_.clear();
     batches_.clear();
     for (const DrawItem* item : items) {
         if (batches_.empty() || batches_.back().material != item->material || batches_.back().mesh != item->mesh)
-            batches_.push_back({item->material, item->mesh, instanceData_.size(), 0});
+            batches_.push_back({item->material, item->mesh, instanceData_.size(), 0, item->sortDepth});
         AppendInstance(instanceData_, item->model, item->color);
         ++batches_.back().count;
     }
+    // Opaque batches nearest first, instances inside them nearest first: the depth test then
+    // throws away hidden pixels before they are shaded, which a software renderer feels most.
+    if (!transparent)
+        std::stable_sort(batches_.begin(), batches_.end(),
+                         [](const Batch& a, const Batch& b) { return a.nearest < b.nearest; });
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, instanceData_.size() * sizeof(float), instanceData_.data(), GL_STREAM_DRAW);
 

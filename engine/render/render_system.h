@@ -88,7 +88,9 @@ private:
     void DrawSprites(const CameraView& view);
     void SetMaterial(const Material& material);
     bool HasActiveEffects(const Camera& camera) const;
-    void ApplyEffects(Camera& camera, gl::Target& world);
+    // Runs the camera's effects on the world picture. With `toFrame` the result goes straight into
+    // the frame (frameFbo, frameW x frameH) instead of back into the world picture.
+    void ApplyEffects(Camera& camera, gl::Target& world, bool toFrame, unsigned frameFbo, int frameW, int frameH);
     void DrawFullscreen(gl::Program& program);
     void DrawScreenOverlays(int width, int height);
     void ReleaseExpired();

@@ -150,36 +150,49 @@ layout(location = 0) out vec4 oColor;
 void main() { oColor = vec4(texture(uTex, vUV).rgb, 1.0); }
 )";
 
-inline constexpr const char* kCurvesFS = R"(
+// The camera effects in one pass: bloom added, chromatic aberration, colour curves with saturation,
+// vignette; each switched by its flag.
+inline constexpr const char* kEffectsFS = R"(
 in vec2 vUV;
 uniform sampler2D uTex;
+uniform sampler2D uBloom;
 uniform sampler2D uCurves;  // 256 x 1: red, green and blue curves in r, g, b
+uniform int uUseBloom;
+uniform int uUseCurves;
+uniform int uUseVignette;
+uniform float uBloomIntensity;
 uniform float uSaturation;
-layout(location = 0) out vec4 oColor;
-void main() {
-    vec3 c = clamp(texture(uTex, vUV).rgb, 0.0, 1.0);
-    float s = 255.0 / 256.0, o = 0.5 / 256.0;
-    c = vec3(texture(uCurves, vec2(c.r * s + o, 0.5)).r, texture(uCurves, vec2(c.g * s + o, 0.5)).g,
-             texture(uCurves, vec2(c.b * s + o, 0.5)).b);
-    float lum = dot(c, vec3(0.2126, 0.7152, 0.0722));
-    oColor = vec4(mix(vec3(lum), c, uSaturation), 1.0);
-}
-)";
-
-inline constexpr const char* kVignetteFS = R"(
-in vec2 vUV;
-uniform sampler2D uTex;
 uniform float uIntensity;
 uniform float uSmoothness;
 uniform float uAberration;  // fraction of the width
 layout(location = 0) out vec4 oColor;
+vec3 Scene(vec2 uv) {
+    vec3 c = texture(uTex, uv).rgb;
+    if (uUseBloom == 1) c += texture(uBloom, uv).rgb * uBloomIntensity;
+    return c;
+}
 void main() {
     vec2 d = vUV - 0.5;
-    vec2 shift = d * 2.0 * dot(d, d) * uAberration;
-    vec3 c = vec3(texture(uTex, vUV + shift).r, texture(uTex, vUV).g, texture(uTex, vUV - shift).b);
-    float r = length(d) * 1.41421356;
-    float v = 1.0 - uIntensity * smoothstep(1.0 - uSmoothness, 1.0 + 0.2 * uSmoothness, r);
-    oColor = vec4(c * v, 1.0);
+    vec3 c;
+    if (uUseVignette == 1 && uAberration > 0.0) {
+        vec2 shift = d * 2.0 * dot(d, d) * uAberration;
+        c = vec3(Scene(vUV + shift).r, Scene(vUV).g, Scene(vUV - shift).b);
+    } else {
+        c = Scene(vUV);
+    }
+    if (uUseCurves == 1) {
+        c = clamp(c, 0.0, 1.0);
+        float s = 255.0 / 256.0, o = 0.5 / 256.0;
+        c = vec3(texture(uCurves, vec2(c.r * s + o, 0.5)).r, texture(uCurves, vec2(c.g * s + o, 0.5)).g,
+                 texture(uCurves, vec2(c.b * s + o, 0.5)).b);
+        float lum = dot(c, vec3(0.2126, 0.7152, 0.0722));
+        c = mix(vec3(lum), c, uSaturation);
+    }
+    if (uUseVignette == 1) {
+        float r = length(d) * 1.41421356;
+        c *= 1.0 - uIntensity * smoothstep(1.0 - uSmoothness, 1.0 + 0.2 * uSmoothness, r);
+    }
+    oColor = vec4(c, 1.0);
 }
 )";
 
@@ -209,15 +222,6 @@ void main() {
     c += (texture(uTex, vUV + uStep * 3.2307692).rgb + texture(uTex, vUV - uStep * 3.2307692).rgb) * 0.0702703;
     oColor = vec4(c, 1.0);
 }
-)";
-
-inline constexpr const char* kBloomComposeFS = R"(
-in vec2 vUV;
-uniform sampler2D uTex;
-uniform sampler2D uBloom;
-uniform float uIntensity;
-layout(location = 0) out vec4 oColor;
-void main() { oColor = vec4(texture(uTex, vUV).rgb + texture(uBloom, vUV).rgb * uIntensity, 1.0); }
 )";
 
 // The interface: pixel positions (y down from the top-left), UV and colour per vertex.
