@@ -139,7 +139,12 @@ struct RenderSystem::CameraView {
 
 RenderSystem* RenderSystem::Current() { return g_current; }
 
-RenderSystem::RenderSystem(Window& window) : window_(window), draw2D_(new Draw2D(*this)) {
+bool RenderSystem::windowOpen() const {
+    return Window::Current() && Window::Current()->serial() == windowSerial_;
+}
+
+RenderSystem::RenderSystem(Window& window)
+    : window_(window), windowSerial_(window.serial()), draw2D_(new Draw2D(*this)) {
     gl::BeginContext();
     g_current = this;
     gles_ = window.isGLES();
@@ -201,6 +206,11 @@ RenderSystem::RenderSystem(Window& window) : window_(window), draw2D_(new Draw2D
 }
 
 RenderSystem::~RenderSystem() {
+    // Closed window, lost context: nothing to delete through GL.
+    if (!windowOpen()) {
+        gl::EndContext();
+        ok_ = false;
+    }
     meshes_.clear();
     textures_.clear();
     world_.reset();
@@ -424,6 +434,7 @@ bool RenderSystem::HasActiveEffects(const Camera& camera) const {
 
 void RenderSystem::Render() {
     stats_ = {};
+    if (!windowOpen()) return;
     ++frames_;
     const int drawW = window_.drawableWidth(), drawH = window_.drawableHeight();
     const int renderW = std::max(1, window_.renderWidth()), renderH = std::max(1, window_.renderHeight());
@@ -869,7 +880,7 @@ void RenderSystem::DrawScreenOverlays(int width, int height) {
 }
 
 Image RenderSystem::ReadPixels() {
-    if (!ok_) return {};
+    if (!ok_ || !windowOpen()) return {};
     if (lastFrameOffscreen_ && frame_->valid()) return gl::ReadFramebuffer(frame_->fbo(), frame_->width(), frame_->height(), true);
     return gl::ReadFramebuffer(0, window_.drawableWidth(), window_.drawableHeight(), true);
 }
@@ -889,7 +900,8 @@ bool SaveScreenshot(const std::string& path) {
 }
 
 Image RenderTexture::ReadPixels() const {
-    if (!gpu_ || !gpu_->drawn || !gpu_->target.valid()) return {};
+    RenderSystem* rs = RenderSystem::Current();
+    if (!rs || !rs->windowOpen() || !gpu_ || !gpu_->drawn || !gpu_->target.valid()) return {};
     return gl::ReadFramebuffer(gpu_->target.fbo(), gpu_->target.width(), gpu_->target.height(), false);
 }
 

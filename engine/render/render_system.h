@@ -47,6 +47,8 @@ public:
     static RenderSystem* Current();
     // False when the GL context lacks what the renderer needs (then nothing is drawn).
     bool ok() const { return ok_; }
+    // False once its window was closed: the renderer then does nothing and can be dropped safely.
+    bool windowOpen() const;
 
     void LateFrame() override { Render(); }
     // Draws one frame into the window's back buffer (the caller presents it).
@@ -97,6 +99,7 @@ private:
     gl::Target& Scratch(int index, int width, int height, bool hdr);
 
     Window& window_;
+    uint64_t windowSerial_ = 0;
     bool ok_ = false;
     bool gles_ = false;
     std::unique_ptr<Programs> programs_;

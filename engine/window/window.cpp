@@ -14,6 +14,7 @@ namespace engine {
 namespace {
 
 Window* g_current = nullptr;
+uint64_t g_serial = 0;
 
 struct ContextRequest {
     int profile;  // SDL_GL_CONTEXT_PROFILE_*, 0 for the driver's default
@@ -100,6 +101,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     w->glDescription_ = std::string(version ? version : "?") + " on " + (renderer ? renderer : "?");
     LogInfo("window " + std::to_string(width) + "x" + std::to_string(height) + ", " + w->glDescription_);
 
+    w->serial_ = ++g_serial;
     w->fullscreen_ = options.fullscreen;
     w->SetVSync(options.vsync);
     w->targetFrameRate_ = options.targetFrameRate;

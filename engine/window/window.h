@@ -81,12 +81,15 @@ public:
     int glVersion() const { return glVersion_; }  // 33 for 3.3, 45 for 4.5, 30 for ES 3.0
     const std::string& glDescription() const { return glDescription_; }
     SDL_Window* sdlWindow() const { return window_; }
+    // Differs for every window opened in the process (a closed window's serial is never reused).
+    uint64_t serial() const { return serial_; }
 
 private:
     Window() = default;
     void RefreshSize();
     void InstallScreenBackend();
 
+    uint64_t serial_ = 0;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool gles_ = false;

@@ -1,0 +1,28 @@
+#pragma once
+// The windowed main loop: window, renderer, events, frames, presenting, and the screenshot of the
+// last frame. The app calls it for a run that is not headless.
+#include <functional>
+#include <string>
+
+#include "engine/window/window.h"
+
+namespace engine::render {
+
+class RenderSystem;
+
+struct WindowLoopOptions {
+    WindowOptions window;      // size, full screen, title, target frame rate
+    float dt = 1.0f / 60.0f;   // frame time handed to the engine
+    long frameLimit = -1;      // -1: until the window closes or the game quits
+    std::string screenshot;    // PNG of the last frame, when not empty
+};
+
+// Opens the window, adds a RenderSystem to the engine (drawing after every other system), calls
+// `ready` (the place to add interface overlays and input listeners), then runs frames until the
+// limit, a closed window or Engine::Quit. Returns false with `error` when no window could be opened
+// or the screenshot could not be written. The renderer stays in the engine, inert once the window
+// has closed.
+bool RunWindowLoop(const WindowLoopOptions& options, std::string& error,
+                   const std::function<void(Window&, RenderSystem&)>& ready = {});
+
+}  // namespace engine::render
