@@ -1,0 +1,316 @@
+#include "engine/input/input_script.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/input/input_system.h"
+
+namespace engine::input {
+
+namespace {
+
+struct ParseError {
+    std::string message;
+};
+
+// Splits a line into words; double quotes keep spaces and '#' inside a word.
+std::vector<std::string> Tokenize(std::string_view line) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
+        if (c == '#') break;
+        std::string word;
+        if (c == '"') {
+            size_t end = line.find('"', i + 1);
+            if (end == std::string_view::npos) throw ParseError{"unterminated quote"};
+            word = std::string(line.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+class Words {
+public:
+    explicit Words(std::vector<std::string> w) : words_(std::move(w)) {}
+    bool done() const { return pos_ >= words_.size(); }
+    const std::string& Next(const char* what) {
+        if (done()) throw ParseError{std::string("missing ") + what};
+        return words_[pos_++];
+    }
+    std::string Peek() const { return done() ? std::string() : words_[pos_]; }
+    void End() const {
+        if (!done()) throw ParseError{"unexpected '" + words_[pos_] + "'"};
+    }
+
+private:
+    std::vector<std::string> words_;
+    size_t pos_ = 0;
+};
+
+double Number(const std::string& word, const char* what) {
+    double v = 0;
+    const char* first = word.data();
+    const char* last = word.data() + word.size();
+    if (first != last && *first == '+') ++first;
+    auto [ptr, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || ptr != last || !std::isfinite(v)) throw ParseError{std::string("bad ") + what + " '" + word + "'"};
+    return v;
+}
+
+float Float(Words& w, const char* what) { return static_cast<float>(Number(w.Next(what), what)); }
+
+int Int(Words& w, const char* what) {
+    const std::string& word = w.Next(what);
+    int v = 0;
+    auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (ec != std::errc() || ptr != word.data() + word.size()) throw ParseError{std::string("bad ") + what + " '" + word + "'"};
+    return v;
+}
+
+bool DownOrUp(Words& w) {
+    const std::string& word = w.Next("'down' or 'up'");
+    if (word == "down") return true;
+    if (word == "up") return false;
+    throw ParseError{"expected 'down' or 'up', got '" + word + "'"};
+}
+
+// "0.5s", "500ms", "2s"; a leading '+' is relative to the previous timed line.
+double Seconds(const std::string& word) {
+    std::string_view w = word;
+    double scale = 1.0;
+    if (w.size() > 2 && w.substr(w.size() - 2) == "ms") {
+        scale = 0.001;
+        w.remove_suffix(2);
+    } else if (w.size() > 1 && w.back() == 's') {
+        w.remove_suffix(1);
+    } else {
+        throw ParseError{"bad time '" + word + "' (write 0.5s, 500ms or frame N)"};
+    }
+    double v = Number(std::string(w), "time") * scale;
+    if (v < 0) throw ParseError{"bad time '" + word + "'"};
+    return v;
+}
+
+int MouseButtonIndex(const std::string& name) {
+    if (name == "left") return kMouseLeft;
+    if (name == "right") return kMouseRight;
+    if (name == "middle") return kMouseMiddle;
+    throw ParseError{"unknown mouse button '" + name + "'"};
+}
+
+InputEvent ParseAction(Words& w, bool& quit) {
+    const std::string action = w.Next("an action");
+    if (action == "key") {
+        bool down = DownOrUp(w);
+        const std::string& name = w.Next("key name");
+        auto key = KeyFromName(name);
+        if (!key) throw ParseError{"unknown key '" + name + "'"};
+        w.End();
+        return InputEvent::KeyEvent(*key, down);
+    }
+    if (action == "mouse") {
+        const std::string what = w.Next("mouse action");
+        if (what == "move") {
+            float dx = Float(w, "x movement"), dy = Float(w, "y movement");
+            w.End();
+            return InputEvent::MouseMotionBy({dx, dy});
+        }
+        if (what == "to") {
+            float x = Float(w, "x"), y = Float(w, "y");
+            w.End();
+            return InputEvent::MouseMoveTo({x, y});
+        }
+        if (what == "down" || what == "up") {
+            int button = w.done() ? kMouseLeft : MouseButtonIndex(w.Next("button"));
+            w.End();
+            return InputEvent::MouseButtonEvent(button, what == "down");
+        }
+        if (what == "wheel") {
+            float a = Float(w, "wheel amount");
+            Vector2 d{0, a};
+            if (!w.done()) d = {a, Float(w, "wheel amount")};
+            w.End();
+            return InputEvent::Wheel(d);
+        }
+        throw ParseError{"unknown mouse action '" + what + "'"};
+    }
+    if (action == "touch") {
+        const std::string what = w.Next("'down', 'move' or 'up'");
+        int finger = Int(w, "finger id");
+        if (finger < 0) throw ParseError{"finger ids start at 0"};
+        if (what == "down" || what == "move") {
+            float x = Float(w, "x"), y = Float(w, "y");
+            w.End();
+            return InputEvent::Touch(what == "down" ? EventType::TouchDown : EventType::TouchMove, finger, {x, y});
+        }
+        if (what == "up") {
+            if (w.done()) return InputEvent::TouchRelease(finger);
+            float x = Float(w, "x"), y = Float(w, "y");
+            w.End();
+            return InputEvent::Touch(EventType::TouchUp, finger, {x, y});
+        }
+        throw ParseError{"unknown touch action '" + what + "'"};
+    }
+    if (action == "axis") {
+        std::string name = w.Next("axis name");
+        float v = Float(w, "axis value");
+        w.End();
+        return InputEvent::NamedAxis(std::move(name), v);
+    }
+    if (action == "button") {
+        bool down = DownOrUp(w);
+        std::string name = w.Next("button name");
+        w.End();
+        return InputEvent::NamedButton(std::move(name), down);
+    }
+    if (action == "gamepad") {
+        const std::string what = w.Next("'button' or 'axis'");
+        if (what == "button") {
+            bool down = DownOrUp(w);
+            const std::string& name = w.Next("gamepad button");
+            auto b = GamepadButtonFromName(name);
+            if (!b) throw ParseError{"unknown gamepad button '" + name + "'"};
+            w.End();
+            return InputEvent::PadButton(*b, down);
+        }
+        if (what == "axis") {
+            const std::string& name = w.Next("gamepad axis");
+            auto a = GamepadAxisFromName(name);
+            if (!a) throw ParseError{"unknown gamepad axis '" + name + "'"};
+            float v = Float(w, "axis value");
+            w.End();
+            return InputEvent::PadAxis(*a, Mathf::Clamp(v, -1.0f, 1.0f));
+        }
+        throw ParseError{"unknown gamepad action '" + what + "'"};
+    }
+    if (action == "text") {
+        std::string text = w.Next("text");
+        w.End();
+        return InputEvent::TextTyped(std::move(text));
+    }
+    if (action == "compose") {
+        std::string text = w.done() ? std::string() : w.Next("text");
+        int cursor = w.done() ? 0 : Int(w, "cursor");
+        w.End();
+        return InputEvent::Composing(std::move(text), cursor);
+    }
+    if (action == "focus") {
+        const std::string& what = w.Next("'lost'");
+        if (what != "lost") throw ParseError{"expected 'focus lost'"};
+        w.End();
+        return InputEvent::LostFocus();
+    }
+    if (action == "quit") {
+        w.End();
+        quit = true;
+        return InputEvent{};
+    }
+    throw ParseError{"unknown action '" + action + "'"};
+}
+
+}  // namespace
+
+std::optional<InputScript> InputScript::Parse(std::string_view text, std::string_view source, std::string* error) {
+    InputScript script;
+    int lineNo = 0;
+    double lastTime = 0.0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        try {
+            Words w(Tokenize(line));
+            if (w.done()) continue;
+            const std::string& at = w.Next("'at'");
+            if (at != "at") throw ParseError{"a line starts with 'at', not '" + at + "'"};
+            ScriptEvent ev;
+            ev.line = lineNo;
+            const std::string& when = w.Next("a time");
+            if (when == "frame") {
+                ev.when = ScriptEvent::When::Frame;
+                ev.frame = Int(w, "frame number");
+                if (ev.frame < 0) throw ParseError{"frame numbers start at 0"};
+            } else {
+                ev.when = ScriptEvent::When::Time;
+                ev.time = Seconds(when);
+                if (!when.empty() && when[0] == '+') ev.time += lastTime;
+                lastTime = ev.time;
+            }
+            ev.event = ParseAction(w, ev.quit);
+            script.events_.push_back(std::move(ev));
+        } catch (const ParseError& e) {
+            if (error) *error = std::string(source) + ":" + std::to_string(lineNo) + ": " + e.message;
+            return std::nullopt;
+        }
+        if (end == text.size()) break;
+    }
+    return script;
+}
+
+std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = path + ": cannot open the input script";
+        return std::nullopt;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return Parse(ss.str(), std::filesystem::path(path).filename().string(), error);
+}
+
+InputScriptSystem::InputScriptSystem(InputScript script)
+    : pending_(script.events()), fired_(pending_.size(), false) {}
+
+void InputScriptSystem::BeginFrame() {
+    if (started_) {
+        ++frame_;
+        time_ += Time::unscaledDeltaTime;
+    }
+    started_ = true;
+    // Tolerance for frame times that do not sum exactly (30 x 1/60 s in float).
+    const double now = time_ + 1e-5;
+    for (size_t i = next_; i < pending_.size(); ++i) {
+        if (fired_[i]) continue;
+        const ScriptEvent& ev = pending_[i];
+        bool due = ev.when == ScriptEvent::When::Frame ? ev.frame <= frame_ : ev.time <= now;
+        if (!due) continue;
+        fired_[i] = true;
+        if (ev.quit)
+            Engine::Get().Quit();
+        else
+            Input::state().Push(ev.event);
+    }
+    while (next_ < pending_.size() && fired_[next_]) ++next_;
+}
+
+bool PlayScript(const std::string& path) {
+    std::string error;
+    auto script = InputScript::Load(path, &error);
+    if (!script) {
+        LogError("input script: " + error);
+        return false;
+    }
+    InstallCore();
+    Engine::Get().AddSystem(std::make_unique<InputScriptSystem>(std::move(*script)), kScriptPriority);
+    LogInfo("input script: playing " + path);
+    return true;
+}
+
+}  // namespace engine::input

@@ -1,0 +1,126 @@
+#include "engine/ui/ui_event.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/gameobject.h"
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/serialize.h"
+
+namespace engine::ui {
+
+namespace {
+
+bool Truthy(const MessageArg& a) {
+    if (std::holds_alternative<int>(a)) return std::get<int>(a) != 0;
+    if (std::holds_alternative<float>(a)) return std::get<float>(a) != 0.0f;
+    if (std::holds_alternative<std::string>(a)) return std::get<std::string>(a) == "true" || std::get<std::string>(a) == "True";
+    return false;
+}
+
+MessageArg ArgFromJson(const nlohmann::json& v) {
+    if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+    if (v.is_number_integer()) return static_cast<int>(v.get<long long>());
+    if (v.is_number()) return v.get<float>();
+    if (v.is_string()) return v.get<std::string>();
+    return {};
+}
+
+}  // namespace
+
+void InvokePersistent(const std::vector<PersistentCall>& calls, const MessageArg& value) {
+    auto& reg = ComponentRegistry::Get();
+    for (const PersistentCall& call : calls) {
+        GameObject* go = call.target.get();
+        if (!go) {
+            LogWarning("interface event: no object at '" + call.targetPath + "' for " + call.method);
+            continue;
+        }
+        const MessageArg& arg = call.dynamic ? value : call.arg;
+        if (call.component.empty() && call.method == "SetActive") {
+            go->SetActive(Truthy(arg));
+            continue;
+        }
+        bool any = false;
+        if (!call.component.empty()) {
+            if (Component* c = go->GetComponentByName(call.component)) any = reg.Call(*c, call.method, arg);
+        } else {
+            any = go->SendMessage(call.method, arg);
+        }
+        if (!any) {
+            LogWarning("interface event: '" + go->name() + "' has no method " +
+                       (call.component.empty() ? "" : call.component + ".") + call.method);
+        }
+    }
+}
+
+std::vector<PersistentCall> ReadPersistentCalls(const nlohmann::json& fields, std::string_view key,
+                                                SceneLoadContext& ctx, GameObject* self) {
+    std::vector<PersistentCall> out;
+    auto it = fields.find(std::string(key));
+    if (it == fields.end()) return out;
+    if (!it->is_array()) {
+        LogWarning("interface event: '" + std::string(key) + "' is not a list of calls");
+        return out;
+    }
+    for (const nlohmann::json& entry : *it) {
+        PersistentCall call;
+        call.targetPath = ReadString(entry, "target", ".");
+        call.component = ReadString(entry, "component");
+        call.method = ReadString(entry, "method");
+        call.dynamic = ReadBool(entry, "dynamic", false);
+        if (entry.is_object() && entry.contains("arg")) call.arg = ArgFromJson(entry["arg"]);
+        if (call.method.empty()) {
+            LogWarning("interface event: a call in '" + std::string(key) + "' names no method");
+            continue;
+        }
+        call.target = ResolvePath(ctx, self, call.targetPath);
+        out.push_back(std::move(call));
+    }
+    return out;
+}
+
+void RemapCalls(std::vector<PersistentCall>& calls, const CloneMap& map) {
+    for (PersistentCall& c : calls) map.Remap(c.target);
+}
+
+GameObject* ResolvePath(SceneLoadContext& ctx, GameObject* self, std::string_view path) {
+    if (path.empty()) return nullptr;
+    if (path == ".") return self;
+    if (path.starts_with("./")) {
+        if (!self) return nullptr;
+        Transform* t = self->transform()->Find(path.substr(2));
+        if (!t) LogWarning("scene file: no object at '" + std::string(path) + "' below '" + self->name() + "'");
+        return t ? t->gameObject() : nullptr;
+    }
+    return ctx.FindObject(path);
+}
+
+bool ReadPathField(const nlohmann::json& fields, std::string_view key, std::string& path) {
+    auto it = fields.find(std::string(key));
+    if (it == fields.end() || !it->is_string()) return false;
+    path = it->get<std::string>();
+    return true;
+}
+
+int ReadEnum(const nlohmann::json& fields, std::string_view key, std::initializer_list<const char*> names,
+             int fallback) {
+    auto it = fields.find(std::string(key));
+    if (it == fields.end()) return fallback;
+    if (it->is_number_integer()) {
+        int v = it->get<int>();
+        return v >= 0 && v < static_cast<int>(names.size()) ? v : fallback;
+    }
+    if (it->is_string()) {
+        const std::string s = it->get<std::string>();
+        int i = 0;
+        for (const char* n : names) {
+            if (s == n) return i;
+            ++i;
+        }
+        LogWarning("scene file: '" + s + "' is not a value of " + std::string(key));
+    }
+    return fallback;
+}
+
+}  // namespace engine::ui
