@@ -105,6 +105,57 @@ TEST_F(RenderFixture, RenderTextureShowsWhatItsCameraSeesTheRightWayUp) {
     EXPECT_TRUE(NearColor(img, 3, 3, kClear));
 }
 
+TEST_F(RenderFixture, TexturesStayUprightShiftWithTheOffsetAndBlend) {
+    auto picture = std::make_shared<Image>(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            picture->SetPixel(x, y, y < 4 ? (x < 4 ? Color::red() : Color::green()) : (x < 4 ? Color::blue() : Color::white()));
+    AddCamera("Camera", {0, 0, -2}, kClear);
+    GameObject* quad = scene().CreateGameObject("Quad");
+    quad->transform()->set_localScale({2, 2, 1});
+    quad->AddComponent<MeshFilter>()->set_mesh(Library::FindMesh("Quad"));
+    Material& m = quad->AddComponent<MeshRenderer>()->material();
+    m.mainTexture = picture;
+    m.unlit = true;
+    const int cx = kWidth / 2, cy = kHeight / 2, d = 26;
+    Image img = Frame();
+    EXPECT_TRUE(NearColor(img, cx - d, cy - d, Color::red())) << "top-left of the picture at the top-left";
+    EXPECT_TRUE(NearColor(img, cx + d, cy - d, Color::green()));
+    EXPECT_TRUE(NearColor(img, cx - d, cy + d, Color::blue()));
+    EXPECT_TRUE(NearColor(img, cx + d, cy + d, Color::white()));
+
+    m.mainTextureOffset = {0.5f, 0};
+    img = Frame();
+    EXPECT_TRUE(NearColor(img, cx - d, cy - d, Color::green())) << "the offset scrolls the picture";
+
+    m.mainTexture = nullptr;
+    m.color = {1, 1, 1, 0.5f};
+    m.blend = BlendMode::Alpha;
+    img = Frame();
+    EXPECT_TRUE(NearColor(img, cx, cy, {0.55f, 0.6f, 0.8f, 1}, 6.0f / 255)) << "half white over the clear colour";
+}
+
+TEST_F(RenderFixture, PointLightsLightWithinTheirRangeAndQuality) {
+    RenderSettings::ambientLight = Color::black();
+    AddCamera("Camera", {0, 0, -3}, kClear);
+    AddCube("Cube", {0, 0, 0}, kRed);
+    GameObject* lamp = scene().CreateGameObject("Lamp");
+    lamp->transform()->set_position({0, 0, -1.5f});
+    Light* light = lamp->AddComponent<Light>();
+    light->type = LightType::Point;
+    light->range = 5;
+    const float att = (1 - 1.0f / 25) * (1 - 1.0f / 25);
+    Image img = Frame();
+    EXPECT_TRUE(NearColor(img, kWidth / 2, kHeight / 2, {0.8f * att, 0.2f * att, 0.2f * att, 1}));
+    light->range = 0.9f;
+    img = Frame();
+    EXPECT_TRUE(NearColor(img, kWidth / 2, kHeight / 2, Color::black())) << "out of range";
+    light->range = 5;
+    QualitySettings::SetQualityLevel(0);
+    img = Frame();
+    EXPECT_TRUE(NearColor(img, kWidth / 2, kHeight / 2, Color::black())) << "level 0 has no point lights";
+}
+
 TEST_F(RenderFixture, ScreenshotRoundTripsThroughPng) {
     AddCamera("Camera", {0, 0, -3}, kClear);
     AddCube("Cube", {0, 0, 0}, kRed);
