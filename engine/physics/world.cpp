@@ -1,0 +1,972 @@
+#include "engine/physics/world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/physics/physics_system.h"
+
+namespace engine::physics::detail {
+
+namespace {
+
+constexpr btScalar kFriction = 0.6;
+// Solid contacts count from this separation on (the contact offset of the solid shapes).
+constexpr btScalar kCollisionSlop = 0.01;
+constexpr float kMinDimension = 1e-4f;
+
+const Proxy* ProxyOf(const btCollisionObject* o) { return o ? static_cast<const Proxy*>(o->getUserPointer()) : nullptr; }
+
+std::pair<uint64_t, uint64_t> MakeKey(uint64_t a, uint64_t b) { return a < b ? std::pair{a, b} : std::pair{b, a}; }
+
+float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+
+bool NearlySame(const btTransform& a, const btTransform& b) {
+    const btScalar eps = 1e-5;
+    if ((a.getOrigin() - b.getOrigin()).length2() > eps * eps) return false;
+    for (int r = 0; r < 3; ++r)
+        if ((a.getBasis()[r] - b.getBasis()[r]).length2() > eps * eps) return false;
+    return true;
+}
+
+// The Bullet shape for a description at a lossy scale. Meshes also fill `triangles`.
+std::unique_ptr<btCollisionShape> BuildShape(const Collider::ShapeDesc& d, const Vector3& scale,
+                                             std::unique_ptr<btTriangleMesh>& triangles, const Collider& owner) {
+    using Kind = Collider::ShapeDesc::Kind;
+    triangles.reset();
+    switch (d.kind) {
+        case Kind::Box: {
+            Vector3 half = Vector3::Scale(d.size, scale) * 0.5f;
+            return std::make_unique<btBoxShape>(btVector3(std::max(std::fabs(half.x), kMinDimension),
+                                                          std::max(std::fabs(half.y), kMinDimension),
+                                                          std::max(std::fabs(half.z), kMinDimension)));
+        }
+        case Kind::Sphere: {
+            float s = std::max(MaxAbs(scale.x, scale.y), std::fabs(scale.z));
+            return std::make_unique<btSphereShape>(std::max(std::fabs(d.radius) * s, kMinDimension));
+        }
+        case Kind::Capsule: {
+            int axis = std::clamp(d.direction, 0, 2);
+            float along = std::fabs(scale[axis]);
+            float across = MaxAbs(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
+            float r = std::max(std::fabs(d.radius) * across, kMinDimension);
+            float cylinder = std::max(std::fabs(d.height) * along - 2.0f * r, 0.0f);
+            if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
+            if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
+            return std::make_unique<btCapsuleShape>(r, cylinder);
+        }
+        case Kind::Mesh: {
+            if (!d.mesh || d.mesh->empty()) return nullptr;
+            const MeshData& m = *d.mesh;
+            auto tm = std::make_unique<btTriangleMesh>(true, false);
+            size_t dropped = 0;
+            for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+                uint32_t i0 = m.indices[i], i1 = m.indices[i + 1], i2 = m.indices[i + 2];
+                if (i0 >= m.positions.size() || i1 >= m.positions.size() || i2 >= m.positions.size()) {
+                    ++dropped;
+                    continue;
+                }
+                tm->addTriangle(ToBt(Vector3::Scale(m.positions[i0], scale)), ToBt(Vector3::Scale(m.positions[i1], scale)),
+                                ToBt(Vector3::Scale(m.positions[i2], scale)), false);
+            }
+            if (dropped > 0)
+                LogWarning("MeshCollider on '" + owner.name() + "': " + std::to_string(dropped) +
+                           " triangles name missing vertices and were left out");
+            if (tm->getNumTriangles() == 0) return nullptr;
+            auto shape = std::make_unique<btBvhTriangleMeshShape>(tm.get(), true, true);
+            triangles = std::move(tm);
+            return shape;
+        }
+    }
+    return nullptr;
+}
+
+template <class F>
+void SendToObject(GameObject* target, const Handle<Collider>& other, F call) {
+    if (!target || !target->IsAlive() || !target->activeInHierarchy()) return;
+    std::vector<Handle<Component>> list;
+    list.reserve(target->components().size());
+    for (const auto& c : target->components()) list.emplace_back(c.get());
+    for (auto& h : list) {
+        if (!other) return;
+        Component* c = h.get();
+        if (!c || !c->lifeState().awoken || c->lifeState().destroying) continue;
+        call(*c);
+    }
+}
+
+}  // namespace
+
+World* CurrentWorld() {
+    PhysicsSystem* s = PhysicsSystem::Instance();
+    return s ? &s->world() : nullptr;
+}
+
+Settings& CurrentSettings() {
+    static Settings settings;
+    return settings;
+}
+
+btTransform ColliderPose(const Vector3& position, const Quaternion& rotation, const Vector3& scale,
+                         const Vector3& center, bool upright) {
+    if (upright) return btTransform(btQuaternion::getIdentity(), ToBt(position + Vector3::Scale(center, scale)));
+    Vector3 origin = position + rotation * Vector3::Scale(center, scale);
+    return btTransform(ToBt(rotation), ToBt(origin));
+}
+
+bool World::FilterCallback::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    const Proxy* a = ProxyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+    const Proxy* b = ProxyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+    return a && b && world->WantsPair(*a, *b);
+}
+
+World::World() : dispatcher_(&config_), dynamics_(&dispatcher_, &broadphase_, &solver_, &config_) {
+    filter_.world = this;
+    dynamics_.getPairCache()->setOverlapFilterCallback(&filter_);
+    dynamics_.setForceUpdateAllAabbs(false);
+    dynamics_.setGravity(ToBt(CurrentSettings().gravity));
+}
+
+World::~World() {
+    for (auto& [id, s] : colliders_) {
+        if (s->inWorld) dynamics_.removeCollisionObject(s->object.get());
+        s->owner->state_ = nullptr;
+    }
+    for (auto& [order, b] : bodies_) {
+        if (b->inWorld) dynamics_.removeRigidBody(b->body.get());
+        b->owner->state_ = nullptr;
+    }
+}
+
+bool World::WantsPair(const Proxy& a, const Proxy& b) const {
+    using K = Proxy::Kind;
+    if (a.kind == K::Body && b.kind == K::Body) return a.body != b.body && !Ignored(a.body->layer, b.body->layer);
+    if (a.kind == K::Body || b.kind == K::Body) {
+        const BodyState* body = a.kind == K::Body ? a.body : b.body;
+        const ColliderState* c = a.kind == K::Body ? b.collider : a.collider;
+        // Triggers meet the body's own colliders instead; parts of moving bodies meet as bodies.
+        if (c->trigger || c->role == Role::Follower) return false;
+        return !Ignored(body->layer, c->layer);
+    }
+    const ColliderState* x = a.collider;
+    const ColliderState* y = b.collider;
+    if (!x->trigger && !y->trigger) return false;
+    if (x->body && x->body == y->body) return false;
+    if (x->role == Role::Static && y->role == Role::Static) return false;
+    return !Ignored(x->layer, y->layer);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colliders
+
+void World::ResolveRole(ColliderState& s) const {
+    s.body = nullptr;
+    s.role = Role::Static;
+    if (s.controller) {
+        s.role = Role::Kinematic;
+        return;
+    }
+    Rigidbody* rb = s.owner->GetComponentInParent<Rigidbody>();
+    if (rb && rb->state_) {
+        s.body = rb->state_;
+        s.role = rb->state_->moving ? Role::Follower : Role::Kinematic;
+    }
+}
+
+bool World::ReadPose(ColliderState& s) {
+    Transform* tr = s.owner->transform();
+    Vector3 p = tr->position();
+    Quaternion r = tr->rotation();
+    Vector3 sc = tr->lossyScale();
+    bool changed = !s.poseKnown || !(p == s.position) || !(r == s.rotation) || !(sc == s.scale);
+    s.position = p;
+    s.rotation = r;
+    s.scale = sc;
+    s.poseKnown = true;
+    return changed;
+}
+
+btTransform World::ColliderWorld(const ColliderState& s) const {
+    return ColliderPose(s.position, s.rotation, s.scale, s.built.center, s.controller != nullptr);
+}
+
+btTransform World::BodyWorldFromTransform(const BodyState& b) const {
+    Transform* tr = b.owner->transform();
+    return btTransform(ToBt(tr->rotation()), ToBt(tr->position()));
+}
+
+void World::RebuildShape(ColliderState& s) {
+    s.built = s.owner->Describe();
+    s.builtScale = s.scale;
+    s.shapeDirty = false;
+    // The old shape may still be referenced by a body's compound until the caller re-adds.
+    s.shape = BuildShape(s.built, s.scale, s.triangles, *s.owner);
+    if (!s.object) {
+        s.object = std::make_unique<btCollisionObject>();
+        s.object->setUserPointer(&s.proxy);
+        s.object->setFriction(kFriction);
+    }
+    s.object->setCollisionShape(s.shape.get());
+}
+
+void World::AddToWorld(ColliderState& s) {
+    if (s.inWorld || !s.shape) return;
+    int flags = s.object->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                                                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    flags |= s.role == Role::Static ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (s.trigger || s.role == Role::Follower) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    s.object->setCollisionFlags(flags);
+    s.object->forceActivationState(s.role == Role::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    if (s.role == Role::Follower) {
+        s.childLocal = BodyWorldFromTransform(*s.body).inverse() * ColliderWorld(s);
+        btTransform bodyWorld = s.body->body ? s.body->body->getWorldTransform() : BodyWorldFromTransform(*s.body);
+        s.object->setWorldTransform(bodyWorld * s.childLocal);
+    } else {
+        s.object->setWorldTransform(ColliderWorld(s));
+    }
+    dynamics_.addCollisionObject(s.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    s.inWorld = true;
+    if (s.role == Role::Follower && !s.trigger && s.built.kind != Collider::ShapeDesc::Kind::Mesh) AddChild(*s.body, s);
+}
+
+void World::RemoveFromWorld(ColliderState& s) {
+    if (!s.inWorld) return;
+    if (s.childIndex >= 0 && s.body) RemoveChild(*s.body, s);
+    dynamics_.removeCollisionObject(s.object.get());
+    s.inWorld = false;
+    // Whatever rested on it must notice.
+    if (s.role == Role::Static || s.role == Role::Kinematic) WakeMovingBodies();
+}
+
+void World::Rebind(ColliderState& s) {
+    RemoveFromWorld(s);
+    ResolveRole(s);
+    s.trigger = s.owner->isTrigger() && !s.controller;
+    s.layer = s.owner->gameObject()->layer();
+    AddToWorld(s);
+}
+
+void World::Register(Collider& c) {
+    if (c.state_ || !c.gameObject()) return;
+    auto owned = std::make_unique<ColliderState>();
+    ColliderState& s = *owned;
+    s.owner = &c;
+    s.controller = dynamic_cast<CharacterController*>(&c);
+    s.id = c.id_;
+    s.proxy.kind = Proxy::Kind::Collider;
+    s.proxy.collider = &s;
+    s.layer = c.gameObject()->layer();
+    s.trigger = c.isTrigger() && !s.controller;
+    ResolveRole(s);
+    ReadPose(s);
+    RebuildShape(s);
+    c.state_ = &s;
+    colliders_[s.id] = std::move(owned);
+    AddToWorld(s);
+}
+
+void World::Unregister(Collider& c, bool destroying) {
+    ColliderState* s = c.state_;
+    if (!s) {
+        if (destroying) FlushQueuedExits(c);
+        return;
+    }
+    const uint64_t id = s->id;
+    Handle<Collider> self(&c);
+    GameObject* selfBody = BodyObjectOf(*s);
+
+    // Contacts it ends.
+    std::vector<std::pair<Handle<Collider>, Handle<GameObject>>> survivors;
+    for (auto it = triggerPairs_.begin(); it != triggerPairs_.end();) {
+        if (it->first.first != id && it->first.second != id) {
+            ++it;
+            continue;
+        }
+        Handle<Collider> other = it->second.a.get() == &c ? it->second.b : it->second.a;
+        it = triggerPairs_.erase(it);
+        Collider* o = other.get();
+        if (!o || suppressEvents_) continue;
+        Handle<GameObject> otherBody(o->state_ ? BodyObjectOf(*o->state_) : nullptr);
+        if (destroying) {
+            survivors.emplace_back(other, otherBody);
+        } else {
+            Event e{Event::Type::TriggerExit, {}, {}, {}, {}, {}, {}};
+            bool selfLower = id < o->id_;
+            e.a = selfLower ? self : other;
+            e.b = selfLower ? other : self;
+            e.aBody = selfLower ? Handle<GameObject>(selfBody) : otherBody;
+            e.bBody = selfLower ? otherBody : Handle<GameObject>(selfBody);
+            queuedExits_.push_back(std::move(e));
+        }
+    }
+    for (auto it = collisionPairs_.begin(); it != collisionPairs_.end();)
+        it = (it->first.first == id || it->first.second == id) ? collisionPairs_.erase(it) : std::next(it);
+    for (auto& [oid, other] : colliders_) {
+        if (!other->controller) continue;
+        other->moveHits.erase(id);
+        other->touching.erase(id);
+    }
+
+    RemoveFromWorld(*s);
+    c.state_ = nullptr;
+    colliders_.erase(id);
+
+    for (auto& [other, body] : survivors)
+        if (Collider* o = other.get()) DeliverExitNow(c, *o, body.get());
+    if (destroying) FlushQueuedExits(c);
+}
+
+void World::FlushQueuedExits(Collider& dying) {
+    // Exits queued when it was disabled must reach the other side while the pointer is good.
+    std::vector<std::pair<Handle<Collider>, Handle<GameObject>>> survivors;
+    for (auto it = queuedExits_.begin(); it != queuedExits_.end();) {
+        if (it->a.get() != &dying && it->b.get() != &dying) {
+            ++it;
+            continue;
+        }
+        bool dyingIsA = it->a.get() == &dying;
+        survivors.emplace_back(dyingIsA ? it->b : it->a, dyingIsA ? it->bBody : it->aBody);
+        it = queuedExits_.erase(it);
+    }
+    if (suppressEvents_) return;
+    for (auto& [other, body] : survivors)
+        if (Collider* o = other.get()) DeliverExitNow(dying, *o, body.get());
+}
+
+void World::Forget(Collider& c) {
+    // Called from a destructor: the object around the collider may be half gone, so touch
+    // nothing but the world's own records.
+    ColliderState* s = c.state_;
+    if (!s) return;
+    const uint64_t id = s->id;
+    std::erase_if(triggerPairs_, [&](const auto& kv) { return kv.first.first == id || kv.first.second == id; });
+    std::erase_if(collisionPairs_, [&](const auto& kv) { return kv.first.first == id || kv.first.second == id; });
+    for (auto& [oid, other] : colliders_) {
+        if (!other->controller) continue;
+        other->moveHits.erase(id);
+        other->touching.erase(id);
+    }
+    if (s->inWorld) {
+        if (s->childIndex >= 0 && s->body) {
+            std::erase(s->body->children, s);
+            RebuildBody(*s->body);
+        }
+        dynamics_.removeCollisionObject(s->object.get());
+    }
+    c.state_ = nullptr;
+    colliders_.erase(id);
+}
+
+void World::ShapeChanged(Collider& c) {
+    ColliderState* s = c.state_;
+    if (!s) return;
+    ReadPose(*s);
+    RemoveFromWorld(*s);
+    RebuildShape(*s);
+    AddToWorld(*s);
+}
+
+void World::TriggerChanged(Collider& c) {
+    if (ColliderState* s = c.state_) Rebind(*s);
+}
+
+void World::SyncCollider(ColliderState& s) {
+    int layer = s.owner->gameObject()->layer();
+    bool moved = ReadPose(s);
+    if (s.shapeDirty || !(s.scale == s.builtScale)) {
+        RemoveFromWorld(s);
+        s.layer = layer;
+        RebuildShape(s);
+        AddToWorld(s);
+        return;
+    }
+    if (layer != s.layer) {
+        s.layer = layer;
+        if (s.inWorld) dynamics_.refreshBroadphaseProxy(s.object.get());
+    }
+    if (!moved || !s.inWorld) return;
+    if (s.role == Role::Follower) {
+        BodyState& b = *s.body;
+        btTransform local = BodyWorldFromTransform(b).inverse() * ColliderWorld(s);
+        if (!NearlySame(local, s.childLocal)) {
+            s.childLocal = local;
+            if (s.childIndex >= 0 && b.compound) b.compound->updateChildTransform(s.childIndex, local);
+        }
+        s.object->setWorldTransform(b.body->getWorldTransform() * s.childLocal);
+    } else {
+        s.object->setWorldTransform(ColliderWorld(s));
+        if (s.role == Role::Static) staticMoved_ = true;
+    }
+    dynamics_.updateSingleAabb(s.object.get());
+}
+
+Bounds World::BoundsOf(const Collider& c) const {
+    btVector3 lo, hi;
+    if (const ColliderState* s = c.state_; s && s->shape) {
+        s->shape->getAabb(s->object->getWorldTransform(), lo, hi);
+    } else {
+        Transform* tr = c.transform();
+        if (!tr) return {};
+        std::unique_ptr<btTriangleMesh> tris;
+        Collider::ShapeDesc d = c.Describe();
+        auto shape = BuildShape(d, tr->lossyScale(), tris, c);
+        if (!shape) return Bounds(tr->position(), Vector3::zero());
+        bool upright = dynamic_cast<const CharacterController*>(&c) != nullptr;
+        shape->getAabb(ColliderPose(tr->position(), tr->rotation(), tr->lossyScale(), d.center, upright), lo, hi);
+    }
+    Bounds b;
+    b.SetMinMax(ToEngine(lo), ToEngine(hi));
+    return b;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bodies
+
+void World::Register(Rigidbody& rb) {
+    if (rb.state_ || !rb.gameObject()) return;
+    auto owned = std::make_unique<BodyState>();
+    BodyState& b = *owned;
+    b.owner = &rb;
+    b.order = nextBodyOrder_++;
+    b.proxy.kind = Proxy::Kind::Body;
+    b.proxy.body = &b;
+    b.layer = rb.gameObject()->layer();
+    b.moving = !rb.isKinematic();
+    rb.state_ = &b;
+    bodies_[b.order] = std::move(owned);
+    if (b.moving) RebuildBody(b);
+    ReattachSubtree(rb.gameObject());
+}
+
+void World::Unregister(Rigidbody& rb) {
+    BodyState* b = rb.state_;
+    if (!b) return;
+    if (b->body) {
+        rb.velocity_ = ToEngine(b->body->getLinearVelocity());
+        rb.angularVelocity_ = ToEngine(b->body->getAngularVelocity());
+        if (b->inWorld) dynamics_.removeRigidBody(b->body.get());
+        b->inWorld = false;
+    }
+    std::vector<ColliderState*> attached;
+    for (auto& [id, s] : colliders_)
+        if (s->body == b) attached.push_back(s.get());
+    for (ColliderState* s : attached) {
+        if (s->inWorld) dynamics_.removeCollisionObject(s->object.get());
+        s->inWorld = false;
+        s->childIndex = -1;
+        s->body = nullptr;
+    }
+    rb.state_ = nullptr;
+    bodies_.erase(b->order);
+    for (ColliderState* s : attached) {
+        ResolveRole(*s);
+        AddToWorld(*s);
+    }
+}
+
+void World::Forget(Rigidbody& rb) {
+    BodyState* b = rb.state_;
+    if (!b) return;
+    if (b->body && b->inWorld) dynamics_.removeRigidBody(b->body.get());
+    for (auto& [id, s] : colliders_) {
+        if (s->body != b) continue;
+        if (s->inWorld) dynamics_.removeCollisionObject(s->object.get());
+        s->inWorld = false;
+        s->childIndex = -1;
+        s->body = nullptr;
+        s->role = Role::Static;
+        s->shapeDirty = true;  // back into the world at the next sync, if it lives on
+    }
+    rb.state_ = nullptr;
+    bodies_.erase(b->order);
+}
+
+void World::BodySettingsChanged(Rigidbody& rb) {
+    BodyState* b = rb.state_;
+    if (!b) return;
+    if (b->moving == rb.isKinematic()) {
+        // Kinematic switched: the body and its colliders change kind.
+        Unregister(rb);
+        Register(rb);
+        return;
+    }
+    if (b->moving) RebuildBody(*b);
+}
+
+void World::ReattachSubtree(GameObject* root) {
+    for (Collider* c : root->GetComponentsInChildren<Collider>(true)) {
+        ColliderState* s = c->state_;
+        if (!s) continue;
+        ColliderState probe;
+        probe.owner = s->owner;
+        probe.controller = s->controller;
+        ResolveRole(probe);
+        if (probe.body != s->body || probe.role != s->role) Rebind(*s);
+    }
+}
+
+void World::AddChild(BodyState& b, ColliderState& s) {
+    auto pos = std::lower_bound(b.children.begin(), b.children.end(), &s,
+                                [](const ColliderState* x, const ColliderState* y) { return x->id < y->id; });
+    b.children.insert(pos, &s);
+    RebuildBody(b);
+}
+
+void World::RemoveChild(BodyState& b, ColliderState& s) {
+    std::erase(b.children, &s);
+    s.childIndex = -1;
+    RebuildBody(b);
+}
+
+void World::RebuildBody(BodyState& b) {
+    if (!b.moving) return;
+    Rigidbody& rb = *b.owner;
+    btTransform pose = b.body ? b.body->getWorldTransform() : BodyWorldFromTransform(b);
+    if (b.body && b.inWorld) {
+        dynamics_.removeRigidBody(b.body.get());
+        b.inWorld = false;
+    }
+    auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.children.size()));
+    for (size_t i = 0; i < b.children.size(); ++i) {
+        ColliderState* child = b.children[i];
+        compound->addChildShape(child->childLocal, child->shape.get());
+        child->childIndex = static_cast<int>(i);
+    }
+    btScalar mass = std::max(rb.mass_, 1e-7f);
+    btVector3 inertia(0, 0, 0);
+    if (compound->getNumChildShapes() > 0)
+        compound->calculateLocalInertia(mass, inertia);
+    else
+        inertia = btVector3(0.1, 0.1, 0.1) * mass;  // a ball of half a unit
+    if (!b.body) {
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound.get(), inertia);
+        info.m_friction = kFriction;
+        info.m_startWorldTransform = pose;
+        b.body = std::make_unique<btRigidBody>(info);
+        b.body->setUserPointer(&b.proxy);
+        b.body->setLinearVelocity(ToBt(rb.velocity_));
+        b.body->setAngularVelocity(ToBt(rb.angularVelocity_));
+        Transform* tr = rb.transform();
+        b.writtenPosition = tr->position();
+        b.writtenRotation = tr->rotation();
+    } else {
+        b.body->setCollisionShape(compound.get());
+        b.body->setMassProps(mass, inertia);
+    }
+    b.compound = std::move(compound);
+
+    auto c = rb.constraints_;
+    using RC = RigidbodyConstraints;
+    b.body->setLinearFactor(btVector3(HasFlag(c, RC::FreezePositionX) ? 0 : 1, HasFlag(c, RC::FreezePositionY) ? 0 : 1,
+                                      HasFlag(c, RC::FreezePositionZ) ? 0 : 1));
+    b.body->setAngularFactor(btVector3(HasFlag(c, RC::FreezeRotationX) ? 0 : 1, HasFlag(c, RC::FreezeRotationY) ? 0 : 1,
+                                       HasFlag(c, RC::FreezeRotationZ) ? 0 : 1));
+    b.body->setDamping(0, 0);  // drag is applied by ApplyBodyInputs, with no upper limit
+    int flags = b.body->getFlags();
+    b.body->setFlags(rb.useGravity_ ? (flags & ~BT_DISABLE_WORLD_GRAVITY) : (flags | BT_DISABLE_WORLD_GRAVITY));
+    // Fast small bodies (thrown grenades) are swept by StopFastBodiesAtWalls.
+    b.sweepRadius = 0;
+    b.sweepCenter.setZero();
+    if (b.compound->getNumChildShapes() > 0) b.compound->getBoundingSphere(b.sweepCenter, b.sweepRadius);
+    b.body->updateInertiaTensor();
+    dynamics_.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    b.body->setGravity(rb.useGravity_ ? ToBt(CurrentSettings().gravity) : btVector3(0, 0, 0));
+    b.body->activate(true);
+    b.inWorld = true;
+}
+
+void World::WakeMovingBodies() {
+    for (auto& [order, b] : bodies_)
+        if (b->body && b->inWorld) b->body->activate(true);
+}
+
+void World::GravityChanged() {
+    btVector3 g = ToBt(CurrentSettings().gravity);
+    dynamics_.setGravity(g);
+    for (auto& [order, b] : bodies_) {
+        if (!b->body) continue;
+        if (b->owner->useGravity_) b->body->setGravity(g);
+        b->body->activate(true);
+    }
+}
+
+void World::MatrixChanged() {
+    for (auto& [id, s] : colliders_)
+        if (s->inWorld) dynamics_.refreshBroadphaseProxy(s->object.get());
+    for (auto& [order, b] : bodies_)
+        if (b->inWorld) dynamics_.refreshBroadphaseProxy(b->body.get());
+    WakeMovingBodies();
+}
+
+Vector3 World::Velocity(const Rigidbody& rb) const {
+    return rb.state_ && rb.state_->body ? ToEngine(rb.state_->body->getLinearVelocity()) : rb.velocity_;
+}
+
+void World::SetVelocity(Rigidbody& rb, const Vector3& v) {
+    if (rb.state_ && rb.state_->body) {
+        rb.state_->body->setLinearVelocity(ToBt(v));
+        rb.state_->body->activate(true);
+    }
+}
+
+Vector3 World::AngularVelocity(const Rigidbody& rb) const {
+    return rb.state_ && rb.state_->body ? ToEngine(rb.state_->body->getAngularVelocity()) : rb.angularVelocity_;
+}
+
+void World::SetAngularVelocity(Rigidbody& rb, const Vector3& w) {
+    if (rb.state_ && rb.state_->body) {
+        rb.state_->body->setAngularVelocity(ToBt(w));
+        rb.state_->body->activate(true);
+    }
+}
+
+bool World::IsSleeping(const Rigidbody& rb) const {
+    return rb.state_ && rb.state_->body && !rb.state_->body->isActive();
+}
+
+void World::WakeUp(Rigidbody& rb) {
+    if (rb.state_ && rb.state_->body) rb.state_->body->activate(true);
+}
+
+void World::Sleep(Rigidbody& rb) {
+    if (!rb.state_ || !rb.state_->body) return;
+    btRigidBody& body = *rb.state_->body;
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.setActivationState(ISLAND_SLEEPING);
+}
+
+void World::RegisterExisting(Scene& scene) {
+    std::vector<Rigidbody*> bodies;
+    std::vector<Collider*> colliders;
+    for (Component* c : scene.components()) {
+        if (!c || !c->isActiveAndEnabled()) continue;
+        if (auto* rb = dynamic_cast<Rigidbody*>(c)) bodies.push_back(rb);
+        if (auto* col = dynamic_cast<Collider*>(c)) colliders.push_back(col);
+    }
+    for (Rigidbody* rb : bodies) Register(*rb);
+    for (Collider* c : colliders) Register(*c);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The step
+
+void World::SyncTransforms() {
+    for (auto& [order, b] : bodies_) {
+        if (!b->body || !b->inWorld) continue;
+        Transform* tr = b->owner->transform();
+        int layer = b->owner->gameObject()->layer();
+        if (layer != b->layer) {
+            b->layer = layer;
+            dynamics_.refreshBroadphaseProxy(b->body.get());
+        }
+        Vector3 p = tr->position();
+        Quaternion r = tr->rotation();
+        if (p == b->writtenPosition && r == b->writtenRotation) continue;
+        // Moved by its transform: teleport, keeping the velocity.
+        btTransform t(ToBt(r), ToBt(p));
+        b->body->setWorldTransform(t);
+        b->body->setInterpolationWorldTransform(t);
+        b->body->activate(true);
+        dynamics_.updateSingleAabb(b->body.get());
+        b->writtenPosition = p;
+        b->writtenRotation = r;
+    }
+    for (auto& [id, s] : colliders_) SyncCollider(*s);
+    if (staticMoved_) {
+        staticMoved_ = false;
+        WakeMovingBodies();
+    }
+}
+
+void World::ApplyBodyInputs(float dt) {
+    for (auto& [order, b] : bodies_) {
+        Rigidbody& rb = *b->owner;
+        if (b->body && b->inWorld) {
+            btRigidBody& body = *b->body;
+            btScalar mass = std::max(rb.mass_, 1e-7f);
+            btVector3 dv = ToBt(rb.pendingForce_) * (btScalar(dt) / mass) + ToBt(rb.pendingVelocity_);
+            btVector3 dw = body.getInvInertiaTensorWorld() * (ToBt(rb.pendingTorque_) * btScalar(dt) + ToBt(rb.pendingAngularImpulse_)) +
+                           ToBt(rb.pendingAngularAccel_) * btScalar(dt) + ToBt(rb.pendingAngularVelocity_);
+            dv *= body.getLinearFactor();
+            dw *= body.getAngularFactor();
+            if (!dv.fuzzyZero() || !dw.fuzzyZero()) body.activate(true);
+            btVector3 v = body.getLinearVelocity() + dv;
+            btVector3 w = body.getAngularVelocity() + dw;
+            v *= std::max<btScalar>(0, 1 - btScalar(rb.drag_) * dt);
+            w *= std::max<btScalar>(0, 1 - btScalar(rb.angularDrag_) * dt);
+            if (body.isActive()) {
+                body.setLinearVelocity(v);
+                body.setAngularVelocity(w);
+            }
+            b->preStepVelocity = body.getLinearVelocity();
+            b->preStep = body.getWorldTransform();
+        }
+        rb.pendingForce_ = rb.pendingVelocity_ = rb.pendingTorque_ = Vector3::zero();
+        rb.pendingAngularAccel_ = rb.pendingAngularImpulse_ = rb.pendingAngularVelocity_ = Vector3::zero();
+    }
+}
+
+void World::WriteBackBodies() {
+    for (auto& [order, b] : bodies_) {
+        if (!b->body || !b->inWorld) continue;
+        Rigidbody& rb = *b->owner;
+        rb.velocity_ = ToEngine(b->body->getLinearVelocity());
+        rb.angularVelocity_ = ToEngine(b->body->getAngularVelocity());
+        if (!b->body->isActive()) continue;
+        const btTransform& t = b->body->getWorldTransform();
+        Transform* tr = rb.transform();
+        tr->set_position(ToEngine(t.getOrigin()));
+        tr->set_rotation(ToEngine(t.getRotation()));
+        b->writtenPosition = tr->position();
+        b->writtenRotation = tr->rotation();
+    }
+    for (auto& [id, s] : colliders_) {
+        if (s->role != Role::Follower || !s->inWorld || !s->body->body) continue;
+        s->object->setWorldTransform(s->body->body->getWorldTransform() * s->childLocal);
+        dynamics_.updateSingleAabb(s->object.get());
+    }
+}
+
+void World::StopFastBodiesAtWalls() {
+    struct Sweep : btCollisionWorld::ClosestConvexResultCallback {
+        using ClosestConvexResultCallback::ClosestConvexResultCallback;
+        const World* world = nullptr;
+        const Proxy* self = nullptr;
+        btVector3 motion{0, 0, 0};
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const Proxy* p = ProxyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            return p && p != self && world->WantsPair(*self, *p);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+            btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                             : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            if (n.dot(motion) >= 0) return m_closestHitFraction;
+            return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+        }
+    };
+    for (auto& [order, b] : bodies_) {
+        if (!b->body || !b->inWorld || !b->body->isActive() || b->sweepRadius <= 0) continue;
+        btTransform now = b->body->getWorldTransform();
+        btVector3 from = b->preStep * b->sweepCenter;
+        btVector3 to = now * b->sweepCenter;
+        btVector3 motion = to - from;
+        if (motion.length2() <= b->sweepRadius * b->sweepRadius * 0.25) continue;
+        btSphereShape probe(b->sweepRadius * 0.8);
+        Sweep cb(from, to);
+        cb.world = this;
+        cb.self = &b->proxy;
+        cb.motion = motion;
+        dynamics_.convexSweepTest(&probe, btTransform(btQuaternion::getIdentity(), from),
+                                  btTransform(btQuaternion::getIdentity(), to), cb);
+        if (!cb.hasHit()) continue;
+        // Back to where it met the wall; the contact is resolved in the next step.
+        now.setOrigin(now.getOrigin() - motion * (1 - cb.m_closestHitFraction));
+        b->body->setWorldTransform(now);
+        b->body->setInterpolationWorldTransform(now);
+    }
+}
+
+void World::Step(float dt) {
+    if (stepping_) {
+        LogWarning("physics: a step was asked for from inside a contact callback and skipped");
+        return;
+    }
+    stepping_ = true;
+    SyncTransforms();
+    ApplyBodyInputs(dt);
+    if (dt > 0.0f) dynamics_.stepSimulation(dt, 0, dt);
+    ++steps_;
+    StopFastBodiesAtWalls();
+    WriteBackBodies();
+
+    std::vector<Event> events = std::move(queuedExits_);
+    queuedExits_.clear();
+    CollectTriggerEvents(events);
+    CollectCollisionEvents(events);
+    if (suppressEvents_) events.clear();
+    Dispatch(events);
+    stepping_ = false;
+}
+
+GameObject* World::BodyObjectOf(const ColliderState& s) const {
+    if (!s.body) return nullptr;
+    GameObject* go = s.body->owner->gameObject();
+    return go == s.owner->gameObject() ? nullptr : go;
+}
+
+Vector3 World::VelocityOf(const ColliderState& s, bool preStep) const {
+    if (s.controller) return s.controller->velocity_;
+    if (s.role == Role::Follower && s.body->body)
+        return ToEngine(preStep ? s.body->preStepVelocity : s.body->body->getLinearVelocity());
+    return Vector3::zero();
+}
+
+void World::CollectTriggerEvents(std::vector<Event>& out) {
+    std::map<PairKey, TriggerPair> now;
+    const int count = dispatcher_.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
+        const Proxy* pa = ProxyOf(m->getBody0());
+        const Proxy* pb = ProxyOf(m->getBody1());
+        if (!pa || !pb || pa->kind != Proxy::Kind::Collider || pb->kind != Proxy::Kind::Collider) continue;
+        const ColliderState* a = pa->collider;
+        const ColliderState* b = pb->collider;
+        if (!a->trigger && !b->trigger) continue;
+        bool overlap = false;
+        for (int j = 0; j < m->getNumContacts() && !overlap; ++j) overlap = m->getContactPoint(j).getDistance() < 0;
+        if (!overlap || Ignored(a->layer, b->layer)) continue;
+        if (a->id > b->id) std::swap(a, b);
+        now.emplace(PairKey{a->id, b->id}, TriggerPair{Handle<Collider>(a->owner), Handle<Collider>(b->owner)});
+    }
+    auto make = [&](Event::Type type, const TriggerPair& p) {
+        Event e{type, p.a, p.b, {}, {}, {}, {}};
+        if (Collider* a = p.a.get(); a && a->state_) e.aBody = BodyObjectOf(*a->state_);
+        if (Collider* b = p.b.get(); b && b->state_) e.bBody = BodyObjectOf(*b->state_);
+        return e;
+    };
+    for (auto& [key, p] : triggerPairs_)
+        if (!now.count(key)) out.push_back(make(Event::Type::TriggerExit, p));
+    for (auto& [key, p] : now)
+        if (!triggerPairs_.count(key)) out.push_back(make(Event::Type::TriggerEnter, p));
+    for (auto& [key, p] : now)
+        if (triggerPairs_.count(key)) out.push_back(make(Event::Type::TriggerStay, p));
+    triggerPairs_ = std::move(now);
+}
+
+void World::CollectCollisionEvents(std::vector<Event>& out) {
+    struct Seen {
+        ColliderState* a = nullptr;  // lower id
+        ColliderState* b = nullptr;
+        std::vector<ContactPoint> points;  // as seen from a
+    };
+    std::map<PairKey, Seen> now;
+    auto colliderFor = [](const Proxy* p, int index) -> ColliderState* {
+        if (p->kind == Proxy::Kind::Collider) return p->collider;
+        const auto& kids = p->body->children;
+        if (kids.empty()) return nullptr;
+        return index >= 0 && index < static_cast<int>(kids.size()) ? kids[static_cast<size_t>(index)] : kids.front();
+    };
+    const int count = dispatcher_.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
+        const Proxy* p0 = ProxyOf(m->getBody0());
+        const Proxy* p1 = ProxyOf(m->getBody1());
+        if (!p0 || !p1) continue;
+        if (p0->kind == Proxy::Kind::Collider && p1->kind == Proxy::Kind::Collider) continue;
+        for (int j = 0; j < m->getNumContacts(); ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            if (pt.getDistance() >= kCollisionSlop) continue;
+            ColliderState* c0 = colliderFor(p0, pt.m_index0);
+            ColliderState* c1 = colliderFor(p1, pt.m_index1);
+            if (!c0 || !c1 || c0 == c1 || c0->trigger || c1->trigger || Ignored(c0->layer, c1->layer)) continue;
+            bool zeroIsA = c0->id < c1->id;
+            Seen& seen = now[MakeKey(c0->id, c1->id)];
+            seen.a = zeroIsA ? c0 : c1;
+            seen.b = zeroIsA ? c1 : c0;
+            // The normal on body 1 points from body 1 towards body 0.
+            Vector3 n = ToEngine(pt.m_normalWorldOnB);
+            ContactPoint cp;
+            cp.point = ToEngine((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5);
+            cp.normal = zeroIsA ? n : -n;
+            cp.separation = static_cast<float>(pt.getDistance());
+            cp.thisCollider = seen.a->owner;
+            cp.otherCollider = seen.b->owner;
+            seen.points.push_back(cp);
+        }
+    }
+
+    std::map<PairKey, Event> enters;
+    auto addEnter = [&](const PairKey& key, ColliderState& a, ColliderState& b, std::vector<ContactPoint> points,
+                        Vector3 va, Vector3 vb) {
+        if (enters.count(key)) return;
+        Event e{Event::Type::CollisionEnter, Handle<Collider>(a.owner), Handle<Collider>(b.owner), {}, {}, {}, {}};
+        e.aBody = BodyObjectOf(a);
+        e.bBody = BodyObjectOf(b);
+        e.forA.collider = b.owner;
+        e.forA.rigidbody = b.body ? b.body->owner : nullptr;
+        e.forA.relativeVelocity = vb - va;
+        e.forB.collider = a.owner;
+        e.forB.rigidbody = a.body ? a.body->owner : nullptr;
+        e.forB.relativeVelocity = va - vb;
+        for (const ContactPoint& p : points) {
+            e.forA.contacts.push_back(p);
+            ContactPoint q = p;
+            q.normal = -p.normal;
+            std::swap(q.thisCollider, q.otherCollider);
+            e.forB.contacts.push_back(q);
+        }
+        enters.emplace(key, std::move(e));
+    };
+    std::map<PairKey, TriggerPair> current;
+    for (auto& [key, seen] : now) {
+        if (!collisionPairs_.count(key))
+            addEnter(key, *seen.a, *seen.b, seen.points, VelocityOf(*seen.a, true), VelocityOf(*seen.b, true));
+        current.emplace(key, TriggerPair{Handle<Collider>(seen.a->owner), Handle<Collider>(seen.b->owner)});
+    }
+    collisionPairs_ = std::move(current);
+
+    // What character controllers ran into during their moves.
+    for (auto& [id, s] : colliders_) {
+        if (!s->controller || !s->movedSinceStep) continue;
+        std::map<uint64_t, Handle<Collider>> touching;
+        for (auto& [otherId, hit] : s->moveHits) {
+            Collider* other = hit.other.get();
+            if (!other || !other->state_) continue;
+            touching.emplace(otherId, hit.other);
+            if (s->touching.count(otherId)) continue;
+            ColliderState& o = *other->state_;
+            bool selfIsA = s->id < o.id;
+            ContactPoint cp;
+            cp.point = hit.point;
+            cp.normal = selfIsA ? hit.normal : -hit.normal;
+            cp.thisCollider = selfIsA ? s->owner : other;
+            cp.otherCollider = selfIsA ? other : s->owner;
+            Vector3 vOther = VelocityOf(o, true);
+            addEnter(MakeKey(s->id, o.id), selfIsA ? *s : o, selfIsA ? o : *s, {cp}, selfIsA ? hit.velocity : vOther,
+                     selfIsA ? vOther : hit.velocity);
+        }
+        s->touching = std::move(touching);
+        s->moveHits.clear();
+        s->movedSinceStep = false;
+    }
+    for (auto& [key, e] : enters) out.push_back(std::move(e));
+}
+
+void World::Dispatch(std::vector<Event>& events) {
+    for (const Event& e : events) Deliver(e);
+}
+
+void World::Deliver(const Event& e) {
+    auto side = [&](const Handle<Collider>& self, const Handle<GameObject>& body, const Handle<Collider>& other,
+                    const Collision* collision) {
+        Collider* me = self.get();
+        Collider* them = other.get();
+        if (!me || !them) return;
+        auto call = [&](Component& c) {
+            switch (e.type) {
+                case Event::Type::TriggerEnter: c.OnTriggerEnter(them); break;
+                case Event::Type::TriggerStay: c.OnTriggerStay(them); break;
+                case Event::Type::TriggerExit: c.OnTriggerExit(them); break;
+                case Event::Type::CollisionEnter: c.OnCollisionEnter(*collision); break;
+            }
+        };
+        GameObject* own = me->gameObject();
+        SendToObject(own, other, call);
+        if (GameObject* b = body.get(); b && b != own && self) SendToObject(b, other, call);
+    };
+    side(e.a, e.aBody, e.b, &e.forA);
+    side(e.b, e.bBody, e.a, &e.forB);
+}
+
+void World::DeliverExitNow(Collider& dying, Collider& survivor, GameObject* survivorBody) {
+    Handle<Collider> dyingHandle(&dying);
+    auto call = [&](Component& c) { c.OnTriggerExit(&dying); };
+    GameObject* own = survivor.gameObject();
+    SendToObject(own, dyingHandle, call);
+    if (survivorBody && survivorBody != own) SendToObject(survivorBody, dyingHandle, call);
+}
+
+}  // namespace engine::physics::detail

@@ -1,0 +1,257 @@
+#pragma once
+// Inside of the physics layer: the Bullet world and the bookkeeping that ties its objects to the
+// components. Only engine/physics includes this header.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/core/gameobject.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine::physics::detail {
+
+inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline Vector3 ToEngine(const btVector3& v) {
+    return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
+}
+inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion ToEngine(const btQuaternion& q) {
+    return {static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z()),
+            static_cast<float>(q.w())};
+}
+
+struct ColliderState;
+struct BodyState;
+
+// What a Bullet object stands for (its user pointer).
+struct Proxy {
+    enum class Kind : uint8_t { Collider, Body } kind = Kind::Collider;
+    ColliderState* collider = nullptr;
+    BodyState* body = nullptr;
+};
+
+// How a collider takes part in the world.
+enum class Role : uint8_t {
+    Static,     // no rigid body: does not move by itself (may be moved by its transform)
+    Kinematic,  // a kinematic rigid body's collider, or a character controller
+    Follower,   // part of a moving rigid body: its own object only serves queries and triggers
+};
+
+struct ControllerHit {
+    Handle<Collider> other;
+    Vector3 point;
+    Vector3 normal;    // from the other collider towards the controller
+    Vector3 velocity;  // the controller's, as asked for by the move
+};
+
+struct ColliderState {
+    Collider* owner = nullptr;
+    CharacterController* controller = nullptr;
+    uint64_t id = 0;
+    Proxy proxy;
+    std::unique_ptr<btCollisionObject> object;
+    std::unique_ptr<btCollisionShape> shape;  // null for an empty mesh
+    std::unique_ptr<btTriangleMesh> triangles;
+    Collider::ShapeDesc built;
+    Vector3 builtScale;
+    bool shapeDirty = true;
+    bool inWorld = false;
+    BodyState* body = nullptr;
+    Role role = Role::Static;
+    bool trigger = false;
+    int layer = 0;
+    // Transform as last read.
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale = Vector3::one();
+    bool poseKnown = false;
+    // Pose relative to a moving body (followers).
+    btTransform childLocal = btTransform::getIdentity();
+    int childIndex = -1;
+    // Controllers: what Moves touched since the last step, and what was touching before.
+    std::map<uint64_t, ControllerHit> moveHits;
+    std::map<uint64_t, Handle<Collider>> touching;
+    bool movedSinceStep = false;
+};
+
+struct BodyState {
+    Rigidbody* owner = nullptr;
+    uint64_t order = 0;
+    Proxy proxy;
+    int layer = 0;
+    bool moving = false;  // not kinematic
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderState*> children;  // by id; compound child i is children[i]
+    bool inWorld = false;
+    Vector3 writtenPosition;
+    Quaternion writtenRotation;
+    btVector3 preStepVelocity{0, 0, 0};
+    btTransform preStep = btTransform::getIdentity();
+    // Sphere swept along each step's motion so fast bodies cannot pass through thin walls.
+    btVector3 sweepCenter{0, 0, 0};  // in the body's frame
+    btScalar sweepRadius = 0;
+};
+
+// Settings shared by every world (they outlive scene loads and the system itself).
+struct Settings {
+    Vector3 gravity{0.0f, -9.81f, 0.0f};
+    bool queriesHitTriggers = false;
+    uint32_t ignoreMask[32] = {};  // bit b of entry a: layers a and b never touch
+};
+Settings& CurrentSettings();
+
+// Whether the collision matrix keeps the two layers apart.
+inline bool LayersIgnored(int a, int b) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (CurrentSettings().ignoreMask[a] >> b) & 1u;
+}
+
+// The pose of a collider's Bullet object for a transform's world pose and lossy scale.
+// Controllers stay upright whatever their rotation.
+btTransform ColliderPose(const Vector3& position, const Quaternion& rotation, const Vector3& scale,
+                         const Vector3& center, bool upright);
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Components come and go.
+    void Register(Collider& c);
+    void Unregister(Collider& c, bool destroying);
+    void Register(Rigidbody& rb);
+    void Unregister(Rigidbody& rb);
+    void ShapeChanged(Collider& c);
+    void TriggerChanged(Collider& c);
+    void BodySettingsChanged(Rigidbody& rb);
+    // Picks up components that were enabled before the world existed.
+    void RegisterExisting(Scene& scene);
+    void Forget(Collider& c);  // destructor without OnDisable: drop without events
+    void Forget(Rigidbody& rb);
+
+    // Settings.
+    void GravityChanged();
+    void MatrixChanged();
+    void SetSuppressEvents(bool suppress) { suppressEvents_ = suppress; }
+
+    // The frame.
+    void SyncTransforms();
+    void Step(float dt);
+
+    // Queries.
+    bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                 bool hitTriggers, RaycastHit* hit) const;
+    std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                       int layerMask, bool hitTriggers) const;
+    bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
+                    int layerMask, bool hitTriggers, RaycastHit* hit) const;
+    std::vector<Collider*> OverlapSphere(const Vector3& position, float radius, int layerMask, bool hitTriggers);
+    Bounds BoundsOf(const Collider& c) const;
+
+    // Controllers.
+    CollisionFlags Move(CharacterController& cc, const Vector3& motion);
+
+    // Bodies.
+    Vector3 Velocity(const Rigidbody& rb) const;
+    void SetVelocity(Rigidbody& rb, const Vector3& v);
+    Vector3 AngularVelocity(const Rigidbody& rb) const;
+    void SetAngularVelocity(Rigidbody& rb, const Vector3& w);
+    bool IsSleeping(const Rigidbody& rb) const;
+    void WakeUp(Rigidbody& rb);
+    void Sleep(Rigidbody& rb);
+
+    // The collision filter asks this.
+    bool WantsPair(const Proxy& a, const Proxy& b) const;
+
+    int colliderCount() const { return static_cast<int>(colliders_.size()); }
+    int bodyCount() const { return static_cast<int>(bodies_.size()); }
+    long stepCount() const { return steps_; }
+
+private:
+    struct FilterCallback : btOverlapFilterCallback {
+        const World* world = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    };
+    using PairKey = std::pair<uint64_t, uint64_t>;
+    struct TriggerPair {
+        Handle<Collider> a, b;
+    };
+    struct Event {
+        enum class Type { TriggerExit, TriggerEnter, TriggerStay, CollisionEnter } type;
+        Handle<Collider> a, b;          // a has the lower id
+        Handle<GameObject> aBody, bBody;  // rigid-body objects other than the colliders' own
+        Collision forA, forB;           // collision events only
+    };
+
+    // Collider plumbing.
+    void AddToWorld(ColliderState& s);
+    void RemoveFromWorld(ColliderState& s);
+    void Rebind(ColliderState& s);  // role, body or trigger may have changed
+    void ResolveRole(ColliderState& s) const;
+    void RebuildShape(ColliderState& s);
+    bool ReadPose(ColliderState& s);  // true when the transform moved or rescaled
+    btTransform ColliderWorld(const ColliderState& s) const;
+    void SyncCollider(ColliderState& s);
+    // Body plumbing.
+    void AddChild(BodyState& b, ColliderState& s);
+    void RemoveChild(BodyState& b, ColliderState& s);
+    void RebuildBody(BodyState& b);
+    btTransform BodyWorldFromTransform(const BodyState& b) const;
+    void ReattachSubtree(GameObject* root);
+    void WakeMovingBodies();
+    // Step parts.
+    void ApplyBodyInputs(float dt);
+    void WriteBackBodies();
+    void StopFastBodiesAtWalls();
+    void CollectTriggerEvents(std::vector<Event>& out);
+    void CollectCollisionEvents(std::vector<Event>& out);
+    void CollectControllerEvents(std::vector<Event>& out);
+    void Dispatch(std::vector<Event>& events);
+    void Deliver(const Event& e);
+    void FlushQueuedExits(Collider& dying);
+    void DeliverExitNow(Collider& dying, Collider& survivor, GameObject* survivorBody);
+    GameObject* BodyObjectOf(const ColliderState& s) const;
+    Vector3 VelocityOf(const ColliderState& s, bool preStep) const;
+    bool Ignored(int layerA, int layerB) const { return LayersIgnored(layerA, layerB); }
+    struct MoveContext;
+    struct SweepResult;
+    struct MoveStep;
+    SweepResult Sweep(MoveContext& ctx, const btVector3& from, const btVector3& delta) const;
+    MoveStep SweepMove(MoveContext& ctx, const btVector3& pos, const btVector3& disp, btScalar reach) const;
+    bool WalkableEdge(MoveContext& ctx, const SweepResult& h) const;
+    btVector3 Slide(MoveContext& ctx, btVector3 pos, btVector3 disp, bool sidePass, CollisionFlags& flags) const;
+    btVector3 Depenetrate(MoveContext& ctx, btVector3 pos);
+
+    btDefaultCollisionConfiguration config_;
+    btCollisionDispatcher dispatcher_;
+    btDbvtBroadphase broadphase_;
+    btSequentialImpulseConstraintSolver solver_;
+    btDiscreteDynamicsWorld dynamics_;
+    FilterCallback filter_;
+
+    std::map<uint64_t, std::unique_ptr<ColliderState>> colliders_;
+    std::map<uint64_t, std::unique_ptr<BodyState>> bodies_;
+    uint64_t nextBodyOrder_ = 1;
+    std::map<PairKey, TriggerPair> triggerPairs_;
+    std::map<PairKey, TriggerPair> collisionPairs_;
+    std::vector<Event> queuedExits_;
+    bool suppressEvents_ = false;
+    bool stepping_ = false;
+    bool staticMoved_ = false;
+    long steps_ = 0;
+};
+
+// The installed system's world, or null.
+World* CurrentWorld();
+
+}  // namespace engine::physics::detail
