@@ -52,7 +52,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         error = "a window is already open";
         return nullptr;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // Let the desktop's screen saver be: SDL would otherwise hold it off over D-Bus.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
         return nullptr;
     }
@@ -93,7 +95,6 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     }
     if (!w->context_) {
         error = "no usable OpenGL context (" + attempts + ")";
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -121,7 +122,8 @@ Window::~Window() {
     }
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL video stays up for the next window: quitting it unloads the GL driver, which then can
+    // neither be reopened cheaply nor account for what it still holds at exit.
 }
 
 void Window::InstallScreenBackend() {
