@@ -355,8 +355,8 @@ unsigned RenderSystem::TextureFor(const Image& image, bool) {
     if (!ok_ || image.empty() || image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4)
         return whiteTexture_;
     auto it = textures_.find(&image);
-    if (it != textures_.end() && !it->second->weak && it->second->width == image.width &&
-        it->second->height == image.height)
+    if (it != textures_.end() && it->second->width == image.width && it->second->height == image.height &&
+        !(it->second->weak && it->second->source.expired()))
         return it->second->texture;
     auto e = std::make_unique<TextureEntry>();
     e->texture = UploadImage(image);

@@ -3,7 +3,9 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -65,8 +67,10 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int width = std::max(1, options.width), height = std::max(1, options.height);
 
+    std::vector<ContextRequest> requests(std::begin(kRequests), std::end(kRequests));
+    if (options.preferGLES) std::rotate(requests.begin(), requests.end() - 1, requests.end());
     std::string attempts;
-    for (const ContextRequest& r : kRequests) {
+    for (const ContextRequest& r : requests) {
         SetAttributes(r);
         w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                       height, flags);

@@ -24,6 +24,7 @@ struct WindowOptions {
     int targetFrameRate = 60;  // frame pacing by sleeping; 0 or less: none
     bool resizable = true;
     bool hidden = false;
+    bool preferGLES = false;   // ask for OpenGL ES 3.0 first (what a phone build gets)
 };
 
 class Window {

@@ -330,3 +330,46 @@ TEST(WindowLoop, RunsFramesWritesTheLastOneAndLeavesAnInertRenderer) {
 
 }  // namespace
 }  // namespace render_test
+
+namespace render_test {
+namespace {
+
+// The shaders are written once for GL 3.3 core and GLES 3.0; Mesa gives an ES context too.
+TEST(GlesContext, DrawsTheSameLitCube) {
+    Engine::Reset();
+    RenderSettings::Reset();
+    RenderSettings::ambientLight = {0.25f, 0.25f, 0.25f, 1};
+    QualitySettings::SetQualityLevel(4);
+    WindowOptions o;
+    o.width = 160;
+    o.height = 120;
+    o.targetFrameRate = 0;
+    o.preferGLES = true;
+    std::string error;
+    auto window = Window::Open(o, error);
+    ASSERT_TRUE(window) << error;
+    if (!window->isGLES()) GTEST_SKIP() << "no GLES context here: " << window->glDescription();
+    auto rs = std::make_unique<RenderSystem>(*window);
+    RenderSystem* renderer = rs.get();
+    ASSERT_TRUE(renderer->ok());
+    renderer->SetKeepLastFrame(true);
+    Engine::Get().AddSystem(std::move(rs), 100);
+    GameObject* cam = ActiveScene().CreateGameObject("Camera");
+    cam->transform()->set_position({0, 0, -3});
+    cam->AddComponent<Camera>()->clearFlags = CameraClearFlags::SolidColor;
+    cam->GetComponent<Camera>()->backgroundColor = kClear;
+    cam->AddComponent<Bloom>()->threshold = 2.0f;  // the effect pass runs, adds nothing
+    GameObject* cube = ActiveScene().CreateGameObject("Cube");
+    cube->AddComponent<MeshFilter>()->set_mesh(Library::FindMesh("Cube"));
+    cube->AddComponent<MeshRenderer>()->material().color = kRed;
+    ActiveScene().CreateGameObject("Sun")->AddComponent<Light>()->intensity = 0.5f;
+    Engine::Get().Frame(1.0f / 60);
+    Image img = renderer->ReadPixels();
+    EXPECT_TRUE(NearColor(img, 80, 60, kLitRed)) << window->glDescription();
+    EXPECT_TRUE(NearColor(img, 2, 2, kClear));
+    Engine::Reset();
+    QualitySettings::SetQualityLevel(5);
+}
+
+}  // namespace
+}  // namespace render_test
