@@ -8,6 +8,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/serialize.h"
 #include "engine/nav/nav_system.h"
+#include "engine/physics/collider.h"
 #include "match/maploader/map_geometry.h"
 #include "match/maploader/map_loader.h"
 #include "match/maploader/map_validate.h"
@@ -39,12 +40,40 @@ void AddMatchComponent(GameObject* go, const std::string& type, const nlohmann::
     go->AttachComponent(std::move(component));
 }
 
+// A box of `size` around the origin as a triangle mesh, for the walls that the walk-through
+// assist switches off by their mesh colliders.
+std::shared_ptr<const engine::MeshData> BoxMesh(const std::string& name, const engine::Vector3& size) {
+    auto mesh = std::make_shared<engine::MeshData>();
+    mesh->name = name;
+    MapBox box;
+    box.size = size;
+    for (const engine::Vector3& c : BoxCorners(box)) mesh->positions.push_back(c);
+    const engine::nav::TriangleSoup soup = [&] {
+        MapData one;
+        one.boxes.push_back(box);
+        return NavGeometry(one);
+    }();
+    mesh->indices = soup.indices;
+    return mesh;
+}
+
+void AddCollider(GameObject* go, const MapBox& box) {
+    if (box.is遁地墙体) {
+        go->AddComponent<engine::MeshCollider>()->set_sharedMesh(BoxMesh(box.name, box.size));
+    } else {
+        go->AddComponent<engine::BoxCollider>()->set_size(box.size);
+    }
+}
+
 GameObject* Trigger(Scene& scene, const MapZone& zone) {
     GameObject* go = Place(scene, zone.name, nullptr, zone.position, zone.rotation);
     go->set_layer(kTriggerLayer);
     auto* shape = go->AddComponent<MapGeometry>();
     shape->size = zone.size;
     shape->colour = engine::Color::clear();
+    auto* collider = go->AddComponent<engine::BoxCollider>();
+    collider->set_isTrigger(true);
+    collider->set_size(zone.size);
     return go;
 }
 
@@ -99,6 +128,7 @@ MapSceneObjects BuildMapScene(const MapData& map, Scene& scene) {
         shape->colour = box.colour;
         shape->material = box.material;
         shape->is遁地墙体 = box.is遁地墙体;
+        AddCollider(go, box);
         out.boxes.push_back(go);
         if (box.is遁地墙体) out.遁地墙体.push_back(go);
     }

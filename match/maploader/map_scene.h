@@ -10,7 +10,9 @@
 //   "TestingBAG_GR", "TestingBAG_BL"   bag zones
 //   jump pads and area triggers, named as in the map file
 //   "MapEnvironment" sky, light and fog (MapLighting)
-// Triggers are on layer 2, out of the way of shots. When the match has registered its
+// Every box gets a BoxCollider of its size, except the 遁地墙体 walls, which get a box-shaped
+// MeshCollider (the assist switches mesh colliders). Zones get trigger BoxColliders on
+// layer 2, out of the way of shots. When the match has registered its
 // components "Testing", "JumpTesting" and "MapPointName", the bag zones, pads and area
 // triggers get them (a pad with its "isUp" and "h").
 #include <filesystem>

@@ -11,6 +11,9 @@
 #include "engine/core/serialize.h"
 #include "engine/nav/nav_components.h"
 #include "engine/nav/nav_system.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "match/maploader/map_loader.h"
 #include "tests/maps/map_fixture.h"
 
@@ -102,6 +105,63 @@ TEST_F(MapSceneTest, ObjectsCarryTheNamesTheMatchLooksUp) {
     EXPECT_TRUE(scene.Find("东区"));
     ASSERT_TRUE(scene.Find("MapEnvironment"));
     EXPECT_TRUE(scene.Find("MapEnvironment")->GetComponent<match::MapLighting>());
+}
+
+TEST_F(MapSceneTest, ShotsHitTheLevelByItsSurfaceAndLayer) {
+    engine::physics::Install();
+    match::MapData map;
+    std::string error;
+    ASSERT_TRUE(match::ParseMap(maptest::SmallMap().dump(), map, error)) << error;
+    const match::MapSceneObjects objects = match::BuildMapScene(map, ActiveScene());
+    engine::Physics::SyncTransforms();
+
+    const engine::Vector3 from{5, 1.5f, -2};
+    const engine::Vector3 west{-1, 0, 0};
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast(from, west, hit, 20.0f));
+    EXPECT_EQ(hit.gameObject()->name(), "Wall");
+    EXPECT_EQ(hit.tag(), "Map_Wood");
+    EXPECT_NEAR(hit.point.x, 0.2f, 1e-3f);
+    // With the thin-wall layer taken out of the mask the shot passes.
+    EXPECT_FALSE(engine::Physics::Raycast(from, west, 20.0f, ~(1 << match::kWallLayer)));
+    // The walk-through assist switches the wall's mesh collider off.
+    auto* wallCollider = objects.遁地墙体.at(0)->GetComponent<engine::MeshCollider>();
+    ASSERT_TRUE(wallCollider);
+    wallCollider->set_enabled(false);
+    engine::Physics::SyncTransforms();
+    EXPECT_FALSE(engine::Physics::Raycast(from, west, 20.0f));
+
+    // The floor stops a shot downward; the bag zone, a trigger on layer 2, does not.
+    ASSERT_TRUE(engine::Physics::Raycast({12, 2, 0}, {0, -1, 0}, hit, 5.0f));
+    EXPECT_EQ(hit.gameObject()->name(), "Floor");
+    auto* bag = ActiveScene().Find("TestingBAG_GR")->GetComponent<engine::BoxCollider>();
+    ASSERT_TRUE(bag);
+    EXPECT_TRUE(bag->isTrigger());
+}
+
+// The user's soldier walks the levels by its character controller: up the castle ramp and
+// stairs of the transport ship onto the roof.
+TEST_F(MapSceneTest, SoldierClimbsTheShipsRampAndStairs) {
+    engine::physics::Install();
+    engine::Scene& scene = ActiveScene();
+    ASSERT_TRUE(match::LoadMapScene("运输船", scene, cache_));
+    struct Climb {
+        const char* name;
+        engine::Vector3 start;
+    };
+    for (const Climb& climb : {Climb{"ramp", {38.6f, 0.05f, 7.0f}}, Climb{"stairs", {37.4f, 0.05f, -7.0f}}}) {
+        GameObject* soldier = scene.CreateGameObject(std::string("Soldier ") + climb.name);
+        soldier->transform()->set_position(climb.start);
+        auto* body = soldier->AddComponent<engine::CharacterController>();
+        body->set_height(2.05f);
+        body->set_radius(0.4f);
+        body->set_center({0, 1.025f, 0});
+        engine::Physics::SyncTransforms();
+        for (int i = 0; i < 200; ++i) body->Move({-4.0f * 0.02f, -0.2f, 0});  // toward the bow's castle, pressed down
+        const engine::Vector3 at = soldier->transform()->position();
+        EXPECT_GT(at.y, 3.9f) << climb.name;
+        EXPECT_LT(at.x, 32.0f) << climb.name;
+    }
 }
 
 TEST_F(MapSceneTest, LoadingAMapGivesBotsItsNavigationMesh) {
