@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/window/screen.h"
 
 namespace engine::app {
 
@@ -81,6 +82,7 @@ int Run(const Options& options, const SetupHook& setup) {
             if (options.headless && !options.screenshot.empty()) {
                 error = "--screenshot needs a window; leave out --headless";
             } else if (options.headless) {
+                Screen::SetHeadlessSize(options.width, options.height);
                 for (long f = 0; (limit < 0 || f < limit) && !Engine::Get().quitRequested(); ++f) Engine::Get().Frame(options.dt);
             } else {
                 RunWindowed(options, limit, error);
