@@ -77,7 +77,8 @@ void BM_CrowdUpdateTwentyAgents(benchmark::State& state) {
         const auto& spawns = i % 2 ? map.spawnGR : map.spawnBL;
         engine::nav::AgentParams params;
         params.speed = 5.0f;
-        agents.push_back(crowd.AddAgent(spawns[static_cast<std::size_t>(i / 2) % spawns.size()].position, params));
+        agents.push_back(
+            crowd.AddAgent(spawns[static_cast<std::size_t>(i / 2) % spawns.size()].position, params));
     }
     auto retarget = [&](engine::nav::AgentId id) {
         crowd.SetDestination(id, map.roamPoints[gen() % map.roamPoints.size()].position);

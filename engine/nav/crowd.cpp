@@ -28,7 +28,9 @@ constexpr float kTopologyPeriod = 0.5f;
 constexpr float kPlaceExtents[3] = {1.0f, 2.0f, 1.0f};
 constexpr float kTargetExtents[3] = {2.0f, 4.0f, 2.0f};
 
-float Length2D(const float* v) { return std::sqrt(v[0] * v[0] + v[2] * v[2]); }
+float Length2D(const float* v) {
+    return std::sqrt(v[0] * v[0] + v[2] * v[2]);
+}
 
 void Clamp2D(float* v, float max) {
     const float len = Length2D(v);
@@ -49,12 +51,12 @@ struct Crowd::Agent {
     bool partial = false;
     dtPathCorridor corridor;
     dtLocalBoundary boundary;
-    float pos[3] = {0, 0, 0};   // last known position, also while off the mesh
-    float npos[3] = {0, 0, 0};  // candidate position during an update
-    float vel[3] = {0, 0, 0};   // steering velocity
-    float dvel[3] = {0, 0, 0};  // wanted velocity
-    float nvel[3] = {0, 0, 0};  // wanted velocity after avoidance
-    float moved[3] = {0, 0, 0}; // velocity actually moved in the last update
+    float pos[3] = {0, 0, 0};    // last known position, also while off the mesh
+    float npos[3] = {0, 0, 0};   // candidate position during an update
+    float vel[3] = {0, 0, 0};    // steering velocity
+    float dvel[3] = {0, 0, 0};   // wanted velocity
+    float nvel[3] = {0, 0, 0};   // wanted velocity after avoidance
+    float moved[3] = {0, 0, 0};  // velocity actually moved in the last update
     float destination[3] = {0, 0, 0};
     float corners[kMaxCorners * 3] = {};
     unsigned char cornerFlags[kMaxCorners] = {};
@@ -67,7 +69,7 @@ struct Crowd::Agent {
 struct Crowd::Obstacle {
     bool box = false;
     bool enabled = true;
-    float pos[3] = {0, 0, 0};   // cylinder: base centre; box: centre
+    float pos[3] = {0, 0, 0};  // cylinder: base centre; box: centre
     float prev[3] = {0, 0, 0};
     float vel[3] = {0, 0, 0};
     float radius = 0.0f;        // cylinder
@@ -162,9 +164,13 @@ AgentId Crowd::AddAgent(Vec3 position, const AgentParams& params) {
     return id;
 }
 
-void Crowd::RemoveAgent(AgentId id) { agents_.erase(id); }
+void Crowd::RemoveAgent(AgentId id) {
+    agents_.erase(id);
+}
 
-bool Crowd::Contains(AgentId id) const { return Find(id) != nullptr; }
+bool Crowd::Contains(AgentId id) const {
+    return Find(id) != nullptr;
+}
 
 void Crowd::SetEnabled(AgentId id, bool enabled) {
     Agent* a = Find(id);
@@ -212,9 +218,9 @@ bool Crowd::Plan(Agent& agent, const float* destination) {
 
     dtPolyRef polys[kMaxCorridor];
     int npolys = 0;
-    const dtStatus status = nav.query->findPath(agent.corridor.getFirstPoly(), goalRef,
-                                                agent.corridor.getPos(), goal, &nav.filter, polys,
-                                                &npolys, kMaxCorridor);
+    const dtStatus status =
+        nav.query->findPath(agent.corridor.getFirstPoly(), goalRef, agent.corridor.getPos(), goal,
+                            &nav.filter, polys, &npolys, kMaxCorridor);
     if (dtStatusFailed(status) || npolys == 0) return false;
     agent.partial = dtStatusDetail(status, DT_PARTIAL_RESULT) || polys[npolys - 1] != goalRef;
     if (agent.partial) {
@@ -342,7 +348,9 @@ void Crowd::SetObstacleEnabled(ObstacleId id, bool enabled) {
     if (it != obstacles_.end()) it->second->enabled = enabled;
 }
 
-void Crowd::RemoveObstacle(ObstacleId id) { obstacles_.erase(id); }
+void Crowd::RemoveObstacle(ObstacleId id) {
+    obstacles_.erase(id);
+}
 
 void Crowd::UpdateCorners(Agent& agent) {
     agent.ncorners = 0;

@@ -21,15 +21,15 @@ constexpr int kInvalidId = -1;
 struct AgentParams {
     float radius = 0.4f;
     float height = 1.8f;
-    float speed = 3.5f;          // top speed, metres per second
-    float acceleration = 8.0f;   // metres per second squared
+    float speed = 3.5f;         // top speed, metres per second
+    float acceleration = 8.0f;  // metres per second squared
     float stoppingDistance = 0.0f;
-    bool autoBraking = true;     // slow down before the destination
-    bool avoidance = true;       // steer around agents and obstacles
+    bool autoBraking = true;  // slow down before the destination
+    bool avoidance = true;    // steer around agents and obstacles
 };
 
 class Crowd {
-public:
+  public:
     explicit Crowd(const NavMesh& mesh);
     ~Crowd();
     Crowd(const Crowd&) = delete;
@@ -82,7 +82,7 @@ public:
     // Advances every enabled agent by `dt` seconds.
     void Update(float dt);
 
-private:
+  private:
     struct Agent;
     struct Obstacle;
     struct Backend;

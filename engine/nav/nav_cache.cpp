@@ -25,7 +25,7 @@ constexpr std::uint64_t kMaxDataSize = 256u * 1024u * 1024u;
 using Digest = std::array<unsigned char, 32>;
 
 class Sha256 {
-public:
+  public:
     Sha256() : ctx_(EVP_MD_CTX_new()) { EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr); }
     ~Sha256() { EVP_MD_CTX_free(ctx_); }
     Sha256(const Sha256&) = delete;
@@ -43,16 +43,16 @@ public:
         return d;
     }
 
-private:
+  private:
     EVP_MD_CTX* ctx_;
 };
 
 Digest InputHash(const TriangleSoup& soup, const BuildSettings& s) {
     Sha256 h;
     h.AddValue(kBuilderVersion);
-    for (float f : {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentMaxClimb,
-                    s.agentMaxSlope, s.regionMinSize, s.regionMergeSize, s.edgeMaxLength,
-                    s.edgeMaxError, s.detailSampleDistance, s.detailSampleMaxError})
+    for (float f : {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentMaxClimb, s.agentMaxSlope,
+                    s.regionMinSize, s.regionMergeSize, s.edgeMaxLength, s.edgeMaxError,
+                    s.detailSampleDistance, s.detailSampleMaxError})
         h.AddValue(f);
     h.AddValue(static_cast<std::uint64_t>(soup.vertices.size()));
     for (const Vec3& v : soup.vertices) {
@@ -91,8 +91,7 @@ struct Header {
 };
 
 // Reads the mesh data out of a cache file; empty when the file is missing, foreign or damaged.
-std::vector<unsigned char> ReadCache(const std::filesystem::path& file, const Digest& input,
-                                     bool* damaged) {
+std::vector<unsigned char> ReadCache(const std::filesystem::path& file, const Digest& input, bool* damaged) {
     *damaged = false;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return {};
@@ -105,8 +104,7 @@ std::vector<unsigned char> ReadCache(const std::filesystem::path& file, const Di
         header.dataSize > kMaxDataSize)
         return {};
     std::vector<unsigned char> data(static_cast<std::size_t>(header.dataSize));
-    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))
-        return {};
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) return {};
     if (in.peek() != std::char_traits<char>::eof()) return {};
     if (std::memcmp(DataHash(data).data(), header.dataHash, sizeof(header.dataHash)) != 0) return {};
     *damaged = false;
@@ -155,8 +153,8 @@ std::string NavMesh::CacheFileName(const TriangleSoup& soup, const BuildSettings
 }
 
 std::unique_ptr<NavMesh> NavMesh::LoadOrBuild(const TriangleSoup& soup, const BuildSettings& settings,
-                                              const std::filesystem::path& cacheDir,
-                                              std::string* error, MeshOrigin* origin) {
+                                              const std::filesystem::path& cacheDir, std::string* error,
+                                              MeshOrigin* origin) {
     const Digest input = InputHash(soup, settings);
     const std::string name = "navmesh-" + Hex(input.data(), 16) + ".bin";
     const std::filesystem::path file = cacheDir / name;
@@ -176,8 +174,7 @@ std::unique_ptr<NavMesh> NavMesh::LoadOrBuild(const TriangleSoup& soup, const Bu
     auto mesh = Build(soup, settings, error);
     if (!mesh) return nullptr;
     if (origin) *origin = MeshOrigin::Built;
-    if (!WriteCache(file, input, mesh->Data()))
-        LogWarning("could not write navigation cache " + name);
+    if (!WriteCache(file, input, mesh->Data())) LogWarning("could not write navigation cache " + name);
     return mesh;
 }
 

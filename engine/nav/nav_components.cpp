@@ -18,7 +18,9 @@ constexpr float kTurnSpeed = 0.1f;
 // A transform that moved further than this since the agent wrote it was moved by someone else.
 constexpr float kMovedElsewhere = 1e-3f;
 
-float NonNegative(float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; }
+float NonNegative(float v) {
+    return std::isfinite(v) && v > 0.0f ? v : 0.0f;
+}
 
 }  // namespace
 
@@ -84,9 +86,13 @@ void NavMeshAgent::ResetPath() {
     if (crowd_) crowd_->ResetPath(id_);
 }
 
-bool NavMeshAgent::hasPath() const { return crowd_ && crowd_->HasPath(id_); }
+bool NavMeshAgent::hasPath() const {
+    return crowd_ && crowd_->HasPath(id_);
+}
 
-bool NavMeshAgent::isOnNavMesh() const { return crowd_ && crowd_->IsOnMesh(id_); }
+bool NavMeshAgent::isOnNavMesh() const {
+    return crowd_ && crowd_->IsOnMesh(id_);
+}
 
 bool NavMeshAgent::Warp(const Vector3& position) {
     if (!crowd_ || !crowd_->Warp(id_, FeetOf(position))) return false;
@@ -143,9 +149,13 @@ void NavMeshAgent::set_height(float v) {
     if (crowd_) crowd_->SetParams(id_, params_);
 }
 
-float NavMeshAgent::remainingDistance() const { return crowd_ ? crowd_->RemainingDistance(id_) : 0.0f; }
+float NavMeshAgent::remainingDistance() const {
+    return crowd_ ? crowd_->RemainingDistance(id_) : 0.0f;
+}
 
-Vector3 NavMeshAgent::velocity() const { return crowd_ ? crowd_->Velocity(id_) : Vector3{}; }
+Vector3 NavMeshAgent::velocity() const {
+    return crowd_ ? crowd_->Velocity(id_) : Vector3{};
+}
 
 Vector3 NavMeshAgent::nextPosition() const {
     if (crowd_ && crowd_->IsOnMesh(id_)) return crowd_->Position(id_);

@@ -10,7 +10,7 @@
 namespace engine::nav {
 
 class NavMeshAgent final : public engine::ComponentT<NavMeshAgent> {
-public:
+  public:
     NavMeshAgent() = default;
     NavMeshAgent(const NavMeshAgent& other);  // the settings, not the path
     ~NavMeshAgent() override;
@@ -72,8 +72,10 @@ public:
     void SyncFromTransform();
     void WriteTransform(float dt);
 
-private:
-    Vector3 FeetOf(const Vector3& objectPosition) const { return objectPosition - Vector3(0, baseOffset_, 0); }
+  private:
+    Vector3 FeetOf(const Vector3& objectPosition) const {
+        return objectPosition - Vector3(0, baseOffset_, 0);
+    }
 
     AgentParams params_;
     float angularSpeed_ = 120.0f;
@@ -85,12 +87,12 @@ private:
 
     Crowd* crowd_ = nullptr;
     AgentId id_ = kInvalidId;
-    Vector3 written_;        // object position written last step
+    Vector3 written_;  // object position written last step
     bool hasWritten_ = false;
 };
 
 class NavMeshObstacle final : public engine::ComponentT<NavMeshObstacle> {
-public:
+  public:
     enum class Shape { Capsule, Box };
 
     NavMeshObstacle() = default;
@@ -120,7 +122,7 @@ public:
     void LeaveCrowd();
     void SyncFromTransform();
 
-private:
+  private:
     void Rejoin();
 
     Shape shape_ = Shape::Capsule;

@@ -27,9 +27,13 @@ void Install() {
     if (!engine.GetSystem<NavSystem>()) engine.AddSystem(std::make_unique<NavSystem>(), kNavPriority);
 }
 
-NavSystem* NavSystem::Get() { return Engine::Get().GetSystem<NavSystem>(); }
+NavSystem* NavSystem::Get() {
+    return Engine::Get().GetSystem<NavSystem>();
+}
 
-NavSystem::~NavSystem() { SetNavMesh(nullptr); }
+NavSystem::~NavSystem() {
+    SetNavMesh(nullptr);
+}
 
 void NavSystem::SetNavMesh(std::unique_ptr<NavMesh> mesh) {
     for (NavMeshAgent* a : agents_) a->LeaveCrowd();
@@ -42,7 +46,9 @@ void NavSystem::SetNavMesh(std::unique_ptr<NavMesh> mesh) {
     for (NavMeshAgent* a : agents_) a->JoinCrowd(*crowd_);
 }
 
-void NavSystem::OnSceneUnloading(Scene& /*scene*/) { SetNavMesh(nullptr); }
+void NavSystem::OnSceneUnloading(Scene& /*scene*/) {
+    SetNavMesh(nullptr);
+}
 
 void NavSystem::PostUpdate() {
     if (!crowd_) return;

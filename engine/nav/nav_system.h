@@ -21,7 +21,7 @@ class NavMeshObstacle;
 void Install();
 
 class NavSystem final : public engine::System {
-public:
+  public:
     // The installed system, or null before Install().
     static NavSystem* Get();
 
@@ -45,7 +45,7 @@ public:
     void Register(NavMeshObstacle* obstacle);
     void Unregister(NavMeshObstacle* obstacle);
 
-private:
+  private:
     std::unique_ptr<NavMesh> mesh_;
     std::unique_ptr<Crowd> crowd_;  // walks on mesh_; dropped first
     std::vector<NavMeshAgent*> agents_;

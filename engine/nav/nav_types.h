@@ -21,13 +21,13 @@ struct TriangleSoup {
 
 // How the walkable surface is found. The defaults suit a soldier on foot.
 struct BuildSettings {
-    float cellSize = 0.15f;        // horizontal voxel size
-    float cellHeight = 0.1f;       // vertical voxel size
+    float cellSize = 0.15f;   // horizontal voxel size
+    float cellHeight = 0.1f;  // vertical voxel size
     float agentRadius = 0.4f;
     float agentHeight = 1.8f;
-    float agentMaxClimb = 0.45f;   // highest step walked up without a jump
-    float agentMaxSlope = 45.0f;   // degrees; steeper triangles are not walkable
-    float regionMinSize = 8.0f;    // islands smaller than this many cells squared are dropped
+    float agentMaxClimb = 0.45f;  // highest step walked up without a jump
+    float agentMaxSlope = 45.0f;  // degrees; steeper triangles are not walkable
+    float regionMinSize = 8.0f;   // islands smaller than this many cells squared are dropped
     float regionMergeSize = 20.0f;
     float edgeMaxLength = 12.0f;
     float edgeMaxError = 1.3f;

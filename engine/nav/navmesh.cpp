@@ -43,10 +43,10 @@ constexpr int kQueryNodes = 4096;
 
 // Forwards Recast's complaints to the engine log.
 class RecastLog : public rcContext {
-public:
+  public:
     RecastLog() : rcContext(true) {}
 
-protected:
+  protected:
     void doLog(const rcLogCategory category, const char* msg, const int len) override {
         if (category == RC_LOG_ERROR) LogError("navmesh build: " + std::string(msg, len));
     }
@@ -68,7 +68,9 @@ struct DetailDeleter {
     void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
 };
 
-bool Positive(float v) { return std::isfinite(v) && v > 0.0f; }
+bool Positive(float v) {
+    return std::isfinite(v) && v > 0.0f;
+}
 
 std::string CheckSettings(const BuildSettings& s) {
     if (!Positive(s.cellSize) || !Positive(s.cellHeight)) return "cell size must be positive";
@@ -153,8 +155,8 @@ std::unique_ptr<NavMesh> NavMesh::Build(const TriangleSoup& soup, const BuildSet
 
     RecastLog ctx;
     std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
-                                       cfg.cs, cfg.ch))
+    if (!solid ||
+        !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return fail("out of memory for the height field");
     std::vector<unsigned char> areas(ntris, 0);
     rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, tris.data(), ntris,
@@ -181,8 +183,8 @@ std::unique_ptr<NavMesh> NavMesh::Build(const TriangleSoup& soup, const BuildSet
     if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
         return fail("could not build polygons");
     std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
-                                         cfg.detailSampleMaxError, *dmesh))
+    if (!dmesh ||
+        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
         return fail("could not build the height detail");
     if (pmesh->npolys == 0) return fail("the level has no walkable surface");
     if (pmesh->nverts >= 0xffff) return fail("the level has too many polygon vertices");
@@ -221,8 +223,8 @@ std::unique_ptr<NavMesh> NavMesh::Build(const TriangleSoup& soup, const BuildSet
     return FromData(std::move(data), settings, error);
 }
 
-std::unique_ptr<NavMesh> NavMesh::FromData(std::vector<unsigned char> data,
-                                           const BuildSettings& settings, std::string* error) {
+std::unique_ptr<NavMesh> NavMesh::FromData(std::vector<unsigned char> data, const BuildSettings& settings,
+                                           std::string* error) {
     auto fail = [error](const std::string& why) -> std::unique_ptr<NavMesh> {
         if (error) *error = why;
         return nullptr;
@@ -264,14 +266,24 @@ std::unique_ptr<NavMesh> NavMesh::FromData(std::vector<unsigned char> data,
     return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
 }
 
-const BuildSettings& NavMesh::Settings() const { return impl_->settings; }
+const BuildSettings& NavMesh::Settings() const {
+    return impl_->settings;
+}
 
-int NavMesh::PolygonCount() const { return static_cast<int>(impl_->polyRefs.size()); }
+int NavMesh::PolygonCount() const {
+    return static_cast<int>(impl_->polyRefs.size());
+}
 
-Vec3 NavMesh::BoundsMin() const { return ToVec(impl_->bmin); }
-Vec3 NavMesh::BoundsMax() const { return ToVec(impl_->bmax); }
+Vec3 NavMesh::BoundsMin() const {
+    return ToVec(impl_->bmin);
+}
+Vec3 NavMesh::BoundsMax() const {
+    return ToVec(impl_->bmax);
+}
 
-const std::vector<unsigned char>& NavMesh::Data() const { return impl_->data; }
+const std::vector<unsigned char>& NavMesh::Data() const {
+    return impl_->data;
+}
 
 std::optional<Vec3> NavMesh::ClosestPoint(Vec3 p, Vec3 extents) const {
     float nearest[3];
@@ -311,8 +323,8 @@ Path NavMesh::FindPath(Vec3 from, Vec3 to) const {
     constexpr int kMaxCorners = 256;
     float corners[kMaxCorners * 3];
     int ncorners = 0;
-    if (dtStatusFailed(impl_->query->findStraightPath(start, goal, polys, npolys, corners, nullptr,
-                                                      nullptr, &ncorners, kMaxCorners)))
+    if (dtStatusFailed(impl_->query->findStraightPath(start, goal, polys, npolys, corners, nullptr, nullptr,
+                                                      &ncorners, kMaxCorners)))
         return result;
     result.status = partial ? PathStatus::Partial : PathStatus::Complete;
     for (int i = 0; i < ncorners; ++i) result.corners.push_back(ToVec(&corners[i * 3]));

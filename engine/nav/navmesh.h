@@ -17,8 +17,8 @@ struct NavMeshImpl;
 }
 
 enum class PathStatus {
-    None,      // start or end is off the mesh, or nothing connects them
-    Partial,   // ends at the reachable point nearest to the goal
+    None,     // start or end is off the mesh, or nothing connects them
+    Partial,  // ends at the reachable point nearest to the goal
     Complete,
 };
 
@@ -29,15 +29,15 @@ struct Path {
 
 struct NavRaycastHit {
     bool blocked = false;
-    Vec3 point;    // where the way stops; the end point when it is clear
-    Vec3 normal;   // of the edge that stopped it; zero when clear
+    Vec3 point;             // where the way stops; the end point when it is clear
+    Vec3 normal;            // of the edge that stopped it; zero when clear
     float distance = 0.0f;  // horizontal distance from the start to `point`
 };
 
 enum class MeshOrigin { Built, Cache };
 
 class NavMesh {
-public:
+  public:
     ~NavMesh();
     NavMesh(const NavMesh&) = delete;
     NavMesh& operator=(const NavMesh&) = delete;
@@ -49,10 +49,8 @@ public:
     // Reads the mesh from `cacheDir` when a file for this exact geometry and settings is there
     // and intact; builds it and writes the file otherwise. A cache that cannot be read or
     // written is logged and only costs a rebuild.
-    static std::unique_ptr<NavMesh> LoadOrBuild(const TriangleSoup& soup,
-                                                const BuildSettings& settings,
-                                                const std::filesystem::path& cacheDir,
-                                                std::string* error,
+    static std::unique_ptr<NavMesh> LoadOrBuild(const TriangleSoup& soup, const BuildSettings& settings,
+                                                const std::filesystem::path& cacheDir, std::string* error,
                                                 MeshOrigin* origin = nullptr);
 
     // Name of the cache file for this input, inside the cache folder.
@@ -89,10 +87,10 @@ public:
 
     detail::NavMeshImpl& Impl() const { return *impl_; }
 
-private:
+  private:
     explicit NavMesh(std::unique_ptr<detail::NavMeshImpl> impl);
-    static std::unique_ptr<NavMesh> FromData(std::vector<unsigned char> data,
-                                             const BuildSettings& settings, std::string* error);
+    static std::unique_ptr<NavMesh> FromData(std::vector<unsigned char> data, const BuildSettings& settings,
+                                             std::string* error);
 
     std::unique_ptr<detail::NavMeshImpl> impl_;
 };

@@ -69,8 +69,8 @@ struct MapData {
     MapEnvironment environment;
     std::vector<MapMaterial> materials;
     std::vector<MapBox> boxes;
-    std::vector<MapPoint> spawnGR;  // children of "BirthPhint/GR"
-    std::vector<MapPoint> spawnBL;  // children of "BirthPhint/BL"
+    std::vector<MapPoint> spawnGR;     // children of "BirthPhint/GR"
+    std::vector<MapPoint> spawnBL;     // children of "BirthPhint/BL"
     std::vector<MapPoint> roamPoints;  // children of "MapRoamPoint"
     std::vector<MapZone> bagZones;     // "TestingBAG_GR" and "TestingBAG_BL"
     std::vector<JumpPad> jumpPads;

@@ -21,7 +21,8 @@ constexpr std::uint32_t kFaces[6][4] = {
 };
 
 // Slab test of the segment, in the box's own frame, against [-half, half].
-bool SegmentHitsBox(Vector3 a, Vector3 b, const Vector3& centre, const Quaternion& rotation, const Vector3& half) {
+bool SegmentHitsBox(Vector3 a, Vector3 b, const Vector3& centre, const Quaternion& rotation,
+                    const Vector3& half) {
     const Quaternion inv = Quaternion::Inverse(rotation);
     const Vector3 p = inv * (a - centre);
     const Vector3 d = inv * (b - a);
@@ -51,7 +52,8 @@ std::array<Vector3, 8> BoxCorners(const MapBox& box) {
     std::array<Vector3, 8> corners;
     const Vector3 half = box.size * 0.5f;
     for (int i = 0; i < 8; ++i) {
-        const Vector3 local{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y, (i & 4) ? half.z : -half.z};
+        const Vector3 local{(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y,
+                            (i & 4) ? half.z : -half.z};
         corners[static_cast<std::size_t>(i)] = box.position + box.rotation * local;
     }
     return corners;

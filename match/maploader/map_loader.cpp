@@ -80,7 +80,8 @@ float Number(const json& j, const std::string& where, float lo, float hi) {
 int Integer(const json& j, const std::string& where, int lo, int hi) {
     if (!j.is_number_integer()) Fail(where, "expected a whole number");
     const auto v = j.get<long long>();
-    if (v < lo || v > hi) Fail(where, "must lie between " + std::to_string(lo) + " and " + std::to_string(hi));
+    if (v < lo || v > hi)
+        Fail(where, "must lie between " + std::to_string(lo) + " and " + std::to_string(hi));
     return static_cast<int>(v);
 }
 
@@ -103,7 +104,9 @@ Vector3 Vec(const json& j, const std::string& where, float lo, float hi) {
             Number(j[2], where + "[2]", lo, hi)};
 }
 
-Vector3 Position(const json& j, const std::string& where) { return Vec(j, where, -kMaxCoordinate, kMaxCoordinate); }
+Vector3 Position(const json& j, const std::string& where) {
+    return Vec(j, where, -kMaxCoordinate, kMaxCoordinate);
+}
 
 Vector3 Size(const json& j, const std::string& where) {
     const Vector3 s = Vec(j, where, 0.0f, kMaxSize);
@@ -124,13 +127,19 @@ Color Colour(const json& j, const std::string& where) {
     if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
         !std::all_of(s.begin() + 1, s.end(), [](unsigned char c) { return std::isxdigit(c) != 0; }))
         Fail(where, "expected a colour such as \"#7A8088\"");
-    auto channel = [&](int i) { return static_cast<float>(std::stoi(s.substr(1 + 2 * i, 2), nullptr, 16)) / 255.0f; };
+    auto channel = [&](int i) {
+        return static_cast<float>(std::stoi(s.substr(1 + 2 * i, 2), nullptr, 16)) / 255.0f;
+    };
     return {channel(0), channel(1), channel(2), s.size() == 9 ? channel(3) : 1.0f};
 }
 
 // Reflection through the plane x = 0 (the line between the two halves of a symmetric map).
-Vector3 MirrorPoint(Vector3 p) { return {-p.x, p.y, p.z}; }
-Quaternion MirrorRotation(const Quaternion& q) { return {q.x, -q.y, -q.z, q.w}; }
+Vector3 MirrorPoint(Vector3 p) {
+    return {-p.x, p.y, p.z};
+}
+Quaternion MirrorRotation(const Quaternion& q) {
+    return {q.x, -q.y, -q.z, q.w};
+}
 
 struct Reader {
     MapData map;
@@ -148,8 +157,10 @@ struct Reader {
             Object(*sun, w);
             OnlyKeys(*sun, w, {"colour", "intensity", "rotation"});
             if (const json* f = Field(*sun, "colour")) env.sunColour = Colour(*f, w + ".colour");
-            if (const json* f = Field(*sun, "intensity")) env.sunIntensity = Number(*f, w + ".intensity", 0.0f, 10.0f);
-            if (const json* f = Field(*sun, "rotation")) env.sunRotation = Vec(*f, w + ".rotation", -360.0f, 360.0f);
+            if (const json* f = Field(*sun, "intensity"))
+                env.sunIntensity = Number(*f, w + ".intensity", 0.0f, 10.0f);
+            if (const json* f = Field(*sun, "rotation"))
+                env.sunRotation = Vec(*f, w + ".rotation", -360.0f, 360.0f);
         }
         if (const json* fog = Field(j, "fog")) {
             const std::string w = where + ".fog";
@@ -224,8 +235,9 @@ struct Reader {
         for (std::size_t i = 0; i < list.size(); ++i) {
             const std::string where = "geometry[" + std::to_string(i) + "]";
             const json& g = Object(list[i], where);
-            OnlyKeys(g, where, {"name", "shape", "position", "size", "rotation", "tag", "layer", "material",
-                                "遁地墙体", "steps", "thickness", "mirror"});
+            OnlyKeys(g, where,
+                     {"name", "shape", "position", "size", "rotation", "tag", "layer", "material", "遁地墙体",
+                      "steps", "thickness", "mirror"});
             MapBox base;
             base.name = Text(Required(g, "name", where), where + ".name");
             const std::string shape =
@@ -243,7 +255,8 @@ struct Reader {
 
             std::vector<MapBox> boxes;
             if (shape == "box") {
-                if (Field(g, "steps") || Field(g, "thickness")) Fail(where, "a box has no steps or thickness");
+                if (Field(g, "steps") || Field(g, "thickness"))
+                    Fail(where, "a box has no steps or thickness");
                 base.size = size;
                 boxes.push_back(base);
             } else if (shape == "stairs") {
@@ -253,7 +266,8 @@ struct Reader {
             } else if (shape == "ramp") {
                 if (Field(g, "steps")) Fail(where, "a ramp has no steps");
                 const float thickness =
-                    Field(g, "thickness") ? Number(*Field(g, "thickness"), where + ".thickness", 0.01f, 10.0f) : 0.3f;
+                    Field(g, "thickness") ? Number(*Field(g, "thickness"), where + ".thickness", 0.01f, 10.0f)
+                                          : 0.3f;
                 boxes.push_back(Ramp(base, size, thickness));
             } else {
                 Fail(where + ".shape", "expected \"box\", \"ramp\" or \"stairs\", not \"" + shape + "\"");
@@ -295,7 +309,8 @@ struct Reader {
             const json& list = Array(Required(j, team, "spawns"), where);
             auto& out = std::string(team) == "GR" ? map.spawnGR : map.spawnBL;
             for (std::size_t i = 0; i < list.size(); ++i)
-                out.push_back(Point(list[i], where + "[" + std::to_string(i) + "]", team + std::to_string(i)));
+                out.push_back(
+                    Point(list[i], where + "[" + std::to_string(i) + "]", team + std::to_string(i)));
         }
     }
 
@@ -306,11 +321,13 @@ struct Reader {
                 Point(list[i], "roamPoints[" + std::to_string(i) + "]", "RoamPoint" + std::to_string(i)));
     }
 
-    static MapZone Zone(const json& j, const std::string& where, std::initializer_list<const char*> extraKeys) {
+    static MapZone Zone(const json& j, const std::string& where,
+                        std::initializer_list<const char*> extraKeys) {
         Object(j, where);
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& k = it.key();
-            const bool known = k == "name" || k == "position" || k == "size" || k == "rotation" || k == "mirror" ||
+            const bool known = k == "name" || k == "position" || k == "size" || k == "rotation" ||
+                               k == "mirror" ||
                                std::find_if(extraKeys.begin(), extraKeys.end(),
                                             [&](const char* e) { return k == e; }) != extraKeys.end();
             if (!known) Fail(where, "unknown field \"" + k + "\"");
@@ -369,14 +386,16 @@ struct Reader {
             MapZone z = Zone(list[i], where, {});
             if (z.name.empty()) Fail(where, "an area needs the name it shows");
             map.areas.push_back(z);
-            if (const json* f = Field(list[i], "mirror")) map.areas.push_back(Mirrored(z, Text(*f, where + ".mirror")));
+            if (const json* f = Field(list[i], "mirror"))
+                map.areas.push_back(Mirrored(z, Text(*f, where + ".mirror")));
         }
     }
 
     void Read(const json& doc) {
         Object(doc, "map");
-        OnlyKeys(doc, "map", {"format", "name", "environment", "materials", "geometry", "spawns", "roamPoints",
-                              "bagZones", "jumpPads", "areas"});
+        OnlyKeys(doc, "map",
+                 {"format", "name", "environment", "materials", "geometry", "spawns", "roamPoints",
+                  "bagZones", "jumpPads", "areas"});
         const int format = Integer(Required(doc, "format", "map"), "format", 0, 1000000);
         if (format != kFormat) Fail("format", "version " + std::to_string(format) + " is not supported");
         map.name = Text(Required(doc, "name", "map"), "name");

@@ -32,7 +32,7 @@ inline constexpr int kTriggerLayer = 2;
 // What a level box looks like: its full size (in the object's own space, unscaled), colour
 // and material name.
 class MapGeometry final : public engine::ComponentT<MapGeometry> {
-public:
+  public:
     engine::Vector3 size{1, 1, 1};
     engine::Color colour = engine::Color::white();
     std::string material;
@@ -45,7 +45,7 @@ public:
 
 // The map's sky, light and fog, for the renderer.
 class MapLighting final : public engine::ComponentT<MapLighting> {
-public:
+  public:
     MapEnvironment environment;
 };
 

@@ -8,16 +8,24 @@ namespace match {
 
 namespace {
 
-bool ValidTag(const std::string& tag) { return tag == "Map" || tag == "Map_Wood" || tag == "Map_Metal"; }
+bool ValidTag(const std::string& tag) {
+    return tag == "Map" || tag == "Map_Wood" || tag == "Map_Metal";
+}
 
 // Layers that belong to soldiers: visible models and the hit boxes of each team.
-bool SoldierLayer(int layer) { return layer == 9 || layer == 13 || layer == 14; }
+bool SoldierLayer(int layer) {
+    return layer == 9 || layer == 13 || layer == 14;
+}
 
-std::string Where(const MapBox& box) { return box.group.empty() ? box.name : box.group + "/" + box.name; }
+std::string Where(const MapBox& box) {
+    return box.group.empty() ? box.name : box.group + "/" + box.name;
+}
 
 }  // namespace
 
-engine::nav::BuildSettings MapNavSettings() { return engine::nav::BuildSettings{}; }
+engine::nav::BuildSettings MapNavSettings() {
+    return engine::nav::BuildSettings{};
+}
 
 std::vector<std::string> ValidateMap(const MapData& map, const engine::nav::NavMesh* mesh) {
     std::vector<std::string> problems;
@@ -29,8 +37,10 @@ std::vector<std::string> ValidateMap(const MapData& map, const engine::nav::NavM
     std::set<std::string> materials;
     for (const MapMaterial& m : map.materials) materials.insert(m.name);
     for (const MapBox& box : map.boxes) {
-        if (!ValidTag(box.tag)) problem(Where(box) + ": tag \"" + box.tag + "\" is not Map, Map_Wood or Map_Metal");
-        if (SoldierLayer(box.layer)) problem(Where(box) + ": layer " + std::to_string(box.layer) + " belongs to soldiers");
+        if (!ValidTag(box.tag))
+            problem(Where(box) + ": tag \"" + box.tag + "\" is not Map, Map_Wood or Map_Metal");
+        if (SoldierLayer(box.layer))
+            problem(Where(box) + ": layer " + std::to_string(box.layer) + " belongs to soldiers");
         if (!box.material.empty() && !materials.count(box.material))
             problem(Where(box) + ": unknown material \"" + box.material + "\"");
     }
@@ -74,7 +84,8 @@ std::vector<std::string> ValidateMap(const MapData& map, const engine::nav::NavM
             problem("MapRoamPoint/" + p.name + " cannot be reached from BirthPhint/GR/" + from->name);
     }
     if (from && !map.spawnBL.empty() &&
-        mesh->FindPath(from->position, map.spawnBL.front().position).status != engine::nav::PathStatus::Complete)
+        mesh->FindPath(from->position, map.spawnBL.front().position).status !=
+            engine::nav::PathStatus::Complete)
         problem("BirthPhint/BL cannot be reached from BirthPhint/GR");
     return problems;
 }

@@ -24,7 +24,7 @@ std::vector<std::string> MapFileNames() {
 }
 
 class ContentMap : public ::testing::TestWithParam<std::string> {
-protected:
+  protected:
     void SetUp() override {
         RecordProperty("map", GetParam());
         std::string error;
@@ -39,7 +39,8 @@ protected:
 
 TEST_P(ContentMap, PassesValidation) {
     EXPECT_EQ(map_.name + ".json", GetParam());
-    for (const std::string& problem : match::ValidateMap(map_, mesh_.get())) ADD_FAILURE() << GetParam() << ": " << problem;
+    for (const std::string& problem : match::ValidateMap(map_, mesh_.get()))
+        ADD_FAILURE() << GetParam() << ": " << problem;
 }
 
 TEST_P(ContentMap, RoamPointsCoverTheMap) {
@@ -64,8 +65,10 @@ TEST_P(ContentMap, SpawnsStandInTheirTeamsBagZone) {
     const match::MapZone* gr = map_.BagZone("GR");
     const match::MapZone* bl = map_.BagZone("BL");
     ASSERT_TRUE(gr && bl);
-    for (const auto& p : map_.spawnGR) EXPECT_TRUE(match::ZoneContains(*gr, p.position + Vector3(0, 0.5f, 0))) << p.name;
-    for (const auto& p : map_.spawnBL) EXPECT_TRUE(match::ZoneContains(*bl, p.position + Vector3(0, 0.5f, 0))) << p.name;
+    for (const auto& p : map_.spawnGR)
+        EXPECT_TRUE(match::ZoneContains(*gr, p.position + Vector3(0, 0.5f, 0))) << p.name;
+    for (const auto& p : map_.spawnBL)
+        EXPECT_TRUE(match::ZoneContains(*bl, p.position + Vector3(0, 0.5f, 0))) << p.name;
 }
 
 // Neither team walks further to the places bots roam to than the other.
@@ -101,11 +104,10 @@ TEST_P(ContentMap, HasAreaNamesAndSurfaces) {
     EXPECT_TRUE(thinWalls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, ContentMap, ::testing::ValuesIn(MapFileNames()),
-                         [](const auto& info) {
-                             // Test names must be plain identifiers; number the files instead.
-                             return "map" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Maps, ContentMap, ::testing::ValuesIn(MapFileNames()), [](const auto& info) {
+    // Test names must be plain identifiers; number the files instead.
+    return "map" + std::to_string(info.index);
+});
 
 TEST(ContentMaps, TheThreeMapsAreThere) {
     const auto names = MapFileNames();

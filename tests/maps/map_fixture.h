@@ -13,8 +13,13 @@ inline nlohmann::json SmallMap() {
     m["materials"] = {{"floor", "#808080"}, {"wall", "#A05050"}};
     m["geometry"] = json::array({
         {{"name", "Floor"}, {"position", {0, -0.25, 0}}, {"size", {30, 0.5, 20}}, {"material", "floor"}},
-        {{"name", "Wall"}, {"position", {0, 1.5, -2}}, {"size", {0.4, 3, 16}}, {"tag", "Map_Wood"}, {"layer", 10},
-         {"material", "wall"}, {"遁地墙体", true}},
+        {{"name", "Wall"},
+         {"position", {0, 1.5, -2}},
+         {"size", {0.4, 3, 16}},
+         {"tag", "Map_Wood"},
+         {"layer", 10},
+         {"material", "wall"},
+         {"遁地墙体", true}},
     });
     json gr = json::array();
     json bl = json::array();
@@ -24,13 +29,18 @@ inline nlohmann::json SmallMap() {
         bl.push_back({{"position", {-12, 0, z}}, {"rotation", {0, 90, 0}}});
     }
     m["spawns"] = {{"GR", gr}, {"BL", bl}};
-    m["roamPoints"] = json::array({json::array({5, 0, 5}), json::array({-5, 0, 5}), json::array({0, 0, 8.5})});
+    m["roamPoints"] =
+        json::array({json::array({5, 0, 5}), json::array({-5, 0, 5}), json::array({0, 0, 8.5})});
     m["bagZones"] = {{"GR", {{"position", {12, 1.5, 0}}, {"size", {4, 3, 18}}}},
                      {"BL", {{"position", {-12, 1.5, 0}}, {"size", {4, 3, 18}}}}};
-    m["jumpPads"] = json::array({{{"name", "Pad"}, {"position", {5, 0.1, -5}}, {"size", {1, 0.2, 1}}, {"h", 12},
-                                  {"isUp", false}, {"mirror", "PadWest"}}});
-    m["areas"] = json::array({{{"name", "东区"}, {"position", {7.5, 1.5, 0}}, {"size", {15, 3, 20}},
-                               {"mirror", "西区"}}});
+    m["jumpPads"] = json::array({{{"name", "Pad"},
+                                  {"position", {5, 0.1, -5}},
+                                  {"size", {1, 0.2, 1}},
+                                  {"h", 12},
+                                  {"isUp", false},
+                                  {"mirror", "PadWest"}}});
+    m["areas"] = json::array(
+        {{{"name", "东区"}, {"position", {7.5, 1.5, 0}}, {"size", {15, 3, 20}}, {"mirror", "西区"}}});
     return m;
 }
 

@@ -15,7 +15,9 @@ using engine::Quaternion;
 using engine::Vector3;
 using nlohmann::json;
 
-bool Parse(const json& doc, match::MapData& map, std::string& error) { return match::ParseMap(doc.dump(), map, error); }
+bool Parse(const json& doc, match::MapData& map, std::string& error) {
+    return match::ParseMap(doc.dump(), map, error);
+}
 
 void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-3f) {
     EXPECT_NEAR(a.x, b.x, eps);
@@ -55,8 +57,12 @@ TEST(MapLoader, ReadsEveryPartOfAMap) {
 
 TEST(MapLoader, StairsBecomeStepsThatClimbToTheirRise) {
     json doc = maptest::SmallMap();
-    doc["geometry"].push_back({{"name", "Stairs"}, {"shape", "stairs"}, {"position", {0, 0, 0}}, {"size", {2, 2, 4}},
-                               {"rotation", {0, 90, 0}}, {"steps", 8}});
+    doc["geometry"].push_back({{"name", "Stairs"},
+                               {"shape", "stairs"},
+                               {"position", {0, 0, 0}},
+                               {"size", {2, 2, 4}},
+                               {"rotation", {0, 90, 0}},
+                               {"steps", 8}});
     match::MapData map;
     std::string error;
     ASSERT_TRUE(Parse(doc, map, error)) << error;
@@ -74,7 +80,10 @@ TEST(MapLoader, StairsBecomeStepsThatClimbToTheirRise) {
 
 TEST(MapLoader, RampTopRunsFromTheFloorToItsRise) {
     json doc = maptest::SmallMap();
-    doc["geometry"].push_back({{"name", "Ramp"}, {"shape", "ramp"}, {"position", {3, 0, 1}}, {"size", {2, 3, 6}},
+    doc["geometry"].push_back({{"name", "Ramp"},
+                               {"shape", "ramp"},
+                               {"position", {3, 0, 1}},
+                               {"size", {2, 3, 6}},
                                {"rotation", {0, -90, 0}}});
     match::MapData map;
     std::string error;
@@ -95,8 +104,11 @@ TEST(MapLoader, RampTopRunsFromTheFloorToItsRise) {
 
 TEST(MapLoader, MirrorReflectsThroughTheMiddle) {
     json doc = maptest::SmallMap();
-    doc["geometry"].push_back({{"name", "Slab"}, {"position", {6, 1, 2}}, {"size", {3, 0.5, 1}},
-                               {"rotation", {10, 30, 20}}, {"mirror", "SlabWest"}});
+    doc["geometry"].push_back({{"name", "Slab"},
+                               {"position", {6, 1, 2}},
+                               {"size", {3, 0.5, 1}},
+                               {"rotation", {10, 30, 20}},
+                               {"mirror", "SlabWest"}});
     match::MapData map;
     std::string error;
     ASSERT_TRUE(Parse(doc, map, error)) << error;
@@ -124,12 +136,25 @@ TEST(MapLoader, DamagedFilesGiveAClearError) {
         {"wrong format", [](json& m) { m["format"] = 2; }, "format"},
         {"no geometry", [](json& m) { m.erase("geometry"); }, "missing field \"geometry\""},
         {"geometry not a list", [](json& m) { m["geometry"] = 5; }, "geometry: expected a list"},
-        {"zero size", [](json& m) { m["geometry"][1]["size"] = {0.4, 0, 16}; }, "geometry[1].size"},
-        {"size of two", [](json& m) { m["geometry"][0]["size"] = {1, 2}; }, "expected 3 numbers"},
-        {"text position", [](json& m) { m["geometry"][0]["position"][1] = "up"; }, "position[1]: expected a number"},
+        {"zero size",
+         [](json& m) {
+             m["geometry"][1]["size"] = {0.4, 0, 16};
+         },
+         "geometry[1].size"},
+        {"size of two",
+         [](json& m) {
+             m["geometry"][0]["size"] = {1, 2};
+         },
+         "expected 3 numbers"},
+        {"text position", [](json& m) { m["geometry"][0]["position"][1] = "up"; },
+         "position[1]: expected a number"},
         {"huge position", [](json& m) { m["geometry"][0]["position"][0] = 1e30; }, "must lie between"},
         {"unknown shape", [](json& m) { m["geometry"][0]["shape"] = "sphere"; }, "shape"},
-        {"misspelt field", [](json& m) { m["geometry"][0]["postion"] = {0, 0, 0}; }, "unknown field \"postion\""},
+        {"misspelt field",
+         [](json& m) {
+             m["geometry"][0]["postion"] = {0, 0, 0};
+         },
+         "unknown field \"postion\""},
         {"same name twice", [](json& m) { m["geometry"][1]["name"] = "Floor"; }, "already named \"Floor\""},
         {"layer 40", [](json& m) { m["geometry"][1]["layer"] = 40; }, "layer"},
         {"no steps", [](json& m) { m["geometry"][1]["shape"] = "stairs"; }, "missing field \"steps\""},
@@ -144,9 +169,15 @@ TEST(MapLoader, DamagedFilesGiveAClearError) {
         {"flag not a bool", [](json& m) { m["geometry"][1]["遁地墙体"] = 1; }, "expected true or false"},
         {"area without name", [](json& m) { m["areas"][0].erase("name"); }, "areas[0]"},
         {"fog ends first",
-         [](json& m) { m["environment"] = {{"fog", {{"colour", "#FFFFFF"}, {"start", 50}, {"end", 10}}}}; },
+         [](json& m) {
+             m["environment"] = {{"fog", {{"colour", "#FFFFFF"}, {"start", 50}, {"end", 10}}}};
+         },
          "fog.end"},
-        {"not an object", [](json& m) { m = json::array({1, 2}); }, "expected an object"},
+        {"not an object",
+         [](json& m) {
+             m = json::array({1, 2});
+         },
+         "expected an object"},
     };
     for (const Case& c : cases) {
         json doc = maptest::SmallMap();
@@ -176,9 +207,15 @@ TEST(MapLoader, BrokenTextNeverCrashes) {
         for (int e = 0; e < edits; ++e) {
             const std::size_t at = gen() % text.size();
             switch (gen() % 3) {
-                case 0: text[at] = static_cast<char>(gen() % 256); break;
-                case 1: text.erase(at, 1 + gen() % 8); break;
-                default: text.insert(at, 1, "{}[],:\"0-e"[gen() % 10]); break;
+                case 0:
+                    text[at] = static_cast<char>(gen() % 256);
+                    break;
+                case 1:
+                    text.erase(at, 1 + gen() % 8);
+                    break;
+                default:
+                    text.insert(at, 1, "{}[],:\"0-e"[gen() % 10]);
+                    break;
             }
         }
         error.clear();

@@ -26,7 +26,7 @@ using nlohmann::json;
 
 // Stands in for the match's jump pad so the test can see what the map gives it.
 class FakeJumpTesting final : public engine::ComponentT<FakeJumpTesting> {
-public:
+  public:
     bool isUp = true;
     float h = 10.0f;
     void Deserialize(const json& fields, engine::SceneLoadContext&) override {
@@ -36,12 +36,13 @@ public:
 };
 
 class MapSceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Engine::Reset();
         engine::nav::Install();
         cache_ = std::filesystem::temp_directory_path() /
-                 ("skirmish-mapscene-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("skirmish-mapscene-" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(cache_);
     }
     void TearDown() override {
@@ -54,8 +55,12 @@ protected:
 
 TEST_F(MapSceneTest, ObjectsCarryTheNamesTheMatchLooksUp) {
     json doc = maptest::SmallMap();
-    doc["geometry"].push_back({{"name", "Stairs"}, {"shape", "stairs"}, {"position", {8, 0, 6}}, {"size", {2, 1, 2}},
-                               {"steps", 4}, {"tag", "Map_Metal"}});
+    doc["geometry"].push_back({{"name", "Stairs"},
+                               {"shape", "stairs"},
+                               {"position", {8, 0, 6}},
+                               {"size", {2, 1, 2}},
+                               {"steps", 4},
+                               {"tag", "Map_Metal"}});
     match::MapData map;
     std::string error;
     ASSERT_TRUE(match::ParseMap(doc.dump(), map, error)) << error;
@@ -157,7 +162,8 @@ TEST_F(MapSceneTest, SoldierClimbsTheShipsRampAndStairs) {
         body->set_radius(0.4f);
         body->set_center({0, 1.025f, 0});
         engine::Physics::SyncTransforms();
-        for (int i = 0; i < 200; ++i) body->Move({-4.0f * 0.02f, -0.2f, 0});  // toward the bow's castle, pressed down
+        for (int i = 0; i < 200; ++i)
+            body->Move({-4.0f * 0.02f, -0.2f, 0});  // toward the bow's castle, pressed down
         const engine::Vector3 at = soldier->transform()->position();
         EXPECT_GT(at.y, 3.9f) << climb.name;
         EXPECT_LT(at.x, 32.0f) << climb.name;

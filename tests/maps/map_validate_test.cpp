@@ -40,17 +40,33 @@ TEST(ValidateMap, ListsWhatIsWrong) {
         {"no bag zone", [](json& m) { m["bagZones"].erase("BL"); }, "TestingBAG_BL is missing"},
         {"bad tag", [](json& m) { m["geometry"][1]["tag"] = "Stone"; }, "Wall: tag \"Stone\""},
         {"soldier layer", [](json& m) { m["geometry"][1]["layer"] = 13; }, "layer 13 belongs to soldiers"},
-        {"unknown material", [](json& m) { m["geometry"][1]["material"] = "gold"; }, "unknown material \"gold\""},
-        {"spawn in the air", [](json& m) { m["spawns"]["GR"][2]["position"] = {12, 2.5, -3}; }, "BirthPhint/GR/GR2 is not on"},
-        {"spawn inside the wall", [](json& m) { m["spawns"]["BL"][0]["position"] = {0, 0, -2}; }, "BirthPhint/BL/BL0 is not on"},
-        {"roam point off the floor", [](json& m) { m["roamPoints"][1] = {40, 0, 0}; }, "MapRoamPoint/RoamPoint1 is not on"},
+        {"unknown material", [](json& m) { m["geometry"][1]["material"] = "gold"; },
+         "unknown material \"gold\""},
+        {"spawn in the air",
+         [](json& m) {
+             m["spawns"]["GR"][2]["position"] = {12, 2.5, -3};
+         },
+         "BirthPhint/GR/GR2 is not on"},
+        {"spawn inside the wall",
+         [](json& m) {
+             m["spawns"]["BL"][0]["position"] = {0, 0, -2};
+         },
+         "BirthPhint/BL/BL0 is not on"},
+        {"roam point off the floor",
+         [](json& m) {
+             m["roamPoints"][1] = {40, 0, 0};
+         },
+         "MapRoamPoint/RoamPoint1 is not on"},
         {"roam point cut off",
          [](json& m) {
              // A walled pen round the third roaming point.
-             for (auto [x, z, sx, sz] : {std::array<double, 4>{0, 7, 4, 0.4}, {0, 10, 4, 0.4}, {-2, 8.5, 0.4, 3.4},
+             for (auto [x, z, sx, sz] : {std::array<double, 4>{0, 7, 4, 0.4},
+                                         {0, 10, 4, 0.4},
+                                         {-2, 8.5, 0.4, 3.4},
                                          {2, 8.5, 0.4, 3.4}}) {
                  m["geometry"].push_back({{"name", "Pen" + std::to_string(x) + std::to_string(z)},
-                                          {"position", {x, 1.5, z}}, {"size", {sx, 3, sz}}});
+                                          {"position", {x, 1.5, z}},
+                                          {"size", {sx, 3, sz}}});
              }
          },
          "MapRoamPoint/RoamPoint2 cannot be reached"},
@@ -60,7 +76,8 @@ TEST(ValidateMap, ListsWhatIsWrong) {
         json doc = maptest::SmallMap();
         c.damage(doc);
         const auto problems = Problems(doc);
-        EXPECT_TRUE(Mentions(problems, c.expected)) << c.name << "; got " << ::testing::PrintToString(problems);
+        EXPECT_TRUE(Mentions(problems, c.expected))
+            << c.name << "; got " << ::testing::PrintToString(problems);
     }
 }
 

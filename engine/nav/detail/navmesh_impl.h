@@ -38,6 +38,8 @@ struct NavMeshImpl {
 inline std::array<float, 3> F3(const Vec3& v) {
     return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
 }
-inline Vec3 ToVec(const float* p) { return Vec3{p[0], p[1], p[2]}; }
+inline Vec3 ToVec(const float* p) {
+    return Vec3{p[0], p[1], p[2]};
+}
 
 }  // namespace engine::nav::detail

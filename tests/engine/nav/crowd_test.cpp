@@ -16,10 +16,12 @@ using engine::nav::Vec3;
 
 constexpr float kStep = 0.02f;
 
-float Flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float Flat(Vec3 a, Vec3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
 
 class CrowdTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         mesh_ = NavMesh::Build(navtest::FloorWithWall(), BuildSettings{}, &error);

@@ -17,7 +17,7 @@ namespace {
 constexpr float kFrame = 0.02f;
 
 class NavComponentTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Engine::Reset();
         Install();
@@ -142,7 +142,8 @@ TEST_F(NavComponentTest, ReadsItsFieldsFromSceneFiles) {
     GameObject* go = ActiveScene().CreateGameObject("Bot");
     SceneLoadContext ctx(ActiveScene());
     auto agent = reg.Create("NavMeshAgent");
-    agent->Deserialize(nlohmann::json{{"speed", 5.5}, {"baseOffset", 1.0}, {"angularSpeed", 360}, {"radius", -3}}, ctx);
+    agent->Deserialize(
+        nlohmann::json{{"speed", 5.5}, {"baseOffset", 1.0}, {"angularSpeed", 360}, {"radius", -3}}, ctx);
     auto* a = static_cast<NavMeshAgent*>(go->AttachComponent(std::move(agent)));
     EXPECT_FLOAT_EQ(a->speed(), 5.5f);
     EXPECT_FLOAT_EQ(a->baseOffset(), 1.0f);

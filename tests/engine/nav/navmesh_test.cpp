@@ -163,7 +163,7 @@ TEST(NavMesh, RandomPointsLieOnTheMeshAndRepeatWithTheSeed) {
 }
 
 class NavCache : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("skirmish-navcache-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
