@@ -228,7 +228,13 @@ void World::AddToWorld(ColliderState& s) {
     }
     dynamics_.addCollisionObject(s.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     s.inWorld = true;
-    if (s.role == Role::Follower && !s.trigger && s.built.kind != Collider::ShapeDesc::Kind::Mesh) AddChild(*s.body, s);
+    if (s.role == Role::Follower && !s.trigger) {
+        if (s.built.kind != Collider::ShapeDesc::Kind::Mesh)
+            AddChild(*s.body, s);
+        else
+            LogWarning("MeshCollider on '" + s.owner->name() +
+                       "' moves with a rigid body; it answers queries but is left out of the body's shape");
+    }
 }
 
 void World::RemoveFromWorld(ColliderState& s) {

@@ -150,9 +150,9 @@ public:
 
     // Queries.
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
-                 bool hitTriggers, RaycastHit* hit) const;
+                 bool hitTriggers, RaycastHit* hit);
     std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                       int layerMask, bool hitTriggers) const;
+                                       int layerMask, bool hitTriggers);
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
                     int layerMask, bool hitTriggers, RaycastHit* hit) const;
     std::vector<Collider*> OverlapSphere(const Vector3& position, float radius, int layerMask, bool hitTriggers);
