@@ -127,7 +127,10 @@ void BM_StepWithTwentySoldiersAndGrenades(benchmark::State& state) {
     for (auto _ : state) {
         for (size_t i = 0; i < m.soldiers.size(); ++i) {
             float phase = static_cast<float>((step / 50 + static_cast<long>(i)) % 4);
-            Vector3 dir = phase < 1 ? Vector3{1, 0, 0} : phase < 2 ? Vector3{0, 0, 1} : phase < 3 ? Vector3{-1, 0, 0} : Vector3{0, 0, -1};
+            Vector3 dir = phase < 1   ? Vector3{1, 0, 0}
+                          : phase < 2 ? Vector3{0, 0, 1}
+                          : phase < 3 ? Vector3{-1, 0, 0}
+                                      : Vector3{0, 0, -1};
             m.soldiers[i]->Move(dir * 0.12f + Vector3{0, -0.05f, 0});
         }
         Rigidbody* g = m.grenades[static_cast<size_t>(step % 20)];

@@ -12,7 +12,9 @@
 namespace engine {
 
 namespace {
-float Positive(float v, float fallback) { return std::isfinite(v) && v >= 0.0f ? v : fallback; }
+float Positive(float v, float fallback) {
+    return std::isfinite(v) && v >= 0.0f ? v : fallback;
+}
 }  // namespace
 
 void CharacterController::set_height(float h) {
@@ -31,16 +33,22 @@ void CharacterController::set_center(const Vector3& c) {
     ShapeChanged();
 }
 
-void CharacterController::set_stepOffset(float s) { stepOffset_ = Positive(s, stepOffset_); }
+void CharacterController::set_stepOffset(float s) {
+    stepOffset_ = Positive(s, stepOffset_);
+}
 void CharacterController::set_slopeLimit(float degrees) {
     slopeLimit_ = std::isfinite(degrees) ? std::clamp(degrees, 0.0f, 180.0f) : slopeLimit_;
 }
-void CharacterController::set_skinWidth(float w) { skinWidth_ = std::max(Positive(w, skinWidth_), 1e-4f); }
+void CharacterController::set_skinWidth(float w) {
+    skinWidth_ = std::max(Positive(w, skinWidth_), 1e-4f);
+}
 
 CollisionFlags CharacterController::Move(const Vector3& motion) {
-    if (!std::isfinite(motion.x) || !std::isfinite(motion.y) || !std::isfinite(motion.z)) return CollisionFlags::None;
+    if (!std::isfinite(motion.x) || !std::isfinite(motion.y) || !std::isfinite(motion.z))
+        return CollisionFlags::None;
     if (!isActiveAndEnabled()) {
-        if (!warnedInactive_) LogWarning("CharacterController on '" + name() + "': Move called while it is off");
+        if (!warnedInactive_)
+            LogWarning("CharacterController on '" + name() + "': Move called while it is off");
         warnedInactive_ = true;
         return CollisionFlags::None;
     }

@@ -12,7 +12,7 @@
 namespace engine {
 
 class CharacterController final : public ComponentT<CharacterController, Collider> {
-public:
+  public:
     float height() const { return height_; }
     void set_height(float h);
     float radius() const { return radius_; }
@@ -41,7 +41,7 @@ public:
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
     void Serialize(nlohmann::json& fields) const override;
 
-private:
+  private:
     friend class physics::detail::World;
     float height_ = 2.0f;
     float radius_ = 0.5f;

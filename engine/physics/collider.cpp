@@ -26,7 +26,9 @@ MeshCollider::MeshLookup& MeshLookupSlot() {
     return lookup;
 }
 
-float Positive(float v) { return std::isfinite(v) ? std::fabs(v) : 0.0f; }
+float Positive(float v) {
+    return std::isfinite(v) ? std::fabs(v) : 0.0f;
+}
 
 Vector3 Finite(const Vector3& v, const Vector3& fallback) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) ? v : fallback;
@@ -36,7 +38,8 @@ Vector3 Finite(const Vector3& v, const Vector3& fallback) {
 
 Collider::Collider() : id_(NextColliderId()) {}
 
-Collider::Collider(const Collider& other) : Component(other), id_(NextColliderId()), isTrigger_(other.isTrigger_) {}
+Collider::Collider(const Collider& other)
+    : Component(other), id_(NextColliderId()), isTrigger_(other.isTrigger_) {}
 
 Collider::~Collider() {
     if (state_)
@@ -83,7 +86,9 @@ void Collider::DeserializeCommon(const nlohmann::json& fields) {
     set_isTrigger(ReadBool(fields, "isTrigger", isTrigger_));
 }
 
-void Collider::SerializeCommon(nlohmann::json& fields) const { fields["isTrigger"] = isTrigger_; }
+void Collider::SerializeCommon(nlohmann::json& fields) const {
+    fields["isTrigger"] = isTrigger_;
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -165,7 +170,8 @@ void CapsuleCollider::set_height(float h) {
 
 void CapsuleCollider::set_direction(int axis) {
     if (axis < 0 || axis > 2) {
-        LogWarning("CapsuleCollider on '" + name() + "': direction " + std::to_string(axis) + " is not 0, 1 or 2");
+        LogWarning("CapsuleCollider on '" + name() + "': direction " + std::to_string(axis) +
+                   " is not 0, 1 or 2");
         return;
     }
     direction_ = axis;
@@ -200,7 +206,9 @@ void CapsuleCollider::Serialize(nlohmann::json& fields) const {
 
 // ---------------------------------------------------------------------------------------------
 
-void MeshCollider::SetMeshLookup(MeshLookup lookup) { MeshLookupSlot() = std::move(lookup); }
+void MeshCollider::SetMeshLookup(MeshLookup lookup) {
+    MeshLookupSlot() = std::move(lookup);
+}
 
 void MeshCollider::set_sharedMesh(std::shared_ptr<const MeshData> mesh) {
     mesh_ = std::move(mesh);
@@ -228,10 +236,12 @@ void MeshCollider::Deserialize(const nlohmann::json& fields, SceneLoadContext&) 
     auto indices = fields.find("indices");
     if (positions == fields.end() && indices == fields.end()) return;
     auto mesh = std::make_shared<MeshData>();
-    bool bad = positions == fields.end() || indices == fields.end() || !positions->is_array() || !indices->is_array();
+    bool bad = positions == fields.end() || indices == fields.end() || !positions->is_array() ||
+               !indices->is_array();
     if (!bad) {
         for (const auto& p : *positions) {
-            if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[1].is_number() || !p[2].is_number()) {
+            if (!p.is_array() || p.size() != 3 || !p[0].is_number() || !p[1].is_number() ||
+                !p[2].is_number()) {
                 bad = true;
                 break;
             }
@@ -247,7 +257,8 @@ void MeshCollider::Deserialize(const nlohmann::json& fields, SceneLoadContext&) 
         if (mesh->indices.size() % 3 != 0) bad = true;
     }
     if (bad) {
-        LogWarning("MeshCollider on '" + name() + "': \"positions\" and \"indices\" do not make a mesh; left empty");
+        LogWarning("MeshCollider on '" + name() +
+                   "': \"positions\" and \"indices\" do not make a mesh; left empty");
         set_sharedMesh(nullptr);
         return;
     }

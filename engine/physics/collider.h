@@ -21,7 +21,7 @@ class World;
 }  // namespace physics::detail
 
 class Collider : public Component {
-public:
+  public:
     Collider();
     Collider(const Collider& other);
     ~Collider() override;
@@ -45,21 +45,21 @@ public:
         enum class Kind { Box, Sphere, Capsule, Mesh } kind = Kind::Box;
         Vector3 center;
         Vector3 size = Vector3::one();  // box
-        float radius = 0.5f;           // sphere, capsule
-        float height = 2.0f;           // capsule, caps included
-        int direction = 1;             // capsule axis: 0 x, 1 y, 2 z
+        float radius = 0.5f;            // sphere, capsule
+        float height = 2.0f;            // capsule, caps included
+        int direction = 1;              // capsule axis: 0 x, 1 y, 2 z
         std::shared_ptr<const MeshData> mesh;
     };
     virtual ShapeDesc Describe() const = 0;
 
-protected:
+  protected:
     bool registeredWithWorld() const { return state_ != nullptr; }
     // The shape's dimensions changed: rebuild it before the next query.
     void ShapeChanged();
     void DeserializeCommon(const nlohmann::json& fields);
     void SerializeCommon(nlohmann::json& fields) const;
 
-private:
+  private:
     friend class physics::detail::World;
     physics::detail::ColliderState* state_ = nullptr;
     uint64_t id_;
@@ -67,7 +67,7 @@ private:
 };
 
 class BoxCollider final : public ComponentT<BoxCollider, Collider> {
-public:
+  public:
     const Vector3& center() const { return center_; }
     void set_center(const Vector3& c);
     const Vector3& size() const { return size_; }
@@ -78,13 +78,13 @@ public:
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
     void Serialize(nlohmann::json& fields) const override;
 
-private:
+  private:
     Vector3 center_;
     Vector3 size_ = Vector3::one();
 };
 
 class SphereCollider final : public ComponentT<SphereCollider, Collider> {
-public:
+  public:
     const Vector3& center() const { return center_; }
     void set_center(const Vector3& c);
     float radius() const { return radius_; }
@@ -95,13 +95,13 @@ public:
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
     void Serialize(nlohmann::json& fields) const override;
 
-private:
+  private:
     Vector3 center_;
     float radius_ = 0.5f;
 };
 
 class CapsuleCollider final : public ComponentT<CapsuleCollider, Collider> {
-public:
+  public:
     const Vector3& center() const { return center_; }
     void set_center(const Vector3& c);
     float radius() const { return radius_; }
@@ -118,7 +118,7 @@ public:
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
     void Serialize(nlohmann::json& fields) const override;
 
-private:
+  private:
     Vector3 center_;
     float radius_ = 0.5f;
     float height_ = 2.0f;
@@ -128,7 +128,7 @@ private:
 // A triangle mesh collider for level geometry. It is meant to be static: on a moving rigid
 // body it is left out of the body's shape (it still answers ray casts and triggers).
 class MeshCollider final : public ComponentT<MeshCollider, Collider> {
-public:
+  public:
     const std::shared_ptr<const MeshData>& sharedMesh() const { return mesh_; }
     void set_sharedMesh(std::shared_ptr<const MeshData> mesh);
 
@@ -143,7 +143,7 @@ public:
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
     void Serialize(nlohmann::json& fields) const override;
 
-private:
+  private:
     std::shared_ptr<const MeshData> mesh_;
     std::string meshName_;
 };

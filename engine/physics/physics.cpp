@@ -16,36 +16,48 @@ bool HitTriggers(QueryTriggerInteraction q) {
 }
 }  // namespace
 
-Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+Rigidbody* RaycastHit::rigidbody() const {
+    return collider ? collider->attachedRigidbody() : nullptr;
+}
 
 Transform* RaycastHit::transform() const {
     if (Rigidbody* rb = rigidbody()) return rb->transform();
     return collider ? collider->transform() : nullptr;
 }
 
-GameObject* RaycastHit::gameObject() const { return collider ? collider->gameObject() : nullptr; }
+GameObject* RaycastHit::gameObject() const {
+    return collider ? collider->gameObject() : nullptr;
+}
 
 const std::string& RaycastHit::tag() const {
     static const std::string none;
     return collider ? collider->tag() : none;
 }
 
-GameObject* Collision::gameObject() const { return collider ? collider->gameObject() : nullptr; }
+GameObject* Collision::gameObject() const {
+    return collider ? collider->gameObject() : nullptr;
+}
 
 Transform* Collision::transform() const {
     if (rigidbody) return rigidbody->transform();
     return collider ? collider->transform() : nullptr;
 }
 
-Vector3 Physics::gravity() { return CurrentSettings().gravity; }
+Vector3 Physics::gravity() {
+    return CurrentSettings().gravity;
+}
 
 void Physics::set_gravity(const Vector3& g) {
     CurrentSettings().gravity = g;
     if (auto* w = CurrentWorld()) w->GravityChanged();
 }
 
-bool Physics::queriesHitTriggers() { return CurrentSettings().queriesHitTriggers; }
-void Physics::set_queriesHitTriggers(bool hit) { CurrentSettings().queriesHitTriggers = hit; }
+bool Physics::queriesHitTriggers() {
+    return CurrentSettings().queriesHitTriggers;
+}
+void Physics::set_queriesHitTriggers(bool hit) {
+    CurrentSettings().queriesHitTriggers = hit;
+}
 
 void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
     if (layer1 < 0 || layer1 > 31 || layer2 < 0 || layer2 > 31) return;
@@ -62,7 +74,9 @@ void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
         if (auto* w = CurrentWorld()) w->MatrixChanged();
 }
 
-bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) { return physics::detail::LayersIgnored(layer1, layer2); }
+bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
+    return physics::detail::LayersIgnored(layer1, layer2);
+}
 
 void Physics::ResetSettings() {
     CurrentSettings() = physics::detail::Settings{};
@@ -88,10 +102,11 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
     return Raycast(origin, direction, maxDistance, layerMask, nullptr, query);
 }
 
-std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                            int layerMask, QueryTriggerInteraction query) {
+std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction,
+                                            float maxDistance, int layerMask, QueryTriggerInteraction query) {
     auto* w = CurrentWorld();
-    return w ? w->RaycastAll(origin, direction, maxDistance, layerMask, HitTriggers(query)) : std::vector<RaycastHit>{};
+    return w ? w->RaycastAll(origin, direction, maxDistance, layerMask, HitTriggers(query))
+             : std::vector<RaycastHit>{};
 }
 
 bool Physics::Linecast(const Vector3& start, const Vector3& end, RaycastHit& hitInfo, int layerMask,
@@ -100,7 +115,8 @@ bool Physics::Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit
     return Raycast(start, d, d.magnitude(), layerMask, &hitInfo, query);
 }
 
-bool Physics::Linecast(const Vector3& start, const Vector3& end, int layerMask, QueryTriggerInteraction query) {
+bool Physics::Linecast(const Vector3& start, const Vector3& end, int layerMask,
+                       QueryTriggerInteraction query) {
     Vector3 d = end - start;
     return Raycast(start, d, d.magnitude(), layerMask, nullptr, query);
 }
@@ -108,7 +124,8 @@ bool Physics::Linecast(const Vector3& start, const Vector3& end, int layerMask, 
 bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hitInfo,
                          float maxDistance, int layerMask, QueryTriggerInteraction query) {
     auto* w = CurrentWorld();
-    return w && w->SphereCast(origin, radius, direction, maxDistance, layerMask, HitTriggers(query), &hitInfo);
+    return w &&
+           w->SphereCast(origin, radius, direction, maxDistance, layerMask, HitTriggers(query), &hitInfo);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(const Vector3& position, float radius, int layerMask,
@@ -117,7 +134,8 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& position, float rad
     return w ? w->OverlapSphere(position, radius, layerMask, HitTriggers(query)) : std::vector<Collider*>{};
 }
 
-bool Physics::CheckSphere(const Vector3& position, float radius, int layerMask, QueryTriggerInteraction query) {
+bool Physics::CheckSphere(const Vector3& position, float radius, int layerMask,
+                          QueryTriggerInteraction query) {
     return !OverlapSphere(position, radius, layerMask, query).empty();
 }
 

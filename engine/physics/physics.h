@@ -26,7 +26,7 @@
 namespace engine {
 
 class Physics {
-public:
+  public:
     static constexpr int AllLayers = -1;
     static constexpr int IgnoreRaycastLayer = 1 << 2;
     static constexpr int DefaultRaycastLayers = ~IgnoreRaycastLayer;
@@ -45,7 +45,8 @@ public:
 
     // The closest hit along the ray within maxDistance, on a layer of the mask.
     static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
-                        RaycastHit* hitInfo, QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal);
+                        RaycastHit* hitInfo,
+                        QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal);
     static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hitInfo,
                         float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal);
@@ -53,9 +54,10 @@ public:
                         int layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal);
     // Every hit along the ray, nearest first (one per collider).
-    static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
-                                              float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,
-                                              QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal);
+    static std::vector<RaycastHit> RaycastAll(
+        const Vector3& origin, const Vector3& direction, float maxDistance = Infinity,
+        int layerMask = DefaultRaycastLayers,
+        QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal);
     // A ray from start to end.
     static bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hitInfo,
                          int layerMask = DefaultRaycastLayers,
@@ -67,8 +69,9 @@ public:
                            float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,
                            QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal);
     // Colliders touching or inside the sphere, in creation order.
-    static std::vector<Collider*> OverlapSphere(const Vector3& position, float radius, int layerMask = AllLayers,
-                                                QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal);
+    static std::vector<Collider*> OverlapSphere(
+        const Vector3& position, float radius, int layerMask = AllLayers,
+        QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal);
     static bool CheckSphere(const Vector3& position, float radius, int layerMask = DefaultRaycastLayers,
                             QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal);
 

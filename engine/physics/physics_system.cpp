@@ -29,16 +29,32 @@ PhysicsSystem::~PhysicsSystem() {
     if (InstanceSlot() == this) InstanceSlot() = nullptr;
 }
 
-PhysicsSystem* PhysicsSystem::Instance() { return InstanceSlot(); }
+PhysicsSystem* PhysicsSystem::Instance() {
+    return InstanceSlot();
+}
 
-void PhysicsSystem::OnSceneUnloading(Scene&) { world_->SetSuppressEvents(true); }
-void PhysicsSystem::OnSceneLoaded(Scene&) { world_->SetSuppressEvents(false); }
-void PhysicsSystem::FixedStep(float dt) { world_->Step(dt); }
-void PhysicsSystem::PreUpdate() { world_->SyncTransforms(); }
+void PhysicsSystem::OnSceneUnloading(Scene&) {
+    world_->SetSuppressEvents(true);
+}
+void PhysicsSystem::OnSceneLoaded(Scene&) {
+    world_->SetSuppressEvents(false);
+}
+void PhysicsSystem::FixedStep(float dt) {
+    world_->Step(dt);
+}
+void PhysicsSystem::PreUpdate() {
+    world_->SyncTransforms();
+}
 
-int PhysicsSystem::colliderCount() const { return world_->colliderCount(); }
-int PhysicsSystem::rigidbodyCount() const { return world_->bodyCount(); }
-long PhysicsSystem::stepCount() const { return world_->stepCount(); }
+int PhysicsSystem::colliderCount() const {
+    return world_->colliderCount();
+}
+int PhysicsSystem::rigidbodyCount() const {
+    return world_->bodyCount();
+}
+long PhysicsSystem::stepCount() const {
+    return world_->stepCount();
+}
 
 PhysicsSystem& Install() {
     Engine& e = Engine::Get();

@@ -13,7 +13,7 @@ class World;
 }
 
 class PhysicsSystem final : public System {
-public:
+  public:
     PhysicsSystem();
     ~PhysicsSystem() override;
 
@@ -32,7 +32,7 @@ public:
 
     detail::World& world() { return *world_; }
 
-private:
+  private:
     std::unique_ptr<detail::World> world_;
 };
 

@@ -35,7 +35,8 @@ struct Bounds {
     }
     bool Intersects(const Bounds& o) const {
         Vector3 lo = min(), hi = max(), olo = o.min(), ohi = o.max();
-        return lo.x <= ohi.x && hi.x >= olo.x && lo.y <= ohi.y && hi.y >= olo.y && lo.z <= ohi.z && hi.z >= olo.z;
+        return lo.x <= ohi.x && hi.x >= olo.x && lo.y <= ohi.y && hi.y >= olo.y && lo.z <= ohi.z &&
+               hi.z >= olo.z;
     }
     void Encapsulate(const Vector3& p) { SetMinMax(Vector3::Min(min(), p), Vector3::Max(max(), p)); }
 };
@@ -58,8 +59,12 @@ constexpr CollisionFlags operator|(CollisionFlags a, CollisionFlags b) {
 constexpr CollisionFlags operator&(CollisionFlags a, CollisionFlags b) {
     return static_cast<CollisionFlags>(static_cast<int>(a) & static_cast<int>(b));
 }
-inline CollisionFlags& operator|=(CollisionFlags& a, CollisionFlags b) { return a = a | b; }
-constexpr bool HasFlag(CollisionFlags set, CollisionFlags flag) { return (set & flag) != CollisionFlags::None; }
+inline CollisionFlags& operator|=(CollisionFlags& a, CollisionFlags b) {
+    return a = a | b;
+}
+constexpr bool HasFlag(CollisionFlags set, CollisionFlags flag) {
+    return (set & flag) != CollisionFlags::None;
+}
 
 // Axes a Rigidbody may not move along or turn about.
 enum class RigidbodyConstraints : int {

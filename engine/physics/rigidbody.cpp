@@ -15,9 +15,13 @@ using physics::detail::CurrentWorld;
 
 namespace {
 
-float NonNegative(float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; }
+float NonNegative(float v) {
+    return std::isfinite(v) && v > 0.0f ? v : 0.0f;
+}
 
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 struct ConstraintName {
     const char* name;
@@ -39,8 +43,14 @@ constexpr ConstraintName kConstraintNames[] = {
 }  // namespace
 
 Rigidbody::Rigidbody(const Rigidbody& o)
-    : ComponentT<Rigidbody>(o), mass_(o.mass_), drag_(o.drag_), angularDrag_(o.angularDrag_), useGravity_(o.useGravity_),
-      isKinematic_(o.isKinematic_), constraints_(o.constraints_), velocity_(o.velocity()),
+    : ComponentT<Rigidbody>(o),
+      mass_(o.mass_),
+      drag_(o.drag_),
+      angularDrag_(o.angularDrag_),
+      useGravity_(o.useGravity_),
+      isKinematic_(o.isKinematic_),
+      constraints_(o.constraints_),
+      velocity_(o.velocity()),
       angularVelocity_(o.angularVelocity()) {}
 
 Rigidbody::~Rigidbody() {
@@ -62,8 +72,12 @@ void Rigidbody::set_mass(float m) {
     SettingsChanged();
 }
 
-void Rigidbody::set_drag(float d) { drag_ = NonNegative(d); }
-void Rigidbody::set_angularDrag(float d) { angularDrag_ = NonNegative(d); }
+void Rigidbody::set_drag(float d) {
+    drag_ = NonNegative(d);
+}
+void Rigidbody::set_angularDrag(float d) {
+    angularDrag_ = NonNegative(d);
+}
 
 void Rigidbody::set_useGravity(bool g) {
     if (useGravity_ == g) return;
@@ -115,20 +129,36 @@ void Rigidbody::set_angularVelocity(const Vector3& v) {
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     if (!Finite(force) || isKinematic_) return;
     switch (mode) {
-        case ForceMode::Force: pendingForce_ += force; break;
-        case ForceMode::Acceleration: pendingForce_ += force * mass_; break;
-        case ForceMode::Impulse: pendingVelocity_ += force / mass_; break;
-        case ForceMode::VelocityChange: pendingVelocity_ += force; break;
+        case ForceMode::Force:
+            pendingForce_ += force;
+            break;
+        case ForceMode::Acceleration:
+            pendingForce_ += force * mass_;
+            break;
+        case ForceMode::Impulse:
+            pendingVelocity_ += force / mass_;
+            break;
+        case ForceMode::VelocityChange:
+            pendingVelocity_ += force;
+            break;
     }
 }
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
     if (!Finite(torque) || isKinematic_) return;
     switch (mode) {
-        case ForceMode::Force: pendingTorque_ += torque; break;
-        case ForceMode::Acceleration: pendingAngularAccel_ += torque; break;
-        case ForceMode::Impulse: pendingAngularImpulse_ += torque; break;
-        case ForceMode::VelocityChange: pendingAngularVelocity_ += torque; break;
+        case ForceMode::Force:
+            pendingTorque_ += torque;
+            break;
+        case ForceMode::Acceleration:
+            pendingAngularAccel_ += torque;
+            break;
+        case ForceMode::Impulse:
+            pendingAngularImpulse_ += torque;
+            break;
+        case ForceMode::VelocityChange:
+            pendingAngularVelocity_ += torque;
+            break;
     }
 }
 
@@ -180,7 +210,8 @@ void Rigidbody::Deserialize(const nlohmann::json& fields, SceneLoadContext&) {
     auto it = fields.find("constraints");
     if (it == fields.end()) return;
     if (it->is_number_integer()) {
-        set_constraints(static_cast<RigidbodyConstraints>(it->get<int>() & static_cast<int>(RigidbodyConstraints::FreezeAll)));
+        set_constraints(static_cast<RigidbodyConstraints>(it->get<int>() &
+                                                          static_cast<int>(RigidbodyConstraints::FreezeAll)));
         return;
     }
     if (!it->is_array()) {

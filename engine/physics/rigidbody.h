@@ -17,7 +17,7 @@ class World;
 }  // namespace physics::detail
 
 class Rigidbody final : public ComponentT<Rigidbody> {
-public:
+  public:
     Rigidbody() = default;
     Rigidbody(const Rigidbody& other);
     ~Rigidbody() override;
@@ -64,7 +64,7 @@ public:
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
     void Serialize(nlohmann::json& fields) const override;
 
-private:
+  private:
     friend class physics::detail::World;
     void SettingsChanged();
 
@@ -78,11 +78,11 @@ private:
     Vector3 velocity_;
     Vector3 angularVelocity_;
     // Gathered until the next step.
-    Vector3 pendingForce_;          // applied over the step
-    Vector3 pendingVelocity_;       // added at once
-    Vector3 pendingTorque_;         // applied over the step
-    Vector3 pendingAngularAccel_;   // applied over the step, whatever the inertia
-    Vector3 pendingAngularImpulse_;  // added at once through the inertia
+    Vector3 pendingForce_;            // applied over the step
+    Vector3 pendingVelocity_;         // added at once
+    Vector3 pendingTorque_;           // applied over the step
+    Vector3 pendingAngularAccel_;     // applied over the step, whatever the inertia
+    Vector3 pendingAngularImpulse_;   // added at once through the inertia
     Vector3 pendingAngularVelocity_;  // added at once
 };
 

@@ -17,11 +17,17 @@ constexpr btScalar kFriction = 0.6;
 constexpr btScalar kCollisionSlop = 0.01;
 constexpr float kMinDimension = 1e-4f;
 
-const Proxy* ProxyOf(const btCollisionObject* o) { return o ? static_cast<const Proxy*>(o->getUserPointer()) : nullptr; }
+const Proxy* ProxyOf(const btCollisionObject* o) {
+    return o ? static_cast<const Proxy*>(o->getUserPointer()) : nullptr;
+}
 
-std::pair<uint64_t, uint64_t> MakeKey(uint64_t a, uint64_t b) { return a < b ? std::pair{a, b} : std::pair{b, a}; }
+std::pair<uint64_t, uint64_t> MakeKey(uint64_t a, uint64_t b) {
+    return a < b ? std::pair{a, b} : std::pair{b, a};
+}
 
-float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+float MaxAbs(float a, float b) {
+    return std::max(std::fabs(a), std::fabs(b));
+}
 
 bool NearlySame(const btTransform& a, const btTransform& b) {
     const btScalar eps = 1e-5;
@@ -33,7 +39,8 @@ bool NearlySame(const btTransform& a, const btTransform& b) {
 
 // The Bullet shape for a description at a lossy scale. Meshes also fill `triangles`.
 std::unique_ptr<btCollisionShape> BuildShape(const Collider::ShapeDesc& d, const Vector3& scale,
-                                             std::unique_ptr<btTriangleMesh>& triangles, const Collider& owner) {
+                                             std::unique_ptr<btTriangleMesh>& triangles,
+                                             const Collider& owner) {
     using Kind = Collider::ShapeDesc::Kind;
     triangles.reset();
     switch (d.kind) {
@@ -68,7 +75,8 @@ std::unique_ptr<btCollisionShape> BuildShape(const Collider::ShapeDesc& d, const
                     ++dropped;
                     continue;
                 }
-                tm->addTriangle(ToBt(Vector3::Scale(m.positions[i0], scale)), ToBt(Vector3::Scale(m.positions[i1], scale)),
+                tm->addTriangle(ToBt(Vector3::Scale(m.positions[i0], scale)),
+                                ToBt(Vector3::Scale(m.positions[i1], scale)),
                                 ToBt(Vector3::Scale(m.positions[i2], scale)), false);
             }
             if (dropped > 0)
@@ -111,7 +119,8 @@ Settings& CurrentSettings() {
 
 btTransform ColliderPose(const Vector3& position, const Quaternion& rotation, const Vector3& scale,
                          const Vector3& center, bool upright) {
-    if (upright) return btTransform(btQuaternion::getIdentity(), ToBt(position + Vector3::Scale(center, scale)));
+    if (upright)
+        return btTransform(btQuaternion::getIdentity(), ToBt(position + Vector3::Scale(center, scale)));
     Vector3 origin = position + rotation * Vector3::Scale(center, scale);
     return btTransform(ToBt(rotation), ToBt(origin));
 }
@@ -142,7 +151,8 @@ World::~World() {
 
 bool World::WantsPair(const Proxy& a, const Proxy& b) const {
     using K = Proxy::Kind;
-    if (a.kind == K::Body && b.kind == K::Body) return a.body != b.body && !Ignored(a.body->layer, b.body->layer);
+    if (a.kind == K::Body && b.kind == K::Body)
+        return a.body != b.body && !Ignored(a.body->layer, b.body->layer);
     if (a.kind == K::Body || b.kind == K::Body) {
         const BodyState* body = a.kind == K::Body ? a.body : b.body;
         const ColliderState* c = a.kind == K::Body ? b.collider : a.collider;
@@ -213,20 +223,24 @@ void World::RebuildShape(ColliderState& s) {
 
 void World::AddToWorld(ColliderState& s) {
     if (s.inWorld || !s.shape) return;
-    int flags = s.object->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
-                                                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    flags |= s.role == Role::Static ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
+    int flags = s.object->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    flags |=
+        s.role == Role::Static ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
     if (s.trigger || s.role == Role::Follower) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     s.object->setCollisionFlags(flags);
     s.object->forceActivationState(s.role == Role::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
     if (s.role == Role::Follower) {
         s.childLocal = BodyWorldFromTransform(*s.body).inverse() * ColliderWorld(s);
-        btTransform bodyWorld = s.body->body ? s.body->body->getWorldTransform() : BodyWorldFromTransform(*s.body);
+        btTransform bodyWorld =
+            s.body->body ? s.body->body->getWorldTransform() : BodyWorldFromTransform(*s.body);
         s.object->setWorldTransform(bodyWorld * s.childLocal);
     } else {
         s.object->setWorldTransform(ColliderWorld(s));
     }
-    dynamics_.addCollisionObject(s.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    dynamics_.addCollisionObject(s.object.get(), btBroadphaseProxy::DefaultFilter,
+                                 btBroadphaseProxy::AllFilter);
     s.inWorld = true;
     if (s.role == Role::Follower && !s.trigger) {
         if (s.built.kind != Collider::ShapeDesc::Kind::Mesh)
@@ -347,8 +361,10 @@ void World::Forget(Collider& c) {
     ColliderState* s = c.state_;
     if (!s) return;
     const uint64_t id = s->id;
-    std::erase_if(triggerPairs_, [&](const auto& kv) { return kv.first.first == id || kv.first.second == id; });
-    std::erase_if(collisionPairs_, [&](const auto& kv) { return kv.first.first == id || kv.first.second == id; });
+    std::erase_if(triggerPairs_,
+                  [&](const auto& kv) { return kv.first.first == id || kv.first.second == id; });
+    std::erase_if(collisionPairs_,
+                  [&](const auto& kv) { return kv.first.first == id || kv.first.second == id; });
     for (auto& [oid, other] : colliders_) {
         if (!other->controller) continue;
         other->moveHits.erase(id);
@@ -420,7 +436,8 @@ Bounds World::BoundsOf(const Collider& c) const {
         auto shape = BuildShape(d, tr->lossyScale(), tris, c);
         if (!shape) return Bounds(tr->position(), Vector3::zero());
         bool upright = dynamic_cast<const CharacterController*>(&c) != nullptr;
-        shape->getAabb(ColliderPose(tr->position(), tr->rotation(), tr->lossyScale(), d.center, upright), lo, hi);
+        shape->getAabb(ColliderPose(tr->position(), tr->rotation(), tr->lossyScale(), d.center, upright), lo,
+                       hi);
     }
     Bounds b;
     b.SetMinMax(ToEngine(lo), ToEngine(hi));
@@ -565,13 +582,16 @@ void World::RebuildBody(BodyState& b) {
 
     auto c = rb.constraints_;
     using RC = RigidbodyConstraints;
-    b.body->setLinearFactor(btVector3(HasFlag(c, RC::FreezePositionX) ? 0 : 1, HasFlag(c, RC::FreezePositionY) ? 0 : 1,
+    b.body->setLinearFactor(btVector3(HasFlag(c, RC::FreezePositionX) ? 0 : 1,
+                                      HasFlag(c, RC::FreezePositionY) ? 0 : 1,
                                       HasFlag(c, RC::FreezePositionZ) ? 0 : 1));
-    b.body->setAngularFactor(btVector3(HasFlag(c, RC::FreezeRotationX) ? 0 : 1, HasFlag(c, RC::FreezeRotationY) ? 0 : 1,
+    b.body->setAngularFactor(btVector3(HasFlag(c, RC::FreezeRotationX) ? 0 : 1,
+                                       HasFlag(c, RC::FreezeRotationY) ? 0 : 1,
                                        HasFlag(c, RC::FreezeRotationZ) ? 0 : 1));
     b.body->setDamping(0, 0);  // drag is applied by ApplyBodyInputs, with no upper limit
     int flags = b.body->getFlags();
-    b.body->setFlags(rb.useGravity_ ? (flags & ~BT_DISABLE_WORLD_GRAVITY) : (flags | BT_DISABLE_WORLD_GRAVITY));
+    b.body->setFlags(rb.useGravity_ ? (flags & ~BT_DISABLE_WORLD_GRAVITY)
+                                    : (flags | BT_DISABLE_WORLD_GRAVITY));
     // Fast small bodies (thrown grenades) are swept by StopFastBodiesAtWalls.
     b.sweepRadius = 0;
     b.sweepCenter.setZero();
@@ -618,7 +638,8 @@ void World::SetVelocity(Rigidbody& rb, const Vector3& v) {
 }
 
 Vector3 World::AngularVelocity(const Rigidbody& rb) const {
-    return rb.state_ && rb.state_->body ? ToEngine(rb.state_->body->getAngularVelocity()) : rb.angularVelocity_;
+    return rb.state_ && rb.state_->body ? ToEngine(rb.state_->body->getAngularVelocity())
+                                        : rb.angularVelocity_;
 }
 
 void World::SetAngularVelocity(Rigidbody& rb, const Vector3& w) {
@@ -694,7 +715,8 @@ void World::ApplyBodyInputs(float dt) {
             btRigidBody& body = *b->body;
             btScalar mass = std::max(rb.mass_, 1e-7f);
             btVector3 dv = ToBt(rb.pendingForce_) * (btScalar(dt) / mass) + ToBt(rb.pendingVelocity_);
-            btVector3 dw = body.getInvInertiaTensorWorld() * (ToBt(rb.pendingTorque_) * btScalar(dt) + ToBt(rb.pendingAngularImpulse_)) +
+            btVector3 dw = body.getInvInertiaTensorWorld() *
+                               (ToBt(rb.pendingTorque_) * btScalar(dt) + ToBt(rb.pendingAngularImpulse_)) +
                            ToBt(rb.pendingAngularAccel_) * btScalar(dt) + ToBt(rb.pendingAngularVelocity_);
             dv *= body.getLinearFactor();
             dw *= body.getAngularFactor();
@@ -747,8 +769,9 @@ void World::StopFastBodiesAtWalls() {
             return p && p != self && world->WantsPair(*self, *p);
         }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-            btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                             : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            btVector3 n = normalInWorldSpace
+                              ? r.m_hitNormalLocal
+                              : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
             if (n.dot(motion) >= 0) return m_closestHitFraction;
             return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
         }
@@ -822,10 +845,12 @@ void World::CollectTriggerEvents(std::vector<Event>& out) {
         const ColliderState* b = pb->collider;
         if (!a->trigger && !b->trigger) continue;
         bool overlap = false;
-        for (int j = 0; j < m->getNumContacts() && !overlap; ++j) overlap = m->getContactPoint(j).getDistance() < 0;
+        for (int j = 0; j < m->getNumContacts() && !overlap; ++j)
+            overlap = m->getContactPoint(j).getDistance() < 0;
         if (!overlap || Ignored(a->layer, b->layer)) continue;
         if (a->id > b->id) std::swap(a, b);
-        now.emplace(PairKey{a->id, b->id}, TriggerPair{Handle<Collider>(a->owner), Handle<Collider>(b->owner)});
+        now.emplace(PairKey{a->id, b->id},
+                    TriggerPair{Handle<Collider>(a->owner), Handle<Collider>(b->owner)});
     }
     auto make = [&](Event::Type type, const TriggerPair& p) {
         Event e{type, p.a, p.b, {}, {}, {}, {}};
@@ -853,7 +878,8 @@ void World::CollectCollisionEvents(std::vector<Event>& out) {
         if (p->kind == Proxy::Kind::Collider) return p->collider;
         const auto& kids = p->body->children;
         if (kids.empty()) return nullptr;
-        return index >= 0 && index < static_cast<int>(kids.size()) ? kids[static_cast<size_t>(index)] : kids.front();
+        return index >= 0 && index < static_cast<int>(kids.size()) ? kids[static_cast<size_t>(index)]
+                                                                   : kids.front();
     };
     const int count = dispatcher_.getNumManifolds();
     for (int i = 0; i < count; ++i) {
@@ -867,7 +893,8 @@ void World::CollectCollisionEvents(std::vector<Event>& out) {
             if (pt.getDistance() >= kCollisionSlop) continue;
             ColliderState* c0 = colliderFor(p0, pt.m_index0);
             ColliderState* c1 = colliderFor(p1, pt.m_index1);
-            if (!c0 || !c1 || c0 == c1 || c0->trigger || c1->trigger || Ignored(c0->layer, c1->layer)) continue;
+            if (!c0 || !c1 || c0 == c1 || c0->trigger || c1->trigger || Ignored(c0->layer, c1->layer))
+                continue;
             bool zeroIsA = c0->id < c1->id;
             Seen& seen = now[MakeKey(c0->id, c1->id)];
             seen.a = zeroIsA ? c0 : c1;
@@ -885,10 +912,16 @@ void World::CollectCollisionEvents(std::vector<Event>& out) {
     }
 
     std::map<PairKey, Event> enters;
-    auto addEnter = [&](const PairKey& key, ColliderState& a, ColliderState& b, std::vector<ContactPoint> points,
-                        Vector3 va, Vector3 vb) {
+    auto addEnter = [&](const PairKey& key, ColliderState& a, ColliderState& b,
+                        std::vector<ContactPoint> points, Vector3 va, Vector3 vb) {
         if (enters.count(key)) return;
-        Event e{Event::Type::CollisionEnter, Handle<Collider>(a.owner), Handle<Collider>(b.owner), {}, {}, {}, {}};
+        Event e{Event::Type::CollisionEnter,
+                Handle<Collider>(a.owner),
+                Handle<Collider>(b.owner),
+                {},
+                {},
+                {},
+                {}};
         e.aBody = BodyObjectOf(a);
         e.bBody = BodyObjectOf(b);
         e.forA.collider = b.owner;
@@ -909,7 +942,8 @@ void World::CollectCollisionEvents(std::vector<Event>& out) {
     std::map<PairKey, TriggerPair> current;
     for (auto& [key, seen] : now) {
         if (!collisionPairs_.count(key))
-            addEnter(key, *seen.a, *seen.b, seen.points, VelocityOf(*seen.a, true), VelocityOf(*seen.b, true));
+            addEnter(key, *seen.a, *seen.b, seen.points, VelocityOf(*seen.a, true),
+                     VelocityOf(*seen.b, true));
         current.emplace(key, TriggerPair{Handle<Collider>(seen.a->owner), Handle<Collider>(seen.b->owner)});
     }
     collisionPairs_ = std::move(current);
@@ -931,8 +965,8 @@ void World::CollectCollisionEvents(std::vector<Event>& out) {
             cp.thisCollider = selfIsA ? s->owner : other;
             cp.otherCollider = selfIsA ? other : s->owner;
             Vector3 vOther = VelocityOf(o, true);
-            addEnter(MakeKey(s->id, o.id), selfIsA ? *s : o, selfIsA ? o : *s, {cp}, selfIsA ? hit.velocity : vOther,
-                     selfIsA ? vOther : hit.velocity);
+            addEnter(MakeKey(s->id, o.id), selfIsA ? *s : o, selfIsA ? o : *s, {cp},
+                     selfIsA ? hit.velocity : vOther, selfIsA ? vOther : hit.velocity);
         }
         s->touching = std::move(touching);
         s->moveHits.clear();
@@ -946,17 +980,25 @@ void World::Dispatch(std::vector<Event>& events) {
 }
 
 void World::Deliver(const Event& e) {
-    auto side = [&](const Handle<Collider>& self, const Handle<GameObject>& body, const Handle<Collider>& other,
-                    const Collision* collision) {
+    auto side = [&](const Handle<Collider>& self, const Handle<GameObject>& body,
+                    const Handle<Collider>& other, const Collision* collision) {
         Collider* me = self.get();
         Collider* them = other.get();
         if (!me || !them) return;
         auto call = [&](Component& c) {
             switch (e.type) {
-                case Event::Type::TriggerEnter: c.OnTriggerEnter(them); break;
-                case Event::Type::TriggerStay: c.OnTriggerStay(them); break;
-                case Event::Type::TriggerExit: c.OnTriggerExit(them); break;
-                case Event::Type::CollisionEnter: c.OnCollisionEnter(*collision); break;
+                case Event::Type::TriggerEnter:
+                    c.OnTriggerEnter(them);
+                    break;
+                case Event::Type::TriggerStay:
+                    c.OnTriggerStay(them);
+                    break;
+                case Event::Type::TriggerExit:
+                    c.OnTriggerExit(them);
+                    break;
+                case Event::Type::CollisionEnter:
+                    c.OnCollisionEnter(*collision);
+                    break;
             }
         };
         GameObject* own = me->gameObject();

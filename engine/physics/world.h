@@ -17,11 +17,15 @@
 
 namespace engine::physics::detail {
 
-inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline btVector3 ToBt(const Vector3& v) {
+    return {v.x, v.y, v.z};
+}
 inline Vector3 ToEngine(const btVector3& v) {
     return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
 }
-inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline btQuaternion ToBt(const Quaternion& q) {
+    return {q.x, q.y, q.z, q.w};
+}
 inline Quaternion ToEngine(const btQuaternion& q) {
     return {static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z()),
             static_cast<float>(q.w())};
@@ -120,7 +124,7 @@ btTransform ColliderPose(const Vector3& position, const Quaternion& rotation, co
                          const Vector3& center, bool upright);
 
 class World {
-public:
+  public:
     World();
     ~World();
     World(const World&) = delete;
@@ -155,7 +159,8 @@ public:
                                        int layerMask, bool hitTriggers);
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
                     int layerMask, bool hitTriggers, RaycastHit* hit) const;
-    std::vector<Collider*> OverlapSphere(const Vector3& position, float radius, int layerMask, bool hitTriggers);
+    std::vector<Collider*> OverlapSphere(const Vector3& position, float radius, int layerMask,
+                                         bool hitTriggers);
     Bounds BoundsOf(const Collider& c) const;
 
     // Controllers.
@@ -177,7 +182,7 @@ public:
     int bodyCount() const { return static_cast<int>(bodies_.size()); }
     long stepCount() const { return steps_; }
 
-private:
+  private:
     struct FilterCallback : btOverlapFilterCallback {
         const World* world = nullptr;
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
@@ -188,9 +193,9 @@ private:
     };
     struct Event {
         enum class Type { TriggerExit, TriggerEnter, TriggerStay, CollisionEnter } type;
-        Handle<Collider> a, b;          // a has the lower id
+        Handle<Collider> a, b;            // a has the lower id
         Handle<GameObject> aBody, bBody;  // rigid-body objects other than the colliders' own
-        Collision forA, forB;           // collision events only
+        Collision forA, forB;             // collision events only
     };
 
     // Collider plumbing.
@@ -229,7 +234,8 @@ private:
     SweepResult Sweep(MoveContext& ctx, const btVector3& from, const btVector3& delta) const;
     MoveStep SweepMove(MoveContext& ctx, const btVector3& pos, const btVector3& disp, btScalar reach) const;
     bool WalkableEdge(MoveContext& ctx, const SweepResult& h) const;
-    btVector3 Slide(MoveContext& ctx, btVector3 pos, btVector3 disp, bool sidePass, CollisionFlags& flags) const;
+    btVector3 Slide(MoveContext& ctx, btVector3 pos, btVector3 disp, bool sidePass,
+                    CollisionFlags& flags) const;
     btVector3 Depenetrate(MoveContext& ctx, btVector3 pos);
 
     btDefaultCollisionConfiguration config_;

@@ -17,7 +17,9 @@ namespace engine::physics::detail {
 
 namespace {
 
-const Proxy* ProxyOf(const btCollisionObject* o) { return o ? static_cast<const Proxy*>(o->getUserPointer()) : nullptr; }
+const Proxy* ProxyOf(const btCollisionObject* o) {
+    return o ? static_cast<const Proxy*>(o->getUserPointer()) : nullptr;
+}
 
 // What blocks a controller.
 struct BlockFilter {
@@ -49,8 +51,9 @@ struct BlockSweep : btCollisionWorld::ConvexResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         const ColliderState* s = filter.Accept(r.m_hitCollisionObject);
         if (!s) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = normalInWorldSpace
+                          ? r.m_hitNormalLocal
+                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         // Moving along or away from a surface is never blocked by it.
         if (n.dot(dir) > btScalar(-1e-4)) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
@@ -111,8 +114,9 @@ struct World::MoveContext {
     btScalar stepTop = 0;  // highest edge the move may step onto
     void Record(const SweepResult& h) {
         if (!h.hit || !h.other) return;
-        self->moveHits.try_emplace(h.other->id, ControllerHit{Handle<Collider>(h.other->owner), ToEngine(h.point),
-                                                              ToEngine(h.normal), velocity});
+        self->moveHits.try_emplace(
+            h.other->id,
+            ControllerHit{Handle<Collider>(h.other->owner), ToEngine(h.point), ToEngine(h.normal), velocity});
     }
 };
 
@@ -134,7 +138,8 @@ World::SweepResult World::Sweep(MoveContext& ctx, const btVector3& from, const b
     return out;
 }
 
-World::MoveStep World::SweepMove(MoveContext& ctx, const btVector3& pos, const btVector3& disp, btScalar reach) const {
+World::MoveStep World::SweepMove(MoveContext& ctx, const btVector3& pos, const btVector3& disp,
+                                 btScalar reach) const {
     MoveStep out;
     out.pos = pos;
     btScalar len = disp.length();
@@ -175,7 +180,8 @@ bool World::WalkableEdge(MoveContext& ctx, const SweepResult& h) const {
     return ray.hasHit() && ray.m_hitNormalWorld.normalized().y() >= ctx.cosSlope;
 }
 
-btVector3 World::Slide(MoveContext& ctx, btVector3 pos, btVector3 disp, bool sidePass, CollisionFlags& flags) const {
+btVector3 World::Slide(MoveContext& ctx, btVector3 pos, btVector3 disp, bool sidePass,
+                       CollisionFlags& flags) const {
     const btVector3 original = disp;
     btVector3 planes[3];
     int planeCount = 0;
@@ -306,7 +312,8 @@ CollisionFlags World::Move(CharacterController& cc, const Vector3& motion) {
     };
 
     Attempt result = attempt(true);
-    if (stepOffset > 0 && result.landed && !result.landedWalkable && result.pos.y() > begin.y() + btScalar(1e-4))
+    if (stepOffset > 0 && result.landed && !result.landedWalkable &&
+        result.pos.y() > begin.y() + btScalar(1e-4))
         result = attempt(false);
 
     btVector3 delta = result.pos - start;

@@ -11,7 +11,9 @@ namespace {
 
 constexpr double kMaxQueryDistance = 1e6;
 
-const Proxy* ProxyOf(const btCollisionObject* o) { return o ? static_cast<const Proxy*>(o->getUserPointer()) : nullptr; }
+const Proxy* ProxyOf(const btCollisionObject* o) {
+    return o ? static_cast<const Proxy*>(o->getUserPointer()) : nullptr;
+}
 
 // Which colliders a query may report.
 struct QueryFilter {
@@ -20,7 +22,8 @@ struct QueryFilter {
 
     const ColliderState* Accept(const btCollisionObject* o) const {
         const Proxy* p = ProxyOf(o);
-        if (!p || p->kind != Proxy::Kind::Collider) return nullptr;  // moving bodies answer through their colliders
+        if (!p || p->kind != Proxy::Kind::Collider)
+            return nullptr;  // moving bodies answer through their colliders
         const ColliderState* s = p->collider;
         if (s->trigger && !triggers) return nullptr;
         int layer = s->owner->gameObject()->layer();
@@ -141,14 +144,16 @@ struct SingleRay : btCollisionWorld::RayResultCallback {
         m_closestHitFraction = r.m_hitFraction;
         result.hit = true;
         result.fraction = r.m_hitFraction;
-        result.normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                           : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        result.normal = normalInWorldSpace
+                            ? r.m_hitNormalLocal
+                            : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         result.triangle = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         return r.m_hitFraction;
     }
 };
 
-bool RayObject(btCollisionObject& o, const btVector3& from, const btVector3& to, btScalar limit, RayResult& out) {
+bool RayObject(btCollisionObject& o, const btVector3& from, const btVector3& to, btScalar limit,
+               RayResult& out) {
     bool handled = false;
     if (RayPrimitive(o, from, to, limit, out, handled) || handled) return out.hit;
     SingleRay single;
@@ -211,8 +216,9 @@ struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
         // A shape the sphere already touches at the start is not a hit.
         if (!s || r.m_hitFraction <= btScalar(1e-9)) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         point = r.m_hitPointLocal;
         best = s;
         return r.m_hitFraction;
@@ -237,8 +243,8 @@ struct OverlapCollect : btCollisionWorld::ContactResultCallback {
     }
 };
 
-bool RayEnds(const Vector3& origin, const Vector3& direction, float maxDistance, btVector3& from, btVector3& to,
-             double& length) {
+bool RayEnds(const Vector3& origin, const Vector3& direction, float maxDistance, btVector3& from,
+             btVector3& to, double& length) {
     float m = direction.magnitude();
     if (!(m > 1e-12f) || !(maxDistance > 0.0f) || !std::isfinite(m)) return false;
     length = std::min<double>(maxDistance, kMaxQueryDistance);
@@ -247,8 +253,8 @@ bool RayEnds(const Vector3& origin, const Vector3& direction, float maxDistance,
     return true;
 }
 
-RaycastHit MakeHit(const btVector3& from, const btVector3& to, double length, btScalar fraction, const btVector3& normal,
-                   const ColliderState* s, int triangle) {
+RaycastHit MakeHit(const btVector3& from, const btVector3& to, double length, btScalar fraction,
+                   const btVector3& normal, const ColliderState* s, int triangle) {
     RaycastHit hit;
     hit.point = ToEngine(from.lerp(to, fraction));
     hit.normal = ToEngine(normal.length2() > 0 ? normal.normalized() : normal);
@@ -285,8 +291,10 @@ std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& 
     walk.all = true;
     broadphase_.rayTest(from, to, walk);
     for (auto& [id, h] : walk.hits)
-        out.push_back(MakeHit(from, to, length, h.second.fraction, h.second.normal, h.first, h.second.triangle));
-    std::stable_sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+        out.push_back(
+            MakeHit(from, to, length, h.second.fraction, h.second.normal, h.first, h.second.triangle));
+    std::stable_sort(out.begin(), out.end(),
+                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return out;
 }
 
@@ -308,7 +316,8 @@ bool World::SphereCast(const Vector3& origin, float radius, const Vector3& direc
     return true;
 }
 
-std::vector<Collider*> World::OverlapSphere(const Vector3& position, float radius, int layerMask, bool hitTriggers) {
+std::vector<Collider*> World::OverlapSphere(const Vector3& position, float radius, int layerMask,
+                                            bool hitTriggers) {
     std::vector<Collider*> out;
     if (!(radius > 0.0f)) return out;
     btSphereShape sphere(radius);

@@ -73,7 +73,8 @@ TEST_F(ColliderTest, ReadsItsFieldsFromSceneFiles) {
     auto* rb = scene().Find("Grenade")->GetComponent<Rigidbody>();
     EXPECT_FLOAT_EQ(rb->mass(), 0.4f);
     EXPECT_FLOAT_EQ(rb->drag(), 0.5f);
-    EXPECT_EQ(rb->constraints(), RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
+    EXPECT_EQ(rb->constraints(),
+              RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ);
 
     nlohmann::json back;
     rb->Serialize(back);

@@ -10,7 +10,7 @@ namespace {
 constexpr float kStanding = 1.08f;
 
 class ControllerTest : public PhysicsTest {
-protected:
+  protected:
     CharacterController* Soldier(const Vector3& position, int layer = 0) {
         GameObject* go = scene().CreateGameObject("Soldier");
         go->set_layer(layer);

@@ -20,7 +20,7 @@ constexpr float kStep = 0.02f;
 
 // Writes every contact callback of its object as "<object> <event> <other object>".
 class ContactLog final : public ComponentT<ContactLog> {
-public:
+  public:
     std::vector<std::string>* lines = nullptr;
     void OnTriggerEnter(Collider* other) override { Add("enter", other); }
     void OnTriggerStay(Collider* other) override { Add("stay", other); }
@@ -31,14 +31,14 @@ public:
     }
     Collision last;
 
-private:
+  private:
     void Add(const char* what, Collider* other) {
         if (lines) lines->push_back(name() + " " + what + " " + (other ? other->name() : "null"));
     }
 };
 
 class PhysicsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Engine::Reset();
         Physics::ResetSettings();
@@ -54,8 +54,8 @@ protected:
         for (int i = 0; i < n; ++i) Engine::Get().Frame(kStep);
     }
 
-    static GameObject* Box(const std::string& name, const Vector3& position, const Vector3& size, int layer = 0,
-                           const std::string& tag = "Untagged") {
+    static GameObject* Box(const std::string& name, const Vector3& position, const Vector3& size,
+                           int layer = 0, const std::string& tag = "Untagged") {
         GameObject* go = scene().CreateGameObject(name);
         go->set_layer(layer);
         go->set_tag(tag);

@@ -10,7 +10,9 @@ constexpr int kLevel = 0;
 constexpr int kNoAssist = 10;
 constexpr int kGrHitBoxes = 13;
 constexpr int kBlHitBoxes = 14;
-constexpr int Bit(int layer) { return 1 << layer; }
+constexpr int Bit(int layer) {
+    return 1 << layer;
+}
 
 class QueryTest : public PhysicsTest {};
 
@@ -34,8 +36,10 @@ TEST_F(QueryTest, RayFindsTheNearestColliderOnAnAllowedLayer) {
     EXPECT_EQ(hit.transform(), enemy->transform());
     EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
 
-    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 9.0f, Bit(kBlHitBoxes), &hit)) << "beyond maxDistance";
-    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, -1}, 400.0f, Physics::AllLayers, &hit)) << "behind the ray";
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 9.0f, Bit(kBlHitBoxes), &hit))
+        << "beyond maxDistance";
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, -1}, 400.0f, Physics::AllLayers, &hit))
+        << "behind the ray";
 }
 
 TEST_F(QueryTest, WallOnLayerTenStopsShotsUntilItsLayerLeavesTheMask) {
@@ -62,12 +66,14 @@ TEST_F(QueryTest, TriggersAreSkippedUnlessTheQueryAsksForThem) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.gameObject()->name(), "Wall");
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100.0f, Physics::AllLayers, &hit, QueryTriggerInteraction::Collide));
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100.0f, Physics::AllLayers, &hit,
+                                 QueryTriggerInteraction::Collide));
     EXPECT_EQ(hit.gameObject()->name(), "BagZone");
     Physics::set_queriesHitTriggers(true);
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.gameObject()->name(), "BagZone");
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100.0f, Physics::AllLayers, &hit, QueryTriggerInteraction::Ignore));
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100.0f, Physics::AllLayers, &hit,
+                                 QueryTriggerInteraction::Ignore));
     EXPECT_EQ(hit.gameObject()->name(), "Wall");
 }
 

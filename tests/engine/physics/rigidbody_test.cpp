@@ -7,7 +7,7 @@ namespace engine::physics {
 namespace {
 
 class RigidbodyTest : public PhysicsTest {
-protected:
+  protected:
     Rigidbody* Ball(const std::string& name, const Vector3& position, float radius = 0.5f) {
         GameObject* go = scene().CreateGameObject(name);
         go->transform()->set_position(position);
@@ -62,7 +62,8 @@ TEST_F(RigidbodyTest, FrozenRotationIgnoresTorque) {
     }
     frozen->set_freezeRotation(true);
     Frames(5);
-    EXPECT_NEAR(free->angularVelocity().y, 5.0f * std::pow(1 - 0.05f * kStep, 5), 1e-3f) << "angular drag 0.05";
+    EXPECT_NEAR(free->angularVelocity().y, 5.0f * std::pow(1 - 0.05f * kStep, 5), 1e-3f)
+        << "angular drag 0.05";
     EXPECT_EQ(frozen->angularVelocity(), Vector3::zero());
     EXPECT_EQ(frozen->transform()->rotation(), Quaternion::identity());
 }
@@ -104,7 +105,8 @@ TEST_F(RigidbodyTest, SameSceneSameRun) {
         Floor();
         std::vector<Rigidbody*> bodies;
         for (int i = 0; i < 6; ++i) {
-            GameObject* go = Box("Crate" + std::to_string(i), {0.1f * i, 0.6f + 1.05f * i, 0.05f * i}, {1, 1, 1});
+            GameObject* go =
+                Box("Crate" + std::to_string(i), {0.1f * i, 0.6f + 1.05f * i, 0.05f * i}, {1, 1, 1});
             bodies.push_back(go->AddComponent<Rigidbody>());
         }
         bodies.push_back(Ball("Grenade", {-6, 2, 0}, 0.2f));

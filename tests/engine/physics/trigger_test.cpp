@@ -8,7 +8,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 class TriggerTest : public PhysicsTest {
-protected:
+  protected:
     GameObject* Zone(const std::string& name, const Vector3& position, const Vector3& size) {
         GameObject* go = Box(name, position, size);
         go->GetComponent<BoxCollider>()->set_isTrigger(true);
@@ -39,7 +39,8 @@ TEST_F(TriggerTest, EnterStayAndExitFollowTheSteps) {
     Frames(1);
     EXPECT_EQ(Take(), (Lines{"JumpPad enter Chest", "Chest enter JumpPad"}));
     Frames(2);
-    EXPECT_EQ(Take(), (Lines{"JumpPad stay Chest", "Chest stay JumpPad", "JumpPad stay Chest", "Chest stay JumpPad"}));
+    EXPECT_EQ(Take(), (Lines{"JumpPad stay Chest", "Chest stay JumpPad", "JumpPad stay Chest",
+                             "Chest stay JumpPad"}));
     chest->transform()->set_position({5, 0, 0});
     Frames(1);
     EXPECT_EQ(Take(), (Lines{"JumpPad exit Chest", "Chest exit JumpPad"}));
@@ -53,14 +54,16 @@ TEST_F(TriggerTest, ExitsComeBeforeEntersAndPairsInCreationOrder) {
     GameObject* head = HitBox("Head", {10, 0, 0});
     GameObject* chest = HitBox("Chest", {0, 0, 0});
     Frames(1);
-    EXPECT_EQ(Take(), (Lines{"ZoneA enter Chest", "Chest enter ZoneA", "ZoneB enter Head", "Head enter ZoneB"}));
+    EXPECT_EQ(Take(),
+              (Lines{"ZoneA enter Chest", "Chest enter ZoneA", "ZoneB enter Head", "Head enter ZoneB"}));
 
     // Both swap zones in one step.
     chest->transform()->set_position({10, 0, 0});
     head->transform()->set_position({0, 0, 0});
     Frames(1);
-    EXPECT_EQ(Take(), (Lines{"ZoneA exit Chest", "Chest exit ZoneA", "ZoneB exit Head", "Head exit ZoneB",
-                             "ZoneA enter Head", "Head enter ZoneA", "ZoneB enter Chest", "Chest enter ZoneB"}));
+    EXPECT_EQ(Take(),
+              (Lines{"ZoneA exit Chest", "Chest exit ZoneA", "ZoneB exit Head", "Head exit ZoneB",
+                     "ZoneA enter Head", "Head enter ZoneA", "ZoneB enter Chest", "Chest enter ZoneB"}));
 }
 
 TEST_F(TriggerTest, SwitchingOffOrDestroyingEndsTheContact) {
@@ -73,16 +76,18 @@ TEST_F(TriggerTest, SwitchingOffOrDestroyingEndsTheContact) {
     // Switched off: both sides hear of it at the next step.
     chest->GetComponent<BoxCollider>()->set_enabled(false);
     Frames(1);
-    EXPECT_EQ(Take(), (Lines{"BagZone exit Chest", "Chest exit BagZone", "BagZone stay Head", "Head stay BagZone"}));
+    EXPECT_EQ(Take(),
+              (Lines{"BagZone exit Chest", "Chest exit BagZone", "BagZone stay Head", "Head stay BagZone"}));
     chest->GetComponent<BoxCollider>()->set_enabled(true);
     Frames(1);
-    EXPECT_EQ(Take(), (Lines{"BagZone enter Chest", "Chest enter BagZone", "BagZone stay Head", "Head stay BagZone"}));
+    EXPECT_EQ(Take(), (Lines{"BagZone enter Chest", "Chest enter BagZone", "BagZone stay Head",
+                             "Head stay BagZone"}));
 
     // Destroyed: the zone hears of it at once, with a pointer it can still read.
     Destroy(head);
     Frames(1);
-    EXPECT_EQ(Take(), (Lines{"BagZone stay Chest", "Chest stay BagZone", "BagZone stay Head", "Head stay BagZone",
-                             "BagZone exit Head"}));
+    EXPECT_EQ(Take(), (Lines{"BagZone stay Chest", "Chest stay BagZone", "BagZone stay Head",
+                             "Head stay BagZone", "BagZone exit Head"}));
     Frames(1);
     EXPECT_EQ(Take(), (Lines{"BagZone stay Chest", "Chest stay BagZone"}));
 
