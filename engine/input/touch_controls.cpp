@@ -116,7 +116,7 @@ void Joystick::Show(Vector2 offset) {
 }
 
 void Joystick::Start() {
-    if (ui::RectTransform* t = thumb.get()) {
+    if (ui::RectTransform* t = thumb.get(); t && !haveRest_) {
         thumbRest_ = t->anchoredPosition();
         haveRest_ = true;
     }
@@ -243,10 +243,10 @@ void TouchPad::Step() {
             if (!p.held || p.pressed || pointers_.count(p.id) || ClaimOf(p.id)) continue;
             if (p.delta == Vector2{} || !rect || !rect->ContainsScreenPoint(p.position)) continue;
             if (!Claim(p.id)) continue;
+            // Its movement so far happened off the pad: it steers from the next frame on.
             bool first = pointers_.empty();
             pointers_.insert(p.id);
             if (first) onTouchStart.Invoke();
-            v += p.delta * perPixel * sensitivity;
         }
     }
     if (useMouseLook && in.cursorLocked()) v += in.mouseDelta() * mouseSensitivity;

@@ -179,7 +179,7 @@ void Image::Deserialize(const nlohmann::json& f, SceneLoadContext&) {
         sprite = name.empty() ? nullptr : SpriteLibrary::Find(name);
         if (!sprite && !name.empty()) LogWarning("scene file: no sprite named '" + name + "' for '" + this->name() + "'");
     }
-    type = static_cast<Type>(ReadEnum(f, "type", {"Simple", "Filled"}, static_cast<int>(type)));
+    type = static_cast<Type>(ReadEnum(f, "imageType", {"Simple", "Filled"}, static_cast<int>(type)));
     fillMethod = static_cast<FillMethod>(ReadEnum(f, "fillMethod", {"Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"},
                                                   static_cast<int>(fillMethod)));
     fillOrigin = ReadInt(f, "fillOrigin", fillOrigin);
@@ -193,7 +193,7 @@ void Image::Serialize(nlohmann::json& f) const {
     if (sprite) f["sprite"] = sprite->name;
     static const char* types[] = {"Simple", "Filled"};
     static const char* methods[] = {"Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"};
-    f["type"] = types[static_cast<int>(type)];
+    f["imageType"] = types[static_cast<int>(type)];
     f["fillMethod"] = methods[static_cast<int>(fillMethod)];
     f["fillOrigin"] = fillOrigin;
     f["fillClockwise"] = fillClockwise;

@@ -146,6 +146,9 @@ void InputField::ActivateInputField() {
     blink_ = 0;
     Rect r = GetComponent<RectTransform>()->WorldBounds();
     input::Input::StartTextInput(r.x, r.y, r.width, r.height);
+    // Activated from code: the field takes the keyboard as if it had been pressed.
+    if (EventSystem* es = EventSystem::current(); es && es->currentSelectedGameObject() != gameObject())
+        es->SetSelectedGameObject(gameObject());
     UpdateDisplay();
 }
 
