@@ -9,6 +9,14 @@
 #include "engine/core/time.h"
 #include "engine/nav/nav_system.h"
 #include "engine/render/components.h"
+#include "engine/bundle/bundle.h"
+#include "engine/config/paths.h"
+#include "engine/core/log.h"
+#include "engine/render/components.h"
+#include "match/bundle/mesh_test.h"
+#include "match/maploader/map_loader.h"
+#include "match/maploader/map_scene.h"
+#include "match/mapvisuals/map_visuals.h"
 #include "platform/device/desktop_device.h"
 
 namespace skirmish {
@@ -21,6 +29,42 @@ public:
     void EndFrame() override { platform::Desktop().Tick(engine::Time::unscaledDeltaTime); }
 };
 
+void AddOverviewCamera(engine::Scene& scene) {
+    engine::GameObject* cam = scene.CreateGameObject("Main Camera");
+    cam->set_tag("MainCamera");
+    cam->transform()->set_position({0, 26, -52});
+    cam->transform()->LookAt(engine::Vector3{0, 0, 0});
+    cam->AddComponent<engine::render::Camera>()->fieldOfView = 55;
+}
+
+// A map packed in a bundle: built like a map file, seen from above.
+bool BuildBundledMap(const std::string& sceneName, const std::string& data, engine::Scene& scene) {
+    match::MapData map;
+    std::string error;
+    if (!match::ParseMap(data, map, error)) {
+        engine::LogError("bundle scene '" + sceneName + "': " + error);
+        return false;
+    }
+    map.name = sceneName;
+    match::BuildMapScene(map, scene);
+    match::AddMapVisuals(scene);
+    AddOverviewCamera(scene);
+    return true;
+}
+
+// "MapView_<map>": the map alone, seen from above one end (screenshots and map work).
+void RegisterMapViews() {
+    for (const auto& file : match::ListMapFiles(engine::config::ContentDir() / "maps")) {
+        std::string name = file.stem().string();
+        engine::Engine::Get().RegisterSceneSource("MapView_" + name, [name](engine::Scene& scene) {
+            if (!match::LoadMapScene(name, scene, engine::config::DataDir() / "navcache")) return false;
+            match::AddMapVisuals(scene);
+            AddOverviewCamera(scene);
+            return true;
+        });
+    }
+}
+
 }  // namespace
 
 void InstallGame(const engine::app::Options& options) {
@@ -32,6 +76,10 @@ void InstallGame(const engine::app::Options& options) {
     engine::render::RegisterComponents();
     engine::anim::Install();
     engine::nav::Install();
+    match::RegisterMapComponents();
+    match::RegisterBundleComponents();
+    RegisterMapViews();
+    engine::AssetBundle::SetSceneBuilder(BuildBundledMap);
 }
 
 void SetupRun(const engine::app::Options& /*options*/) {}
