@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -171,18 +172,20 @@ bool World::WantsPair(const Proxy& a, const Proxy& b) const {
 // ---------------------------------------------------------------------------------------------
 // Colliders
 
-void World::ResolveRole(ColliderState& s) const {
-    s.body = nullptr;
-    s.role = Role::Static;
-    if (s.controller) {
-        s.role = Role::Kinematic;
-        return;
-    }
+std::pair<BodyState*, Role> World::RoleFor(const ColliderState& s) const {
+    if (s.controller) return {nullptr, Role::Kinematic};
     Rigidbody* rb = s.owner->GetComponentInParent<Rigidbody>();
-    if (rb && rb->state_) {
-        s.body = rb->state_;
-        s.role = rb->state_->moving ? Role::Follower : Role::Kinematic;
-    }
+    if (!rb || !rb->state_) return {nullptr, Role::Static};
+    return {rb->state_, rb->state_->moving ? Role::Follower : Role::Kinematic};
+}
+
+void World::ResolveRole(ColliderState& s) const {
+    std::tie(s.body, s.role) = RoleFor(s);
+}
+
+bool World::RoleChanged(const ColliderState& s) const {
+    auto [body, role] = RoleFor(s);
+    return body != s.body || role != s.role;
 }
 
 bool World::ReadPose(ColliderState& s) {
@@ -281,6 +284,7 @@ void World::Register(Collider& c) {
     s.trigger = c.isTrigger() && !s.controller;
     ResolveRole(s);
     ReadPose(s);
+    s.parent = c.transform()->parent();
     RebuildShape(s);
     c.state_ = &s;
     colliders_[s.id] = std::move(owned);
@@ -395,6 +399,10 @@ void World::TriggerChanged(Collider& c) {
 }
 
 void World::SyncCollider(ColliderState& s) {
+    if (const Transform* parent = s.owner->transform()->parent(); parent != s.parent) {
+        s.parent = parent;
+        if (RoleChanged(s)) Rebind(s);
+    }
     int layer = s.owner->gameObject()->layer();
     bool moved = ReadPose(s);
     if (s.shapeDirty || !(s.scale == s.builtScale)) {
@@ -521,12 +529,7 @@ void World::BodySettingsChanged(Rigidbody& rb) {
 void World::ReattachSubtree(GameObject* root) {
     for (Collider* c : root->GetComponentsInChildren<Collider>(true)) {
         ColliderState* s = c->state_;
-        if (!s) continue;
-        ColliderState probe;
-        probe.owner = s->owner;
-        probe.controller = s->controller;
-        ResolveRole(probe);
-        if (probe.body != s->body || probe.role != s->role) Rebind(*s);
+        if (s && RoleChanged(*s)) Rebind(*s);
     }
 }
 

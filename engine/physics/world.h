@@ -76,6 +76,7 @@ struct ColliderState {
     Quaternion rotation;
     Vector3 scale = Vector3::one();
     bool poseKnown = false;
+    const Transform* parent = nullptr;  // as last seen: a new parent may bring a new rigid body
     // Pose relative to a moving body (followers).
     btTransform childLocal = btTransform::getIdentity();
     int childIndex = -1;
@@ -202,7 +203,9 @@ class World {
     void AddToWorld(ColliderState& s);
     void RemoveFromWorld(ColliderState& s);
     void Rebind(ColliderState& s);  // role, body or trigger may have changed
+    std::pair<BodyState*, Role> RoleFor(const ColliderState& s) const;
     void ResolveRole(ColliderState& s) const;
+    bool RoleChanged(const ColliderState& s) const;
     void RebuildShape(ColliderState& s);
     bool ReadPose(ColliderState& s);  // true when the transform moved or rescaled
     btTransform ColliderWorld(const ColliderState& s) const;

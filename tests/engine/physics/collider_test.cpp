@@ -43,6 +43,26 @@ TEST_F(ColliderTest, SizeChangesTakeEffectAtOnce) {
     EXPECT_NEAR(box->bounds().size().x, 2.0f, 1e-4f);
 }
 
+TEST_F(ColliderTest, ColliderMovedUnderARigidBodyMovesWithIt) {
+    GameObject* crate = scene().CreateGameObject("Crate");
+    crate->transform()->set_position({0, 5, 0});
+    auto* body = crate->AddComponent<Rigidbody>();
+    body->set_useGravity(false);
+    GameObject* handle = Box("Handle", {0, 5, 0}, {0.4f, 0.4f, 0.4f});
+    EXPECT_EQ(handle->GetComponent<Collider>()->attachedRigidbody(), nullptr);
+
+    handle->transform()->SetParent(crate->transform());
+    Physics::SyncTransforms();
+    EXPECT_EQ(handle->GetComponent<Collider>()->attachedRigidbody(), body);
+    body->set_velocity({0, 0, 5});
+    Frames(10);
+    EXPECT_NEAR(handle->transform()->position().z, 1.0f, 1e-3f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 5, 10}, {0, 0, -1}, hit));
+    EXPECT_EQ(hit.transform(), crate->transform()) << "a hit on a body's collider names the body";
+    EXPECT_NEAR(hit.point.z, 1.2f, 1e-3f);
+}
+
 TEST_F(ColliderTest, ReadsItsFieldsFromSceneFiles) {
     nlohmann::json doc = nlohmann::json::parse(R"({
       "name": "Map",
