@@ -10,14 +10,18 @@
 // Contact events are delivered inside the physics step, after the world has moved, in this order:
 //   1. exits of contacts ended by a collider being disabled since the last step;
 //   2. OnTriggerExit, then OnTriggerEnter, then OnTriggerStay of every trigger contact;
-//   3. OnCollisionEnter of every new solid contact (rigid bodies and character controllers).
+//   3. OnCollisionEnter of every new solid contact: a moving rigid body touching anything solid,
+//      or a character controller's Move running into something.
 // Within each group contacts come in the order of their two colliders' creation (lower first,
 // then higher), and each contact reaches the lower collider's side first. A side is every
 // component of the collider's object, then, if the collider belongs to a rigid body on another
 // object, every component of that object. A trigger contact needs a rigid body or a character
 // controller on at least one side, and two colliders of one rigid body never touch each other.
 // A collider that is destroyed ends its contacts at once: the colliders it touched get their
-// exit right away, while the pointer they receive is still valid.
+// exit right away, while the pointer they receive is still valid. Callbacks reach components
+// that are switched off too (as a component engine does), but not objects that are inactive.
+// Contacts are found where colliders stood at the start of the step, so a moving rigid body's
+// trigger contacts are one step behind its motion.
 #include <vector>
 
 #include "engine/core/math.h"
