@@ -228,6 +228,23 @@ bool FeedSdlEvent(const SDL_Event& e, const SdlViewport& viewport) {
     }
 }
 
+bool OpenGameControllers() {
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_IsGameController(i)) SDL_GameControllerOpen(i);
+    return true;
+}
+
+void SetTextInputRect(float x, float y, float w, float h) {
+    // Back from pixels with y up to window coordinates with y down.
+    const SdlViewport& v = LastViewport();
+    float sx = v.pixelWidth > 0 ? static_cast<float>(v.windowWidth) / v.pixelWidth : 1.0f;
+    float sy = v.pixelHeight > 0 ? static_cast<float>(v.windowHeight) / v.pixelHeight : 1.0f;
+    SDL_Rect r{static_cast<int>(x * sx), static_cast<int>((v.pixelHeight - (y + h)) * sy), static_cast<int>(w * sx),
+               static_cast<int>(h * sy)};
+    SDL_SetTextInputRect(&r);
+}
+
 void InstallSdlBackend() {
     PlatformHooks hooks;
     hooks.setRelativeMouse = [](bool on) { SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE); };
@@ -236,19 +253,12 @@ void InstallSdlBackend() {
             SDL_StopTextInput();
             return;
         }
-        // Back from pixels with y up to window coordinates with y down.
-        const SdlViewport& v = LastViewport();
-        float sx = v.pixelWidth > 0 ? static_cast<float>(v.windowWidth) / v.pixelWidth : 1.0f;
-        float sy = v.pixelHeight > 0 ? static_cast<float>(v.windowHeight) / v.pixelHeight : 1.0f;
-        SDL_Rect r{static_cast<int>(x * sx), static_cast<int>((v.pixelHeight - (y + h)) * sy), static_cast<int>(w * sx),
-                   static_cast<int>(h * sy)};
-        SDL_SetTextInputRect(&r);
+        SetTextInputRect(x, y, w, h);
         SDL_StartTextInput();
     };
     Input::SetPlatformHooks(std::move(hooks));
     SDL_StopTextInput();
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-        if (SDL_IsGameController(i)) SDL_GameControllerOpen(i);
+    OpenGameControllers();
 }
 
 }  // namespace engine::input

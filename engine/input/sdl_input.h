@@ -14,8 +14,16 @@ struct SdlViewport {
 // Pushes the input events that `e` stands for. Returns whether it was an input event.
 bool FeedSdlEvent(const SDL_Event& e, const SdlViewport& viewport);
 
-// Sets the platform hooks, opens the game controllers already connected and turns SDL's default text
-// input off until an input field asks for it. Call after SDL_Init with video and game controllers.
+// Starts SDL's game-controller support and opens the controllers already connected (more are
+// opened as their events arrive). False when SDL cannot.
+bool OpenGameControllers();
+
+// For a program that drives SDL itself: sets the platform hooks to plain SDL calls, opens the game
+// controllers and turns SDL's default text input off until an input field asks for it. (The game's
+// window sets its own hooks instead, see engine/ui/ui_gl.h.)
 void InstallSdlBackend();
+
+// Tells SDL where the caret is (pixels with y up in the last viewport seen), for the input method.
+void SetTextInputRect(float x, float y, float w, float h);
 
 }  // namespace engine::input

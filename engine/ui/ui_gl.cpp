@@ -1,0 +1,116 @@
+#include "engine/ui/ui_gl.h"
+
+#include <unordered_map>
+
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/input/input_system.h"
+#include "engine/input/sdl_input.h"
+#include "engine/render/draw2d.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/toast.h"
+#include "engine/ui/ui_render.h"
+#include "engine/window/screen.h"
+#include "engine/window/window.h"
+
+namespace engine::ui {
+
+namespace {
+
+// What was last uploaded for a picture address: a new sprite at a freed address, or a glyph page
+// that gained glyphs, must be uploaded again.
+struct Uploaded {
+    uint64_t id = 0;
+    uint64_t version = 0;
+};
+
+std::unordered_map<const engine::Image*, Uploaded>& UploadedPictures() {
+    static std::unordered_map<const engine::Image*, Uploaded> m;
+    return m;
+}
+
+class ScreenSync final : public System {
+public:
+    void BeginFrame() override {
+        input::Input::state().set_cursorLocked(Screen::cursorLocked());
+        SetScreenSize(Screen::width(), Screen::height());
+    }
+};
+
+}  // namespace
+
+void DrawWithRenderer(const DrawList& list, render::Draw2D& draw) {
+    auto& uploaded = UploadedPictures();
+    bool clipped = false;
+    ClipRect clip;
+    for (const DrawQuad& q : list.quads()) {
+        uint64_t version = 0;
+        const engine::Image* picture = ResolveTexture(q.texture, &version);
+        if ((q.texture.image || q.texture.atlasPage >= 0) && !picture) continue;
+        if (picture) {
+            Uploaded& u = uploaded[picture];
+            if (u.id != q.texture.id || u.version != version) {
+                if (u.id != 0) draw.InvalidateImage(picture);
+                u = {q.texture.id, version};
+            }
+        }
+        if (q.clipped != clipped || (q.clipped && !(q.clip == clip))) {
+            if (q.clipped)
+                draw.SetClip(q.clip.x0, q.clip.y0, q.clip.x1 - q.clip.x0, q.clip.y1 - q.clip.y0);
+            else
+                draw.ClearClip();
+            clipped = q.clipped;
+            clip = q.clip;
+        }
+        // The 2D layer takes corners clockwise from the top-left: ours start at the bottom-left.
+        Vector2 corners[4], uvs[4];
+        for (int i = 0; i < 4; ++i) {
+            const DrawVertex& v = q.v[(i + 1) % 4];
+            corners[i] = {v.x, v.y};
+            uvs[i] = {v.u, v.v};
+        }
+        draw.Quad(picture, corners, uvs, q.color);
+    }
+    if (clipped) draw.ClearClip();
+}
+
+void SyncWithScreen() {
+    input::InstallCore();
+    if (!Engine::Get().GetSystem<ScreenSync>()) Engine::Get().AddSystem(std::make_unique<ScreenSync>(), input::kInputPriority + 1);
+}
+
+int AttachToWindow(Window& window, render::RenderSystem& renderer, int overlayOrder) {
+    SyncWithScreen();
+    input::OpenGameControllers();
+    Window* w = &window;
+    input::PlatformHooks hooks;
+    hooks.setRelativeMouse = [](bool on) { Screen::SetCursorLocked(on); };
+    hooks.setTextInput = [w](bool on, float x, float y, float width, float height) {
+        if (Window::Current() != w) return;
+        if (!on) {
+            w->StopTextInput();
+            return;
+        }
+        input::SetTextInputRect(x, y, width, height);
+        w->StartTextInput();
+    };
+    input::Input::SetPlatformHooks(std::move(hooks));
+    window.StopTextInput();  // on only while an input field has the keyboard
+
+    window.AddEventListener([w](const SDL_Event& e) {
+        input::SdlViewport v{w->width(), w->height(), w->renderWidth(), w->renderHeight()};
+        input::FeedSdlEvent(e, v);
+    });
+    render::RenderSystem* r = &renderer;
+    return renderer.AddOverlay(
+        [r](int width, int height) {
+            DrawList list;
+            BuildDrawList(list, width, height);
+            DrawToasts(list, width, height);
+            DrawWithRenderer(list, r->draw2D());
+        },
+        overlayOrder);
+}
+
+}  // namespace engine::ui

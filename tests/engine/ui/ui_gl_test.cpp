@@ -1,0 +1,96 @@
+// The interface drawn by the renderer in a real window (Xvfb in CI), and window events reaching it.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "engine/input/install.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/toast.h"
+#include "engine/ui/ui_gl.h"
+#include "engine/window/window.h"
+
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace {
+
+using namespace engine;
+
+class UiGlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Reset();
+        WindowOptions o;
+        o.width = 320;
+        o.height = 200;
+        o.targetFrameRate = 0;
+        std::string error;
+        window = Window::Open(o, error);
+        ASSERT_TRUE(window) << error;
+        auto system = std::make_unique<render::RenderSystem>(*window);
+        renderer = system.get();
+        ASSERT_TRUE(renderer->ok());
+        renderer->SetKeepLastFrame(true);
+        Engine::Get().AddSystem(std::move(system), 1000);
+        input::Install();
+        ui::AttachToWindow(*window, *renderer);
+    }
+    void TearDown() override {
+        ui::SetToastProvider(nullptr);
+        Engine::Reset();
+        window.reset();
+    }
+    std::unique_ptr<Window> window;
+    render::RenderSystem* renderer = nullptr;
+};
+
+TEST_F(UiGlTest, WidgetsAndToastsAppearOnScreenAndWindowClicksReachButtons) {
+    GameObject* root = ActiveScene().CreateGameObject("UI");
+    root->AddComponent<ui::Canvas>();
+    GameObject* left = ActiveScene().CreateGameObject("Left", root->transform());
+    auto* r = left->AddComponent<ui::RectTransform>();
+    r->set_anchorMin({0, 0});
+    r->set_anchorMax({0.5f, 1});
+    r->set_sizeDelta({0, 0});
+    r->set_anchoredPosition({0, 0});
+    left->AddComponent<ui::Image>()->color = Color::red();
+    int clicks = 0;
+    left->AddComponent<ui::Button>()->onClick.AddListener([&clicks] { ++clicks; });
+
+    window->PumpEvents();
+    Engine::Get().Frame(1.0f / 60.0f);
+    Image shot = renderer->ReadPixels();
+    ASSERT_EQ(shot.width, 320);
+    Color l = shot.GetPixel(40, 100), rgt = shot.GetPixel(280, 100);
+    EXPECT_GT(l.r, 0.9f);
+    EXPECT_LT(l.g, 0.1f);
+    EXPECT_LT(rgt.r, 0.5f);
+
+    // A click of the window (SDL coordinates, y down) lands on the left half.
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 40;
+    e.button.y = 20;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+    window->PumpEvents();
+    Engine::Get().Frame(1.0f / 60.0f);
+    EXPECT_EQ(clicks, 1);
+
+    // A toast draws over everything near the bottom.
+    ui::SetToastProvider([] { return std::vector<ui::ToastView>{{"提示", 1.0f, 2.0f}}; });
+    Engine::Get().Frame(1.0f / 60.0f);
+    Image withToast = renderer->ReadPixels();
+    int changed = 0;
+    for (int y = 120; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (!(withToast.GetPixel(x, y) == shot.GetPixel(x, y))) ++changed;
+    EXPECT_GT(changed, 100);
+}
+
+}  // namespace
