@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/nav/nav_system.h"
+#include "engine/physics/physics.h"
 #include "engine/render/components.h"
 #include "engine/bundle/bundle.h"
 #include "engine/config/paths.h"
@@ -74,6 +75,7 @@ void InstallGame(const engine::app::Options& options) {
     AudioSystem::Get().LoadVoices(engine::config::ContentDir() / "audio" / "voice_lines.json", {});
     engine::Engine::Get().AddSystem(std::make_unique<ToastClock>(), 200);
     engine::render::RegisterComponents();
+    engine::physics::Install();
     engine::anim::Install();
     engine::nav::Install();
     match::RegisterMapComponents();

@@ -16,9 +16,8 @@ pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 
-# Debian builds Bullet in double precision; its headers must be told so.
-pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
-target_compile_definitions(PkgConfig::BULLET INTERFACE BT_USE_DOUBLE_PRECISION)
+# Bullet in double precision: Debian's bullet-float64 module carries the define and its libraries.
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet-float64)
 
 # Recast/Detour ship plain libraries and headers.
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
