@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <map>
 
 #include "engine/input/input.h"
@@ -233,6 +234,16 @@ bool OpenGameControllers() {
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         if (SDL_IsGameController(i)) SDL_GameControllerOpen(i);
     return true;
+}
+
+void RumbleGamepads(float strength, int milliseconds) {
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+    auto level = static_cast<Uint16>(Mathf::Clamp01(strength) * 0xFFFF);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        if (SDL_GameController* c = SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(i)))
+            SDL_GameControllerRumble(c, level, level, static_cast<Uint32>(std::max(0, milliseconds)));
+    }
 }
 
 void SetTextInputRect(float x, float y, float w, float h) {

@@ -23,6 +23,9 @@ bool OpenGameControllers();
 // window sets its own hooks instead, see engine/ui/ui_gl.h.)
 void InstallSdlBackend();
 
+// One short rumble of every open game controller (the desktop's stand-in for the phone's vibration).
+void RumbleGamepads(float strength = 0.6f, int milliseconds = 150);
+
 // Tells SDL where the caret is (pixels with y up in the last viewport seen), for the input method.
 void SetTextInputRect(float x, float y, float w, float h);
 

@@ -91,6 +91,10 @@ void Image::Populate(GraphicMesh& mesh, float) {
         PopulateFilled(mesh, r, c, tex, u0, v0, u1, v1);
         return;
     }
+    if (type == Type::Sliced && sprite && sprite->hasBorder()) {
+        PopulateSliced(mesh, r, c, tex, u0, v0, u1, v1);
+        return;
+    }
     mesh.AddRect(r, c, tex, u0, v0, u1, v1);
 }
 
@@ -108,6 +112,38 @@ Vector2 SquareExit(Vector2 c, float angle) {
 }
 
 }  // namespace
+
+void Image::PopulateSliced(GraphicMesh& mesh, const Rect& r, Color c, TextureRef tex, float u0, float v0, float u1,
+                           float v1) {
+    const float pw = sprite->pixelWidth(), ph = sprite->pixelHeight();
+    if (pw <= 0 || ph <= 0) return;
+    float ppu = pixelsPerUnitMultiplier > 0 ? pixelsPerUnitMultiplier : 1.0f;
+    // Borders in local units; a rectangle smaller than its borders shrinks them evenly.
+    float l = sprite->borderLeft / ppu, rgt = sprite->borderRight / ppu;
+    float b = sprite->borderBottom / ppu, t = sprite->borderTop / ppu;
+    if (l + rgt > r.width && l + rgt > 0) {
+        float k = r.width / (l + rgt);
+        l *= k;
+        rgt *= k;
+    }
+    if (b + t > r.height && b + t > 0) {
+        float k = r.height / (b + t);
+        b *= k;
+        t *= k;
+    }
+    const float xs[4] = {r.xMin(), r.xMin() + l, r.xMax() - rgt, r.xMax()};
+    const float ys[4] = {r.yMin(), r.yMin() + b, r.yMax() - t, r.yMax()};
+    const float du = u1 - u0, dv = v1 - v0;  // v1 is the bottom
+    const float us[4] = {u0, u0 + du * sprite->borderLeft / pw, u1 - du * sprite->borderRight / pw, u1};
+    const float vs[4] = {v1, v1 - dv * sprite->borderBottom / ph, v0 + dv * sprite->borderTop / ph, v0};
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            if (i == 1 && j == 1 && !fillCenter) continue;
+            if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
+            mesh.AddRect({xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]}, c, tex, us[i], vs[j + 1], us[i + 1], vs[j]);
+        }
+    }
+}
 
 void Image::PopulateFilled(GraphicMesh& mesh, const Rect& r, Color c, TextureRef tex, float u0, float v0, float u1,
                            float v1) {
@@ -179,7 +215,9 @@ void Image::Deserialize(const nlohmann::json& f, SceneLoadContext&) {
         sprite = name.empty() ? nullptr : SpriteLibrary::Find(name);
         if (!sprite && !name.empty()) LogWarning("scene file: no sprite named '" + name + "' for '" + this->name() + "'");
     }
-    type = static_cast<Type>(ReadEnum(f, "imageType", {"Simple", "Filled"}, static_cast<int>(type)));
+    type = static_cast<Type>(ReadEnum(f, "imageType", {"Simple", "Sliced", "Filled"}, static_cast<int>(type)));
+    fillCenter = ReadBool(f, "fillCenter", fillCenter);
+    pixelsPerUnitMultiplier = ReadFloat(f, "pixelsPerUnitMultiplier", pixelsPerUnitMultiplier);
     fillMethod = static_cast<FillMethod>(ReadEnum(f, "fillMethod", {"Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"},
                                                   static_cast<int>(fillMethod)));
     fillOrigin = ReadInt(f, "fillOrigin", fillOrigin);
@@ -191,7 +229,7 @@ void Image::Deserialize(const nlohmann::json& f, SceneLoadContext&) {
 void Image::Serialize(nlohmann::json& f) const {
     WriteGraphicFields(f);
     if (sprite) f["sprite"] = sprite->name;
-    static const char* types[] = {"Simple", "Filled"};
+    static const char* types[] = {"Simple", "Sliced", "Filled"};
     static const char* methods[] = {"Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"};
     f["imageType"] = types[static_cast<int>(type)];
     f["fillMethod"] = methods[static_cast<int>(fillMethod)];

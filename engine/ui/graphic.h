@@ -58,7 +58,7 @@ protected:
 
 class Image final : public ComponentT<Image, Graphic> {
 public:
-    enum class Type { Simple, Filled };
+    enum class Type { Simple, Sliced, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
     // Fill origins: Horizontal Left/Right (0/1), Vertical Bottom/Top (0/1), Radial90 BottomLeft,
     // TopLeft, TopRight, BottomRight (0-3), Radial180 and Radial360 Bottom, Left, Top, Right (0-3).
@@ -69,6 +69,8 @@ public:
     bool fillClockwise = true;
     float fillAmount = 1.0f;
     bool preserveAspect = false;
+    bool fillCenter = true;               // sliced: draw the middle part
+    float pixelsPerUnitMultiplier = 1.0f; // sliced: border pixels per interface unit
 
     // Shows a picture the caller keeps alive (wrapped without copying).
     void set_picture(const engine::Image* picture);
@@ -81,6 +83,8 @@ public:
     void Serialize(nlohmann::json& fields) const override;
 
 private:
+    void PopulateSliced(GraphicMesh& mesh, const Rect& r, Color c, TextureRef tex, float u0, float v0, float u1,
+                        float v1);
     void PopulateFilled(GraphicMesh& mesh, const Rect& r, Color c, TextureRef tex, float u0, float v0, float u1,
                         float v1);
 };

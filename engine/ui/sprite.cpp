@@ -50,10 +50,21 @@ SpriteRef SpriteLibrary::Add(SpriteRef sprite) {
 
 SpriteRef SpriteLibrary::Add(const std::string& name, engine::Image image) { return Add(MakeSprite(name, std::move(image))); }
 
+SpriteLibrary::Resolver& TheResolver() {
+    static SpriteLibrary::Resolver r;
+    return r;
+}
+
 SpriteRef SpriteLibrary::Find(std::string_view name) {
     auto it = Library().find(name);
-    return it == Library().end() ? nullptr : it->second;
+    if (it != Library().end()) return it->second;
+    if (!TheResolver() || name.empty()) return nullptr;
+    SpriteRef s = TheResolver()(name);
+    if (s) Library()[std::string(name)] = s;
+    return s;
 }
+
+void SpriteLibrary::SetResolver(Resolver resolver) { TheResolver() = std::move(resolver); }
 
 void SpriteLibrary::Clear() { Library().clear(); }
 

@@ -74,6 +74,42 @@ TEST_F(RenderTest, FillsCoverTheirShareOfTheRectangle) {
     }
 }
 
+TEST_F(RenderTest, SlicedImagesKeepTheirBordersUnstretched) {
+    // A 64 x 64 picture: a red frame 16 pixels wide around a blue middle.
+    engine::Image pic(64, 64, Color::red());
+    for (int y = 16; y < 48; ++y)
+        for (int x = 16; x < 48; ++x) pic.SetPixel(x, y, Color::blue());
+    auto sprite = std::const_pointer_cast<Sprite>(MakeSprite("UI_Panel", pic));
+    sprite->borderLeft = sprite->borderRight = sprite->borderTop = sprite->borderBottom = 16;
+    SpriteLibrary::Add(sprite);
+    GameObject* go = Rect(canvasObject, "Panel", {0, 0}, {300, 100});  // x 250..550, y 250..350
+    auto* img = go->AddComponent<Image>();
+    img->sprite = SpriteLibrary::Find("UI_Panel");
+    img->type = Image::Type::Sliced;
+    engine::Image out = Draw();
+    EXPECT_EQ(out.GetPixel(250 + 8, 300), Color::red());
+    EXPECT_EQ(out.GetPixel(250 + 20, 300), Color::blue());
+    EXPECT_EQ(out.GetPixel(550 - 8, 300), Color::red());
+    EXPECT_EQ(out.GetPixel(400, 250 + 8), Color::red());  // top edge (image rows go down)
+    EXPECT_EQ(out.GetPixel(400, 300), Color::blue());
+    img->fillCenter = false;
+    out = Draw();
+    EXPECT_EQ(out.GetPixel(400, 300).a, 0.0f);
+
+    // Names nobody registered come from the resolver (the content's pictures) and are kept.
+    int asked = 0;
+    SpriteLibrary::SetResolver([&](std::string_view name) {
+        ++asked;
+        return name == "Crosshair_0_2" ? MakeSprite("Crosshair_0_2", engine::Image(8, 8, Color::white())) : nullptr;
+    });
+    EXPECT_TRUE(SpriteLibrary::Find("Crosshair_0_2"));
+    EXPECT_EQ(SpriteLibrary::Find("Crosshair_0_2"), SpriteLibrary::Find("Crosshair_0_2"));
+    EXPECT_FALSE(SpriteLibrary::Find("Nothing"));
+    EXPECT_EQ(asked, 2);
+    SpriteLibrary::SetResolver(nullptr);
+    SpriteLibrary::Clear();
+}
+
 TEST_F(RenderTest, MasksClipAndGroupsFade) {
     GameObject* viewport = Rect(canvasObject, "Viewport", {0, 0}, {100, 100});
     viewport->AddComponent<RectMask2D>();
