@@ -9,6 +9,7 @@
 #include "engine/core/gameobject.h"
 #include "engine/core/serialize.h"
 #include "engine/ui/ui_event.h"
+#include "engine/ui/ui_registry.h"
 
 namespace engine::ui {
 
@@ -52,10 +53,12 @@ void Canvas::Awake() { RequireRect(gameObject()); }
 void Canvas::OnEnable() {
     order_ = ++EnableCounter();
     EnabledCanvases().push_back(Handle<Canvas>(this));
+    PerObject<Canvas>::Add(this);
 }
 
 void Canvas::OnDisable() {
     std::erase_if(EnabledCanvases(), [this](const Handle<Canvas>& h) { return !h || h.get() == this; });
+    PerObject<Canvas>::Remove(this);
 }
 
 Canvas* Canvas::rootCanvas() const {
@@ -151,6 +154,11 @@ void CanvasScaler::Deserialize(const nlohmann::json& f, SceneLoadContext&) {
     matchWidthOrHeight = ReadFloat(f, "matchWidthOrHeight", matchWidthOrHeight);
 }
 
+void CanvasGroup::OnEnable() { PerObject<CanvasGroup>::Add(this); }
+void CanvasGroup::OnDisable() { PerObject<CanvasGroup>::Remove(this); }
+void RectMask2D::OnEnable() { PerObject<RectMask2D>::Add(this); }
+void RectMask2D::OnDisable() { PerObject<RectMask2D>::Remove(this); }
+
 void CanvasGroup::Deserialize(const nlohmann::json& f, SceneLoadContext&) {
     alpha = ReadFloat(f, "alpha", alpha);
     interactable = ReadBool(f, "interactable", interactable);
@@ -163,11 +171,10 @@ namespace {
 void ForGroups(const GameObject* go, const std::function<void(const CanvasGroup&)>& fn) {
     for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
         bool stop = false;
-        for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
-            if (!g->enabled()) continue;
-            fn(*g);
-            if (g->ignoreParentGroups) stop = true;
-        }
+        PerObject<CanvasGroup>::ForEach(t->gameObject(), [&](CanvasGroup& g) {
+            fn(g);
+            if (g.ignoreParentGroups) stop = true;
+        });
         if (stop) return;
     }
 }

@@ -72,11 +72,17 @@ public:
     bool blocksRaycasts = true;
     bool ignoreParentGroups = false;
 
+    void OnEnable() override;
+    void OnDisable() override;
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
 };
 
 // Clips what is drawn below it (and where it can be touched) to its rectangle.
-class RectMask2D final : public ComponentT<RectMask2D> {};
+class RectMask2D final : public ComponentT<RectMask2D> {
+public:
+    void OnEnable() override;
+    void OnDisable() override;
+};
 
 // The product of the alphas of the groups above (and on) an object.
 float GroupAlpha(const GameObject* go);

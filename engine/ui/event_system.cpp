@@ -151,13 +151,19 @@ EventSystem::PointerState& EventSystem::State(int id) {
 
 std::vector<RaycastHit> EventSystem::RaycastAll(Vector2 screen) const {
     std::vector<RaycastHit> hits;
-    std::vector<GraphicVisit> graphics = CollectGraphics();
-    for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
+    if (!targetsValid_) {
+        targets_.clear();
+        for (const GraphicVisit& v : CollectGraphics())
+            if (v.graphic->raycastTarget && v.raycastable) targets_.push_back(v);
+        targetsValid_ = routing_;  // kept only while the frame's pointers are routed
+    }
+    for (auto it = targets_.rbegin(); it != targets_.rend(); ++it) {
         const GraphicVisit& v = *it;
-        if (!v.graphic->raycastTarget || !v.raycastable) continue;
+        if (!v.graphic->raycastTarget) continue;
         if (v.clipped && !v.clip.Contains(screen)) continue;
         RectTransform* r = v.graphic->rectTransform();
-        if (!r || !r->ContainsScreenPoint(screen)) continue;
+        Vector2 local;
+        if (!r || !ScreenToLocal(v.localToWorld, screen, local) || !r->rect().Contains(local)) continue;
         hits.push_back({v.graphic->gameObject(), v.graphic});
     }
     return hits;
@@ -199,6 +205,8 @@ void EventSystem::Fill(PointerState& p) {
 }
 
 void EventSystem::UpdateHover(PointerState& p, GameObject* hit) {
+    if (p.enter.get() == hit && (hit || p.hovered.empty())) return;
+    targetsValid_ = false;  // the callbacks may change what lies where
     Fill(p);
     if (!hit || !p.enter) {
         for (auto& h : p.hovered)
@@ -262,6 +270,7 @@ void EventSystem::Move(PointerState& p, Vector2 position) {
     }
     Fill(p);
     Send(p.drag.get(), kDrag, p.data);
+    targetsValid_ = false;
 }
 
 void EventSystem::Press(PointerState& p, Vector2 position) {
@@ -301,6 +310,7 @@ void EventSystem::Press(PointerState& p, Vector2 position) {
         SendReceivers(p.drag.get(), kDrag, [&](PointerReceiver& r) { r.OnBeginDrag(p.data); });
         p.dragging = true;
     }
+    targetsValid_ = false;
 }
 
 void EventSystem::Release(PointerState& p, Vector2 position, bool removePointer) {
@@ -323,6 +333,7 @@ void EventSystem::Release(PointerState& p, Vector2 position, bool removePointer)
             SendReceivers(p.drag.get(), kDrag, [&](PointerReceiver& r) { r.OnEndDrag(p.data); });
         }
     }
+    targetsValid_ = false;
     p.down = false;
     p.dragging = false;
     p.eligibleForClick = false;
@@ -344,10 +355,13 @@ void EventSystem::Scroll(PointerState& p, Vector2 delta) {
     p.data.scrollDelta = delta;
     Send(target, kScroll, p.data);
     p.data.scrollDelta = {};
+    targetsValid_ = false;
 }
 
 void EventSystem::BeginFrame() {
     Canvas::LayoutAll();
+    targetsValid_ = false;
+    routing_ = true;
     const input::InputState& in = input::Input::state();
     const bool locked = in.cursorLocked();
 
@@ -411,6 +425,8 @@ void EventSystem::BeginFrame() {
         if (hit != m.enter.get()) UpdateHover(m, hit);
     }
 
+    targetsValid_ = false;  // the cache holds raw pointers: never beyond the routing
+    routing_ = false;
     if (GameObject* sel = selected_.get()) {
         if (!sel->activeInHierarchy())
             SetSelectedGameObject(nullptr);

@@ -25,6 +25,7 @@
 #include "engine/core/gameobject.h"
 #include "engine/core/math.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_render.h"
 
 namespace engine {
 
@@ -145,6 +146,10 @@ private:
 
     std::map<int, PointerState> pointers_;
     Handle<GameObject> selected_;
+    // What can be hit, kept between raycasts until a callback runs.
+    mutable std::vector<GraphicVisit> targets_;
+    mutable bool targetsValid_ = false;
+    bool routing_ = false;
 };
 
 // Adds the event system (and the input it reads) to the engine unless it is there already.

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/serialize.h"
 #include "engine/ui/ui_event.h"
+#include "engine/ui/ui_registry.h"
 
 namespace engine::ui {
 
@@ -33,9 +34,20 @@ void GraphicMesh::AddTriangle(const Vertex& a, const Vertex& b, const Vertex& c,
     AddQuad(v, color, texture);
 }
 
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const {
+    RectTransform* r = rect_.get();
+    if (!r || r->gameObject() != gameObject()) {
+        r = GetComponent<RectTransform>();
+        rect_ = r;
+    }
+    return r;
+}
 
 void Graphic::Awake() { RequireRect(gameObject()); }
+
+void Graphic::OnEnable() { PerObject<Graphic>::Add(this); }
+
+void Graphic::OnDisable() { PerObject<Graphic>::Remove(this); }
 
 void Graphic::ReadGraphicFields(const nlohmann::json& f) {
     color = ReadColor(f, "color", color);

@@ -47,6 +47,8 @@ public:
 
     RectTransform* rectTransform() const;
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     // The shapes in local space. `pixelScale` is screen pixels per local unit (text picks its
     // glyph size from it).
     virtual void Populate(GraphicMesh& mesh, float pixelScale) = 0;
@@ -54,6 +56,9 @@ public:
 protected:
     void ReadGraphicFields(const nlohmann::json& fields);
     void WriteGraphicFields(nlohmann::json& fields) const;
+
+private:
+    mutable Handle<RectTransform> rect_;
 };
 
 class Image final : public ComponentT<Image, Graphic> {

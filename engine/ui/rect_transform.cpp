@@ -7,6 +7,7 @@
 
 #include "engine/core/gameobject.h"
 #include "engine/core/serialize.h"
+#include "engine/ui/ui_render.h"
 
 namespace engine::ui {
 
@@ -18,7 +19,13 @@ Vector2 Mul(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
 RectTransform* RectTransform::parentRect() const {
     Transform* t = transform();
     if (!t || !t->parent()) return nullptr;
-    return t->parent()->gameObject()->GetComponent<RectTransform>();
+    const Transform* parent = t->parent();
+    RectTransform* r = parentRect_.get();
+    if (parent == parentSeen_ && r && r->gameObject() == parent->gameObject()) return r;
+    r = parent->gameObject()->GetComponent<RectTransform>();
+    parentSeen_ = parent;
+    parentRect_ = r;
+    return r;
 }
 
 Rect RectTransform::rect() const {
@@ -149,14 +156,7 @@ Rect RectTransform::WorldBounds() const {
 
 bool RectTransform::ScreenPointToLocal(Vector2 screen, Vector2& local) const {
     const_cast<RectTransform*>(this)->ApplyLayoutChain();
-    Matrix4x4 m = transform()->localToWorldMatrix();
-    // A flat rectangle: solve the 2x2 part so a zero z scale does not break the inverse.
-    float a = m.at(0, 0), b = m.at(0, 1), c = m.at(1, 0), d = m.at(1, 1);
-    float det = a * d - b * c;
-    if (std::fabs(det) < 1e-12f) return false;
-    float px = screen.x - m.at(0, 3), py = screen.y - m.at(1, 3);
-    local = {(d * px - b * py) / det, (-c * px + a * py) / det};
-    return true;
+    return ScreenToLocal(transform()->localToWorldMatrix(), screen, local);
 }
 
 bool RectTransform::ContainsScreenPoint(Vector2 screen) const {

@@ -80,6 +80,8 @@ private:
     mutable Vector2 anchored_;
     mutable Vector2 written_;
     mutable bool hasWritten_ = false;
+    mutable const Transform* parentSeen_ = nullptr;
+    mutable Handle<RectTransform> parentRect_;
 };
 
 // The rectangle of an object, added when it has none.

@@ -6,6 +6,7 @@
 #include "engine/core/gameobject.h"
 #include "engine/text/text_system.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/ui_registry.h"
 
 namespace engine::ui {
 
@@ -47,23 +48,26 @@ VisitState StateAbove(const Transform* t) {
     return s;
 }
 
-void Visit(Transform* t, VisitState s, bool isBatchRoot, int order, std::vector<GraphicVisit>& out) {
+void ApplyGroups(const GameObject* go, VisitState& s) {
+    PerObject<CanvasGroup>::ForEach(go, [&](CanvasGroup& g) {
+        s.alpha = g.ignoreParentGroups ? Mathf::Clamp01(g.alpha) : s.alpha * Mathf::Clamp01(g.alpha);
+        s.raycastable = g.ignoreParentGroups ? g.blocksRaycasts : s.raycastable && g.blocksRaycasts;
+    });
+}
+
+void Visit(Transform* t, const Matrix4x4& parentMatrix, VisitState s, bool isBatchRoot, int order,
+           std::vector<GraphicVisit>& out) {
     GameObject* go = t->gameObject();
     if (!go->activeSelf()) return;
     if (!isBatchRoot) {
-        if (auto* c = go->GetComponent<Canvas>(); c && c->enabled() && c->overrideSorting) return;  // its own batch
+        if (Canvas* c = PerObject<Canvas>::First(go); c && c->overrideSorting) return;  // its own batch
     }
-    for (CanvasGroup* g : go->GetComponents<CanvasGroup>()) {
-        if (!g->enabled()) continue;
-        s.alpha = g->ignoreParentGroups ? Mathf::Clamp01(g->alpha) : s.alpha * Mathf::Clamp01(g->alpha);
-        s.raycastable = g->ignoreParentGroups ? g->blocksRaycasts : s.raycastable && g->blocksRaycasts;
-    }
-    for (auto& c : go->components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
-        if (!g || !g->enabled() || g->lifeState().destroying) continue;
-        out.push_back({g, s.alpha, s.clipped, s.clip, s.raycastable, order});
-    }
-    if (auto* m = go->GetComponent<RectMask2D>(); m && m->enabled()) {
+    const Matrix4x4 m = parentMatrix * Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+    ApplyGroups(go, s);
+    PerObject<Graphic>::ForEach(go, [&](Graphic& g) {
+        if (!g.lifeState().destroying) out.push_back({&g, s.alpha, s.clipped, s.clip, s.raycastable, order, m});
+    });
+    if (PerObject<RectMask2D>::First(go)) {
         if (auto* r = go->GetComponent<RectTransform>()) {
             Rect b = r->WorldBounds();
             s.clip = s.clipped ? Intersect(s.clip, b) : b;
@@ -71,7 +75,7 @@ void Visit(Transform* t, VisitState s, bool isBatchRoot, int order, std::vector<
             if (s.clip.width <= 0 || s.clip.height <= 0) return;  // nothing below can show
         }
     }
-    for (Transform* child : t->children()) Visit(child, s, false, order, out);
+    for (Transform* child : t->children()) Visit(child, m, s, false, order, out);
 }
 
 }  // namespace
@@ -80,14 +84,24 @@ std::vector<GraphicVisit> CollectGraphics() {
     std::vector<GraphicVisit> out;
     for (Canvas* c : Canvas::SortedCanvases()) {
         VisitState s = c->isRootCanvas() ? VisitState{} : StateAbove(c->transform());
-        Visit(c->transform(), s, true, c->sortingOrder, out);
+        Transform* parent = c->transform()->parent();
+        Visit(c->transform(), parent ? parent->localToWorldMatrix() : Matrix4x4::Identity(), s, true, c->sortingOrder, out);
     }
     return out;
 }
 
-float PixelScale(const Transform* t) {
-    Matrix4x4 m = t->localToWorldMatrix();
-    return std::sqrt(m.at(0, 0) * m.at(0, 0) + m.at(1, 0) * m.at(1, 0));
+float PixelScale(const Matrix4x4& m) { return std::sqrt(m.at(0, 0) * m.at(0, 0) + m.at(1, 0) * m.at(1, 0)); }
+
+float PixelScale(const Transform* t) { return PixelScale(t->localToWorldMatrix()); }
+
+bool ScreenToLocal(const Matrix4x4& m, Vector2 screen, Vector2& local) {
+    // A flat rectangle: solve the 2x2 part, so a zero z scale does not break the inverse.
+    float a = m.at(0, 0), b = m.at(0, 1), c = m.at(1, 0), d = m.at(1, 1);
+    float det = a * d - b * c;
+    if (std::fabs(det) < 1e-12f) return false;
+    float px = screen.x - m.at(0, 3), py = screen.y - m.at(1, 3);
+    local = {(d * px - b * py) / det, (-c * px + a * py) / det};
+    return true;
 }
 
 void BuildDrawList(DrawList& out, int w, int h) {
@@ -102,10 +116,9 @@ void BuildDrawList(DrawList& out, int w, int h) {
         GraphicMesh mesh;
         for (const GraphicVisit& v : CollectGraphics()) {
             mesh.Clear();
-            Transform* t = v.graphic->transform();
-            v.graphic->Populate(mesh, PixelScale(t));
+            const Matrix4x4& m = v.localToWorld;
+            v.graphic->Populate(mesh, PixelScale(m));
             if (mesh.quads().empty()) continue;
-            Matrix4x4 m = t->localToWorldMatrix();
             for (const GraphicMesh::Quad& q : mesh.quads()) {
                 DrawQuad d;
                 for (int i = 0; i < 4; ++i) {
