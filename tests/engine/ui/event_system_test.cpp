@@ -183,6 +183,18 @@ TEST_F(EventSystemTest, DraggingAListTakesThePointerFromItsButton) {
     Frame();
     EXPECT_EQ(clicks, 1);
     EXPECT_NEAR(content->GetComponent<engine::ui::RectTransform>()->anchoredPosition().y, 40.0f, 1e-3f);
+
+    // The wheel over the list scrolls it; clamped lists stop at their ends.
+    scroll->movementType = engine::ui::ScrollRect::MovementType::Clamped;
+    scroll->scrollSensitivity = 30;
+    Push(InputEvent::MouseMoveTo({400, 300}));
+    Push(InputEvent::Wheel({0, -2}));  // towards the user: further down the list
+    Frame();
+    EXPECT_NEAR(content->GetComponent<engine::ui::RectTransform>()->anchoredPosition().y, 100.0f, 1e-3f);
+    Push(InputEvent::Wheel({0, -100}));
+    Frame();
+    EXPECT_NEAR(content->GetComponent<engine::ui::RectTransform>()->anchoredPosition().y, 400.0f, 1e-3f);
+    EXPECT_NEAR(scroll->verticalNormalizedPosition(), 0.0f, 1e-4f);
 }
 
 }  // namespace

@@ -210,6 +210,32 @@ TEST_F(WidgetsTest, SceneFilesWireWidgetsToRegisteredMethods) {
     EXPECT_FALSE(scene->Find("Menu/EcsUI/进入游戏", true)->activeInHierarchy());
 }
 
+TEST_F(WidgetsTest, ACopyOfAWidgetPointsAtItsOwnParts) {
+    engine::ComponentRegistry::Get().Register<MenuLogic>("MenuLogic");
+    engine::ComponentRegistry::Get().RegisterMethod<MenuLogic>("Cancel", &MenuLogic::Cancel);
+    auto doc = nlohmann::json::parse(R"({ "objects": [
+      { "name": "UI", "components": [ { "type": "Canvas" } ], "children": [
+        { "name": "Row", "components": [ { "type": "RectTransform", "sizeDelta": [200, 20] }, { "type": "Image" },
+                                         { "type": "MenuLogic" },
+            { "type": "Slider", "fillRect": "./Fill", "value": 0.5 },
+            { "type": "Button", "onClick": [ { "target": ".", "method": "Cancel" } ] } ],
+          "children": [ { "name": "Fill", "components": [ { "type": "RectTransform" } ] } ] } ] } ] })");
+    ASSERT_TRUE(engine::LoadSceneJson(doc, *scene));
+    GameObject* row = scene->Find("UI/Row");
+    int runtime = 0;
+    row->GetComponent<Button>()->onClick.AddListener([&runtime] { ++runtime; });
+    GameObject* copy = engine::Instantiate(row, row->transform()->parent());
+    auto* copySlider = copy->GetComponent<Slider>();
+    EXPECT_EQ(copySlider->fillRect.get(), copy->transform()->Find("Fill")->gameObject()->GetComponent<RectTransform>());
+    copySlider->set_value(1.0f);
+    EXPECT_FLOAT_EQ(copySlider->fillRect->anchorMax().x, 1.0f);
+    EXPECT_FLOAT_EQ(row->GetComponent<Slider>()->fillRect->anchorMax().x, 0.5f);
+    copy->GetComponent<Button>()->Press();
+    EXPECT_EQ(copy->GetComponent<MenuLogic>()->cancels, 1);
+    EXPECT_EQ(row->GetComponent<MenuLogic>()->cancels, 0);
+    EXPECT_EQ(runtime, 0);  // listeners added in code stay with the original
+}
+
 TEST_F(WidgetsTest, ABrokenCallIsReportedAndTheOthersStillRun) {
     engine::ComponentRegistry::Get().Register<MenuLogic>("MenuLogic");
     engine::ComponentRegistry::Get().RegisterMethod<MenuLogic>("Cancel", &MenuLogic::Cancel);
