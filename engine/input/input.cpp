@@ -1,6 +1,9 @@
 #include "engine/input/input.h"
 
 #include <algorithm>
+#include <string>
+
+#include "engine/core/log.h"
 
 namespace engine::input {
 
@@ -269,6 +272,13 @@ bool InputState::anyKeyDown() const {
     for (bool d : mouseDown_)
         if (d) return true;
     return false;
+}
+
+const Touch& InputState::GetTouch(int i) const {
+    if (i >= 0 && i < touchCount()) return touches_[static_cast<size_t>(i)];
+    static const Touch none{-1, {}, {}, {}, TouchPhase::Canceled};
+    LogWarning("input: no touch " + std::to_string(i) + " (there are " + std::to_string(touchCount()) + ")");
+    return none;
 }
 
 const Touch* InputState::FindTouch(int fingerId) const {

@@ -115,7 +115,8 @@ public:
 
     // Touches, in the order the fingers went down.
     int touchCount() const { return static_cast<int>(touches_.size()); }
-    const Touch& GetTouch(int i) const { return touches_.at(static_cast<size_t>(i)); }
+    // An index out of range gives a touch that has ended (and a warning), never an exception.
+    const Touch& GetTouch(int i) const;
     const std::vector<Touch>& touches() const { return touches_; }
     const Touch* FindTouch(int fingerId) const;
 

@@ -11,6 +11,7 @@
 #include "engine/core/time.h"
 #include "engine/input/bindings.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/ui_render.h"
 
 namespace engine::input {
@@ -156,7 +157,8 @@ void Joystick::Step() {
     }
     if (!pointer_) {
         const Bindings& b = Bindings::Get();
-        if (useKeyboard) {
+        // Keys typed into a text field do not walk the soldier.
+        if (useKeyboard && !Input::textInputActive()) {
             auto held = [&](KeyCode k1, KeyCode k2) { return in.GetKey(k1) || in.GetKey(k2); };
             Vector2 keys{(held(b.right, b.rightAlt) ? 1.0f : 0.0f) - (held(b.left, b.leftAlt) ? 1.0f : 0.0f),
                          (held(b.up, b.upAlt) ? 1.0f : 0.0f) - (held(b.down, b.downAlt) ? 1.0f : 0.0f)};
@@ -354,10 +356,11 @@ void TouchButton::Step() {
     if (pointers_.empty() && (sources_ & kPointer)) SetSource(kPointer, false);
 
     const ButtonBinding* b = useBindings ? Bindings::Get().ForButton(buttonName()) : nullptr;
-    bool keysHeld = std::any_of(keys.begin(), keys.end(), [&](KeyCode k) { return in.GetKey(k); });
+    const bool typing = Input::textInputActive();
+    bool keysHeld = !typing && std::any_of(keys.begin(), keys.end(), [&](KeyCode k) { return in.GetKey(k); });
     bool mouseHeld = false, padHeld = false;
     if (b) {
-        keysHeld = keysHeld || std::any_of(b->keys.begin(), b->keys.end(), [&](KeyCode k) { return in.GetKey(k); });
+        keysHeld = keysHeld || (!typing && std::any_of(b->keys.begin(), b->keys.end(), [&](KeyCode k) { return in.GetKey(k); }));
         mouseHeld = b->mouseLeft && in.cursorLocked() && in.GetMouseButton(kMouseLeft);
         padHeld = std::any_of(b->padButtons.begin(), b->padButtons.end(), [&](GamepadButton g) { return in.GetGamepadButton(g); }) ||
                   std::any_of(b->padTriggers.begin(), b->padTriggers.end(),
@@ -370,7 +373,9 @@ void TouchButton::Step() {
 
     Input::state().PublishButton(buttonName(), isPressed() || downSinceStep_);
     downSinceStep_ = false;
-    if (auto* g = GetComponent<ui::Graphic>()) g->tint = isPressed() ? pressedColor : Color::white();
+    // A button widget on the same object tints the picture itself.
+    if (!GetComponent<ui::Selectable>())
+        if (auto* g = GetComponent<ui::Graphic>()) g->tint = isPressed() ? pressedColor : Color::white();
 }
 
 void TouchButton::Deserialize(const nlohmann::json& f, SceneLoadContext& ctx) {

@@ -78,6 +78,12 @@ void DrawWithRenderer(const DrawList& list, render::Draw2D& draw) {
 void SyncWithScreen() {
     input::InstallCore();
     if (!Engine::Get().GetSystem<ScreenSync>()) Engine::Get().AddSystem(std::make_unique<ScreenSync>(), input::kInputPriority + 1);
+    // Locking through the input locks the screen's cursor, so the two never disagree.
+    input::PlatformHooks hooks;
+    hooks.setRelativeMouse = [](bool on) { Screen::SetCursorLocked(on); };
+    input::Input::SetPlatformHooks(std::move(hooks));
+    SetScreenSize(Screen::width(), Screen::height());
+    input::Input::state().set_cursorLocked(Screen::cursorLocked());
 }
 
 int AttachToWindow(Window& window, render::RenderSystem& renderer, int overlayOrder) {
