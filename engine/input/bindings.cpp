@@ -7,14 +7,18 @@ Bindings& Bindings::Get() {
     return b;
 }
 
-Bindings::Bindings() { ResetDefaults(); }
+Bindings::Bindings() {
+    ResetDefaults();
+}
 
 const ButtonBinding* Bindings::ForButton(std::string_view name) const {
     auto it = buttons_.find(name);
     return it == buttons_.end() ? nullptr : &it->second;
 }
 
-void Bindings::Bind(const std::string& name, ButtonBinding binding) { buttons_[name] = std::move(binding); }
+void Bindings::Bind(const std::string& name, ButtonBinding binding) {
+    buttons_[name] = std::move(binding);
+}
 
 void Bindings::Unbind(std::string_view name) {
     auto it = buttons_.find(name);

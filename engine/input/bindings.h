@@ -20,7 +20,7 @@ struct ButtonBinding {
 };
 
 class Bindings {
-public:
+  public:
     static Bindings& Get();
 
     // The entry for a touch button, or null.
@@ -39,7 +39,7 @@ public:
 
     const std::map<std::string, ButtonBinding, std::less<>>& buttons() const { return buttons_; }
 
-private:
+  private:
     Bindings();
     std::map<std::string, ButtonBinding, std::less<>> buttons_;
 };

@@ -119,9 +119,13 @@ InputEvent InputEvent::LostFocus() {
 
 InputState::InputState() = default;
 
-void InputState::Push(InputEvent e) { queue_.push_back(std::move(e)); }
+void InputState::Push(InputEvent e) {
+    queue_.push_back(std::move(e));
+}
 
-void InputState::Reset() { *this = InputState(); }
+void InputState::Reset() {
+    *this = InputState();
+}
 
 void InputState::ApplyFrame() {
     down_.fill(false);
@@ -142,7 +146,9 @@ void InputState::ApplyFrame() {
     publishedAxes_.clear();
     publishedButtons_.clear();
 
-    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(touches_, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (Touch& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
@@ -153,7 +159,8 @@ void InputState::ApplyFrame() {
     for (InputEvent& e : frameEvents_) {
         // Fill in what the event left to the state, so replaying listeners see full data.
         if (e.type == EventType::MouseMotion) e.position = mousePosition_ + e.delta;
-        if ((e.type == EventType::MouseButton || e.type == EventType::MouseWheel)) e.position = mousePosition_;
+        if ((e.type == EventType::MouseButton || e.type == EventType::MouseWheel))
+            e.position = mousePosition_;
         if (e.type == EventType::TouchUp && !e.hasPosition) {
             if (const Touch* t = FindTouch(e.id)) e.position = t->position;
         }
@@ -164,91 +171,92 @@ void InputState::ApplyFrame() {
 
 void InputState::Apply(const InputEvent& e) {
     switch (e.type) {
-    case EventType::Key:
-        if (auto i = Index(e.key)) {
-            if (e.down && !held_[*i]) down_[*i] = true;
-            if (!e.down && held_[*i]) up_[*i] = true;
-            held_[*i] = e.down;
-        }
-        break;
-    case EventType::MouseMove:
-        mouseDelta_ += e.position - mousePosition_;
-        mousePosition_ = e.position;
-        mousePresent_ = true;
-        break;
-    case EventType::MouseMotion:
-        mouseDelta_ += e.delta;
-        mousePosition_ += e.delta;
-        mousePresent_ = true;
-        break;
-    case EventType::MouseButton:
-        if (e.id >= 0 && e.id < kMouseButtonCount) {
-            if (e.down && !mouseHeld_[e.id]) mouseDown_[e.id] = true;
-            if (!e.down && mouseHeld_[e.id]) mouseUp_[e.id] = true;
-            mouseHeld_[e.id] = e.down;
+        case EventType::Key:
+            if (auto i = Index(e.key)) {
+                if (e.down && !held_[*i]) down_[*i] = true;
+                if (!e.down && held_[*i]) up_[*i] = true;
+                held_[*i] = e.down;
+            }
+            break;
+        case EventType::MouseMove:
+            mouseDelta_ += e.position - mousePosition_;
+            mousePosition_ = e.position;
             mousePresent_ = true;
-        }
-        break;
-    case EventType::MouseWheel:
-        wheel_ += e.delta;
-        break;
-    case EventType::TouchDown: {
-        auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.id; });
-        Touch t;
-        t.fingerId = e.id;
-        t.position = e.position;
-        t.startPosition = e.position;
-        t.phase = TouchPhase::Began;
-        if (it != touches_.end())
-            *it = t;
-        else
-            touches_.push_back(t);
-        break;
-    }
-    case EventType::TouchMove:
-        for (Touch& t : touches_) {
-            if (t.fingerId != e.id || t.phase == TouchPhase::Ended) continue;
-            t.deltaPosition += e.position - t.position;
+            break;
+        case EventType::MouseMotion:
+            mouseDelta_ += e.delta;
+            mousePosition_ += e.delta;
+            mousePresent_ = true;
+            break;
+        case EventType::MouseButton:
+            if (e.id >= 0 && e.id < kMouseButtonCount) {
+                if (e.down && !mouseHeld_[e.id]) mouseDown_[e.id] = true;
+                if (!e.down && mouseHeld_[e.id]) mouseUp_[e.id] = true;
+                mouseHeld_[e.id] = e.down;
+                mousePresent_ = true;
+            }
+            break;
+        case EventType::MouseWheel:
+            wheel_ += e.delta;
+            break;
+        case EventType::TouchDown: {
+            auto it = std::find_if(touches_.begin(), touches_.end(),
+                                   [&](const Touch& t) { return t.fingerId == e.id; });
+            Touch t;
+            t.fingerId = e.id;
             t.position = e.position;
-            if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
+            t.startPosition = e.position;
+            t.phase = TouchPhase::Began;
+            if (it != touches_.end())
+                *it = t;
+            else
+                touches_.push_back(t);
+            break;
         }
-        break;
-    case EventType::TouchUp:
-        for (Touch& t : touches_) {
-            if (t.fingerId != e.id) continue;
-            t.deltaPosition += e.position - t.position;
-            t.position = e.position;
-            t.phase = TouchPhase::Ended;
-        }
-        break;
-    case EventType::GamepadAxis:
-        if (e.id >= 0 && e.id < static_cast<int>(kPadAxes)) padAxes_[e.id] = e.value;
-        break;
-    case EventType::GamepadButton:
-        if (e.id >= 0 && e.id < static_cast<int>(kPadButtons)) {
-            if (e.down && !padHeld_[e.id]) padDown_[e.id] = true;
-            if (!e.down && padHeld_[e.id]) padUp_[e.id] = true;
-            padHeld_[e.id] = e.down;
-        }
-        break;
-    case EventType::Text:
-        text_ += e.text;
-        composition_.clear();
-        compositionCursor_ = 0;
-        break;
-    case EventType::Composition:
-        composition_ = e.text;
-        compositionCursor_ = e.cursor;
-        break;
-    case EventType::Axis:
-        eventAxes_[e.text] = e.value;
-        break;
-    case EventType::Button:
-        eventButtons_[e.text] = e.down;
-        break;
-    case EventType::FocusLost:
-        ReleaseAll();
-        break;
+        case EventType::TouchMove:
+            for (Touch& t : touches_) {
+                if (t.fingerId != e.id || t.phase == TouchPhase::Ended) continue;
+                t.deltaPosition += e.position - t.position;
+                t.position = e.position;
+                if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
+            }
+            break;
+        case EventType::TouchUp:
+            for (Touch& t : touches_) {
+                if (t.fingerId != e.id) continue;
+                t.deltaPosition += e.position - t.position;
+                t.position = e.position;
+                t.phase = TouchPhase::Ended;
+            }
+            break;
+        case EventType::GamepadAxis:
+            if (e.id >= 0 && e.id < static_cast<int>(kPadAxes)) padAxes_[e.id] = e.value;
+            break;
+        case EventType::GamepadButton:
+            if (e.id >= 0 && e.id < static_cast<int>(kPadButtons)) {
+                if (e.down && !padHeld_[e.id]) padDown_[e.id] = true;
+                if (!e.down && padHeld_[e.id]) padUp_[e.id] = true;
+                padHeld_[e.id] = e.down;
+            }
+            break;
+        case EventType::Text:
+            text_ += e.text;
+            composition_.clear();
+            compositionCursor_ = 0;
+            break;
+        case EventType::Composition:
+            composition_ = e.text;
+            compositionCursor_ = e.cursor;
+            break;
+        case EventType::Axis:
+            eventAxes_[e.text] = e.value;
+            break;
+        case EventType::Button:
+            eventButtons_[e.text] = e.down;
+            break;
+        case EventType::FocusLost:
+            ReleaseAll();
+            break;
     }
 }
 
@@ -319,7 +327,9 @@ std::vector<Pointer> InputState::pointers() const {
     return out;
 }
 
-void InputState::PublishAxis(const std::string& name, float value) { publishedAxes_[name] += value; }
+void InputState::PublishAxis(const std::string& name, float value) {
+    publishedAxes_[name] += value;
+}
 
 void InputState::PublishButton(const std::string& name, bool held) {
     bool& b = publishedButtons_[name];
@@ -379,7 +389,9 @@ InputState& Input::state() {
     return s;
 }
 
-void Input::SetPlatformHooks(PlatformHooks hooks) { Hooks() = std::move(hooks); }
+void Input::SetPlatformHooks(PlatformHooks hooks) {
+    Hooks() = std::move(hooks);
+}
 
 void Input::SetCursorLocked(bool locked) {
     state().set_cursorLocked(locked);
@@ -397,6 +409,8 @@ void Input::StopTextInput() {
     if (Hooks().setTextInput) Hooks().setTextInput(false, 0, 0, 0, 0);
 }
 
-bool Input::textInputActive() { return TextInputOn(); }
+bool Input::textInputActive() {
+    return TextInputOn();
+}
 
 }  // namespace engine::input

@@ -79,16 +79,16 @@ struct Touch {
 struct Pointer {
     int id = -1;
     Vector2 position;
-    Vector2 delta;         // movement this frame
-    bool held = false;     // finger on the screen / left button down
-    bool pressed = false;  // went down this frame
-    bool released = false; // went up this frame
+    Vector2 delta;          // movement this frame
+    bool held = false;      // finger on the screen / left button down
+    bool pressed = false;   // went down this frame
+    bool released = false;  // went up this frame
 };
 
 inline constexpr int kMousePointer = -1;
 
 class InputState {
-public:
+  public:
     InputState();
 
     // Queued until the next ApplyFrame.
@@ -155,7 +155,7 @@ public:
     bool cursorLocked() const { return cursorLocked_; }
     void set_cursorLocked(bool v) { cursorLocked_ = v; }
 
-private:
+  private:
     static std::optional<size_t> Index(KeyCode k) {
         auto i = static_cast<size_t>(k);
         if (k == KeyCode::None || i >= static_cast<size_t>(KeyCode::Count)) return std::nullopt;
@@ -196,7 +196,7 @@ struct PlatformHooks {
 
 // The game's view of the input: one state for the process.
 class Input {
-public:
+  public:
     static InputState& state();
     static void SetPlatformHooks(PlatformHooks hooks);
 

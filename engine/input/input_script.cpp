@@ -44,7 +44,7 @@ std::vector<std::string> Tokenize(std::string_view line) {
 }
 
 class Words {
-public:
+  public:
     explicit Words(std::vector<std::string> w) : words_(std::move(w)) {}
     bool done() const { return pos_ >= words_.size(); }
     const std::string& Next(const char* what) {
@@ -56,7 +56,7 @@ public:
         if (!done()) throw ParseError{"unexpected '" + words_[pos_] + "'"};
     }
 
-private:
+  private:
     std::vector<std::string> words_;
     size_t pos_ = 0;
 };
@@ -67,17 +67,21 @@ double Number(const std::string& word, const char* what) {
     const char* last = word.data() + word.size();
     if (first != last && *first == '+') ++first;
     auto [ptr, ec] = std::from_chars(first, last, v);
-    if (ec != std::errc() || ptr != last || !std::isfinite(v)) throw ParseError{std::string("bad ") + what + " '" + word + "'"};
+    if (ec != std::errc() || ptr != last || !std::isfinite(v))
+        throw ParseError{std::string("bad ") + what + " '" + word + "'"};
     return v;
 }
 
-float Float(Words& w, const char* what) { return static_cast<float>(Number(w.Next(what), what)); }
+float Float(Words& w, const char* what) {
+    return static_cast<float>(Number(w.Next(what), what));
+}
 
 int Int(Words& w, const char* what) {
     const std::string& word = w.Next(what);
     int v = 0;
     auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-    if (ec != std::errc() || ptr != word.data() + word.size()) throw ParseError{std::string("bad ") + what + " '" + word + "'"};
+    if (ec != std::errc() || ptr != word.data() + word.size())
+        throw ParseError{std::string("bad ") + what + " '" + word + "'"};
     return v;
 }
 
@@ -155,7 +159,8 @@ InputEvent ParseAction(Words& w, bool& quit) {
         if (what == "down" || what == "move") {
             float x = Float(w, "x"), y = Float(w, "y");
             w.End();
-            return InputEvent::Touch(what == "down" ? EventType::TouchDown : EventType::TouchMove, finger, {x, y});
+            return InputEvent::Touch(what == "down" ? EventType::TouchDown : EventType::TouchMove, finger,
+                                     {x, y});
         }
         if (what == "up") {
             if (w.done()) return InputEvent::TouchRelease(finger);
@@ -224,7 +229,8 @@ InputEvent ParseAction(Words& w, bool& quit) {
 
 }  // namespace
 
-std::optional<InputScript> InputScript::Parse(std::string_view text, std::string_view source, std::string* error) {
+std::optional<InputScript> InputScript::Parse(std::string_view text, std::string_view source,
+                                              std::string* error) {
     InputScript script;
     int lineNo = 0;
     double lastTime = 0.0;

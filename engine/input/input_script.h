@@ -26,16 +26,17 @@ struct ScriptEvent {
 };
 
 class InputScript {
-public:
+  public:
     // Reads a script file. On a bad line returns nothing and sets `error` to "<file>:<line>: <what>".
     static std::optional<InputScript> Load(const std::string& path, std::string* error = nullptr);
     // Reads script text; `source` names it in error messages.
-    static std::optional<InputScript> Parse(std::string_view text, std::string_view source, std::string* error = nullptr);
+    static std::optional<InputScript> Parse(std::string_view text, std::string_view source,
+                                            std::string* error = nullptr);
 
     const std::vector<ScriptEvent>& events() const { return events_; }
     bool empty() const { return events_.empty(); }
 
-private:
+  private:
     std::vector<ScriptEvent> events_;
 };
 
@@ -43,13 +44,13 @@ private:
 // Frame 0 is the first frame the system runs; its time is 0 and each later frame's time is the
 // unscaled time that has passed since (the time at the start of the frame).
 class InputScriptSystem final : public System {
-public:
+  public:
     explicit InputScriptSystem(InputScript script);
     void BeginFrame() override;
     bool finished() const { return next_ >= pending_.size(); }
     long framesRun() const { return frame_; }
 
-private:
+  private:
     std::vector<ScriptEvent> pending_;  // in the order they fire
     std::vector<bool> fired_;
     size_t next_ = 0;  // first event not yet fired (all before it have fired)

@@ -4,12 +4,17 @@
 
 namespace engine::input {
 
-InputSystem::InputSystem() { Input::state().Reset(); }
+InputSystem::InputSystem() {
+    Input::state().Reset();
+}
 
-void InputSystem::BeginFrame() { Input::state().ApplyFrame(); }
+void InputSystem::BeginFrame() {
+    Input::state().ApplyFrame();
+}
 
 void InstallCore() {
-    if (!Engine::Get().GetSystem<InputSystem>()) Engine::Get().AddSystem(std::make_unique<InputSystem>(), kInputPriority);
+    if (!Engine::Get().GetSystem<InputSystem>())
+        Engine::Get().AddSystem(std::make_unique<InputSystem>(), kInputPriority);
 }
 
 }  // namespace engine::input

@@ -11,7 +11,7 @@ inline constexpr int kEventSystemPriority = -100;  // the interface routes point
 inline constexpr int kControlsPriority = -50;      // touch controls publish their axes and buttons
 
 class InputSystem final : public System {
-public:
+  public:
     // A new engine starts with a clean input state.
     InputSystem();
     void BeginFrame() override;

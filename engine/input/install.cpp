@@ -13,7 +13,8 @@ void Install() {
     reg.Register<TouchPad>("TouchPad");
     reg.Register<TouchButton>("TouchButton");
     ui::Install();
-    if (!Engine::Get().GetSystem<ControlsSystem>()) Engine::Get().AddSystem(std::make_unique<ControlsSystem>(), kControlsPriority);
+    if (!Engine::Get().GetSystem<ControlsSystem>())
+        Engine::Get().AddSystem(std::make_unique<ControlsSystem>(), kControlsPriority);
 }
 
 }  // namespace engine::input

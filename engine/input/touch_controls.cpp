@@ -28,7 +28,9 @@ std::map<int, Handle<Component>>& Claims() {
     return claims;
 }
 
-Vector2 ClampToCircle(Vector2 v) { return v.sqrMagnitude() > 1.0f ? v.normalized() : v; }
+Vector2 ClampToCircle(Vector2 v) {
+    return v.sqrMagnitude() > 1.0f ? v.normalized() : v;
+}
 
 std::vector<KeyCode> ReadKeys(const nlohmann::json& f, const char* key, std::vector<KeyCode> current) {
     auto it = f.find(key);
@@ -211,7 +213,9 @@ void TouchPad::OnPointerDown(const PointerEventData& e) {
     if (first) onTouchStart.Invoke();
 }
 
-void TouchPad::OnPointerUp(const PointerEventData& e) { Drop(e.pointerId); }
+void TouchPad::OnPointerUp(const PointerEventData& e) {
+    Drop(e.pointerId);
+}
 
 void TouchPad::Drop(int pointerId) {
     if (!pointers_.erase(pointerId)) return;
@@ -254,7 +258,8 @@ void TouchPad::Step() {
     if (useMouseLook && in.cursorLocked()) v += in.mouseDelta() * mouseSensitivity;
     if (useGamepad) {
         Vector2 stick{in.GetGamepadAxis(GamepadAxis::RightX), in.GetGamepadAxis(GamepadAxis::RightY)};
-        if (stick.magnitude() > Bindings::Get().stickDeadZone) v += stick * (gamepadSpeed * Time::unscaledDeltaTime);
+        if (stick.magnitude() > Bindings::Get().stickDeadZone)
+            v += stick * (gamepadSpeed * Time::unscaledDeltaTime);
     }
     if (auto x = in.EventAxis(axisXName)) v.x += *x;
     if (auto y = in.EventAxis(axisYName)) v.y += *y;
@@ -287,7 +292,9 @@ void TouchPad::RemapReferences(const CloneMap& map) {
 
 // ---- TouchButton ----
 
-const std::string& TouchButton::buttonName() const { return bindingName.empty() ? name() : bindingName; }
+const std::string& TouchButton::buttonName() const {
+    return bindingName.empty() ? name() : bindingName;
+}
 
 void TouchButton::SetSource(unsigned source, bool held) {
     const bool was = sources_ != 0;
@@ -329,7 +336,9 @@ void TouchButton::OnPointerExit(const PointerEventData& e) {
     if (pointers_.count(e.pointerId)) slidOff_.insert(e.pointerId);
 }
 
-void TouchButton::OnPointerEnter(const PointerEventData& e) { slidOff_.erase(e.pointerId); }
+void TouchButton::OnPointerEnter(const PointerEventData& e) {
+    slidOff_.erase(e.pointerId);
+}
 
 void TouchButton::LetGo() {
     pointers_.clear();
@@ -360,11 +369,14 @@ void TouchButton::Step() {
     bool keysHeld = !typing && std::any_of(keys.begin(), keys.end(), [&](KeyCode k) { return in.GetKey(k); });
     bool mouseHeld = false, padHeld = false;
     if (b) {
-        keysHeld = keysHeld || (!typing && std::any_of(b->keys.begin(), b->keys.end(), [&](KeyCode k) { return in.GetKey(k); }));
+        keysHeld = keysHeld || (!typing && std::any_of(b->keys.begin(), b->keys.end(),
+                                                       [&](KeyCode k) { return in.GetKey(k); }));
         mouseHeld = b->mouseLeft && in.cursorLocked() && in.GetMouseButton(kMouseLeft);
-        padHeld = std::any_of(b->padButtons.begin(), b->padButtons.end(), [&](GamepadButton g) { return in.GetGamepadButton(g); }) ||
-                  std::any_of(b->padTriggers.begin(), b->padTriggers.end(),
-                              [&](GamepadAxis a) { return in.GetGamepadAxis(a) > Bindings::Get().triggerThreshold; });
+        padHeld = std::any_of(b->padButtons.begin(), b->padButtons.end(),
+                              [&](GamepadButton g) { return in.GetGamepadButton(g); }) ||
+                  std::any_of(b->padTriggers.begin(), b->padTriggers.end(), [&](GamepadAxis a) {
+                      return in.GetGamepadAxis(a) > Bindings::Get().triggerThreshold;
+                  });
     }
     SetSource(kKeys, keysHeld);
     SetSource(kMouse, mouseHeld);

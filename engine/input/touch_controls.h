@@ -22,7 +22,7 @@ namespace engine::input {
 
 // Base of the kit's controls: pointer claims (a finger steers one control only) and the frame step.
 class TouchControl : public Component, public ui::PointerReceiver {
-public:
+  public:
     void OnEnable() override;
     void OnDisable() override;
     // Once per frame, after the event system (ControlsSystem).
@@ -30,7 +30,7 @@ public:
     // The control that steers with a pointer, if any.
     static TouchControl* ClaimOf(int pointerId);
 
-protected:
+  protected:
     bool Claim(int pointerId);
     void Release(int pointerId);
     void ReleaseAll();
@@ -40,7 +40,7 @@ protected:
 };
 
 class Joystick final : public ComponentT<Joystick, TouchControl> {
-public:
+  public:
     std::string axisXName = "Horizontal";
     std::string axisYName = "Vertical";
     Handle<ui::RectTransform> thumb;  // follows the finger within the radius
@@ -69,7 +69,7 @@ public:
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
     void RemapReferences(const CloneMap& map) override;
 
-private:
+  private:
     void LetGo() override;
     float Radius() const;
     Vector2 Deflection(Vector2 screen) const;
@@ -81,15 +81,15 @@ private:
 };
 
 class TouchPad final : public ComponentT<TouchPad, TouchControl> {
-public:
+  public:
     std::string axisXName = "Horizontal_Shot";
     std::string axisYName = "Vertical_Shot";
-    float sensitivity = 1.0f;        // axis units per interface unit a finger moves in the frame
-    bool acceptSwipeIn = false;      // take fingers that went down elsewhere and move over the pad
-    bool useMouseLook = true;        // relative mouse motion while the cursor is locked
-    float mouseSensitivity = 1.0f;   // axis units per pixel of mouse motion
-    bool useGamepad = true;          // the right stick
-    float gamepadSpeed = 600.0f;     // axis units per second at full deflection
+    float sensitivity = 1.0f;       // axis units per interface unit a finger moves in the frame
+    bool acceptSwipeIn = false;     // take fingers that went down elsewhere and move over the pad
+    bool useMouseLook = true;       // relative mouse motion while the cursor is locked
+    float mouseSensitivity = 1.0f;  // axis units per pixel of mouse motion
+    bool useGamepad = true;         // the right stick
+    float gamepadSpeed = 600.0f;    // axis units per second at full deflection
     bool invertY = false;
 
     ui::Event<> onTouchStart;
@@ -107,7 +107,7 @@ public:
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
     void RemapReferences(const CloneMap& map) override;
 
-private:
+  private:
     void LetGo() override;
     void Drop(int pointerId);
     std::set<int> pointers_;
@@ -115,8 +115,8 @@ private:
 };
 
 class TouchButton final : public ComponentT<TouchButton, TouchControl> {
-public:
-    std::string bindingName;  // entry in the bindings and name published; the object's name when empty
+  public:
+    std::string bindingName;    // entry in the bindings and name published; the object's name when empty
     std::vector<KeyCode> keys;  // extra keys besides the bindings' entry
     bool useBindings = true;
     // A button that is not activated takes no new press (a press in progress still ends).
@@ -130,7 +130,9 @@ public:
     bool isPressed() const { return sources_ != 0; }
     const std::string& buttonName() const;
 
-    unsigned PointerEventMask() const override { return ui::kPointerDown | ui::kPointerUp | ui::kPointerExit | ui::kPointerEnter; }
+    unsigned PointerEventMask() const override {
+        return ui::kPointerDown | ui::kPointerUp | ui::kPointerExit | ui::kPointerEnter;
+    }
     void OnPointerDown(const PointerEventData& e) override;
     void OnPointerUp(const PointerEventData& e) override;
     void OnPointerExit(const PointerEventData& e) override;
@@ -139,7 +141,7 @@ public:
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
     void RemapReferences(const CloneMap& map) override;
 
-private:
+  private:
     enum Source : unsigned { kPointer = 1, kKeys = 2, kMouse = 4, kPad = 8, kScript = 16 };
     void SetSource(unsigned source, bool held);
     void LetGo() override;
@@ -152,7 +154,7 @@ private:
 
 // Steps every enabled control once a frame, after the event system.
 class ControlsSystem final : public System {
-public:
+  public:
     void BeginFrame() override;
 };
 

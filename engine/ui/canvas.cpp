@@ -45,10 +45,16 @@ void SetScreenSize(int width, int height) {
     ScreenW() = std::max(1, width);
     ScreenH() = std::max(1, height);
 }
-int ScreenWidth() { return ScreenW(); }
-int ScreenHeight() { return ScreenH(); }
+int ScreenWidth() {
+    return ScreenW();
+}
+int ScreenHeight() {
+    return ScreenH();
+}
 
-void Canvas::Awake() { RequireRect(gameObject()); }
+void Canvas::Awake() {
+    RequireRect(gameObject());
+}
 
 void Canvas::OnEnable() {
     order_ = ++EnableCounter();
@@ -68,11 +74,14 @@ Canvas* Canvas::rootCanvas() const {
     return root;
 }
 
-bool Canvas::isRootCanvas() const { return rootCanvas() == this; }
+bool Canvas::isRootCanvas() const {
+    return rootCanvas() == this;
+}
 
 void Canvas::FitScreen(int width, int height) {
     float scale = 1.0f;
-    if (auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->enabled()) scale = scaler->ScaleFor(width, height);
+    if (auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->enabled())
+        scale = scaler->ScaleFor(width, height);
     if (!(scale > 1e-4f)) scale = 1e-4f;
     scaleFactor_ = scale;
     RectTransform* r = RequireRect(gameObject());
@@ -124,40 +133,48 @@ void Canvas::Deserialize(const nlohmann::json& f, SceneLoadContext&) {
 float CanvasScaler::ScaleWithScreen(Vector2 screen, Vector2 reference, ScreenMatchMode mode, float match) {
     if (reference.x <= 0 || reference.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.0f;
     switch (mode) {
-    case ScreenMatchMode::MatchWidthOrHeight: {
-        float logW = std::log2(screen.x / reference.x);
-        float logH = std::log2(screen.y / reference.y);
-        float m = Mathf::Clamp01(match);
-        return std::pow(2.0f, logW + (logH - logW) * m);
-    }
-    case ScreenMatchMode::Expand:
-        return std::min(screen.x / reference.x, screen.y / reference.y);
-    case ScreenMatchMode::Shrink:
-        return std::max(screen.x / reference.x, screen.y / reference.y);
+        case ScreenMatchMode::MatchWidthOrHeight: {
+            float logW = std::log2(screen.x / reference.x);
+            float logH = std::log2(screen.y / reference.y);
+            float m = Mathf::Clamp01(match);
+            return std::pow(2.0f, logW + (logH - logW) * m);
+        }
+        case ScreenMatchMode::Expand:
+            return std::min(screen.x / reference.x, screen.y / reference.y);
+        case ScreenMatchMode::Shrink:
+            return std::max(screen.x / reference.x, screen.y / reference.y);
     }
     return 1.0f;
 }
 
 float CanvasScaler::ScaleFor(int w, int h) const {
     if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor;
-    return ScaleWithScreen({static_cast<float>(w), static_cast<float>(h)}, referenceResolution, screenMatchMode,
-                           matchWidthOrHeight);
+    return ScaleWithScreen({static_cast<float>(w), static_cast<float>(h)}, referenceResolution,
+                           screenMatchMode, matchWidthOrHeight);
 }
 
 void CanvasScaler::Deserialize(const nlohmann::json& f, SceneLoadContext&) {
-    uiScaleMode = static_cast<ScaleMode>(
-        ReadEnum(f, "uiScaleMode", {"ConstantPixelSize", "ScaleWithScreenSize"}, static_cast<int>(uiScaleMode)));
+    uiScaleMode = static_cast<ScaleMode>(ReadEnum(
+        f, "uiScaleMode", {"ConstantPixelSize", "ScaleWithScreenSize"}, static_cast<int>(uiScaleMode)));
     scaleFactor = ReadFloat(f, "scaleFactor", scaleFactor);
     referenceResolution = ReadVector2(f, "referenceResolution", referenceResolution);
-    screenMatchMode = static_cast<ScreenMatchMode>(
-        ReadEnum(f, "screenMatchMode", {"MatchWidthOrHeight", "Expand", "Shrink"}, static_cast<int>(screenMatchMode)));
+    screenMatchMode = static_cast<ScreenMatchMode>(ReadEnum(
+        f, "screenMatchMode", {"MatchWidthOrHeight", "Expand", "Shrink"}, static_cast<int>(screenMatchMode)));
     matchWidthOrHeight = ReadFloat(f, "matchWidthOrHeight", matchWidthOrHeight);
 }
 
-void CanvasGroup::OnEnable() { PerObject<CanvasGroup>::Add(this); }
-void CanvasGroup::OnDisable() { PerObject<CanvasGroup>::Remove(this); }
-void RectMask2D::OnEnable() { PerObject<RectMask2D>::Add(this); }
-void RectMask2D::OnDisable() { PerObject<RectMask2D>::Remove(this); }
+void CanvasGroup::OnEnable() {
+    PerObject<CanvasGroup>::Add(this);
+}
+void CanvasGroup::OnDisable() {
+    PerObject<CanvasGroup>::Remove(this);
+}
+void RectMask2D::OnEnable() {
+    PerObject<RectMask2D>::Add(this);
+}
+void RectMask2D::OnDisable() {
+    PerObject<RectMask2D>::Remove(this);
+}
 
 void CanvasGroup::Deserialize(const nlohmann::json& f, SceneLoadContext&) {
     alpha = ReadFloat(f, "alpha", alpha);

@@ -18,9 +18,9 @@ int ScreenHeight();
 // rectangle is the screen divided by the scale factor, its Transform sits at the screen centre
 // with the scale factor as scale, so world space below it is screen pixels.
 class Canvas final : public ComponentT<Canvas> {
-public:
-    int sortingOrder = 0;         // higher draws later (on top)
-    bool overrideSorting = false; // a nested canvas that sorts on its own (drop-down lists)
+  public:
+    int sortingOrder = 0;          // higher draws later (on top)
+    bool overrideSorting = false;  // a nested canvas that sorts on its own (drop-down lists)
 
     void Awake() override;
     void OnEnable() override;
@@ -40,13 +40,13 @@ public:
 
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
 
-private:
+  private:
     float scaleFactor_ = 1.0f;
     long order_ = 0;  // enable order, breaks ties between equal sorting orders
 };
 
 class CanvasScaler final : public ComponentT<CanvasScaler> {
-public:
+  public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
     enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
 
@@ -66,7 +66,7 @@ public:
 
 // Fades and gates everything below it.
 class CanvasGroup final : public ComponentT<CanvasGroup> {
-public:
+  public:
     float alpha = 1.0f;
     bool interactable = true;
     bool blocksRaycasts = true;
@@ -79,7 +79,7 @@ public:
 
 // Clips what is drawn below it (and where it can be touched) to its rectangle.
 class RectMask2D final : public ComponentT<RectMask2D> {
-public:
+  public:
     void OnEnable() override;
     void OnDisable() override;
 };

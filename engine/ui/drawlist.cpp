@@ -9,8 +9,8 @@
 
 namespace engine::ui {
 
-void DrawList::AddRect(float x0, float y0, float x1, float y1, Color color, TextureRef texture, float u0, float v0,
-                       float u1, float v1) {
+void DrawList::AddRect(float x0, float y0, float x1, float y1, Color color, TextureRef texture, float u0,
+                       float v0, float u1, float v1) {
     DrawQuad q;
     q.v[0] = {x0, y1, u0, v1};
     q.v[1] = {x0, y0, u0, v0};
@@ -53,8 +53,8 @@ float Edge(const DrawVertex& a, const DrawVertex& b, float px, float py) {
 }
 
 // Barycentric weights of (px, py) in triangle abc, when it lies inside (either winding).
-bool Inside(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c, float px, float py, float& wa, float& wb,
-            float& wc) {
+bool Inside(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c, float px, float py, float& wa,
+            float& wb, float& wc) {
     float area = Edge(a, b, c.x, c.y);
     if (std::fabs(area) < 1e-12f) return false;
     float w0 = Edge(b, c, px, py) / area;

@@ -46,7 +46,7 @@ struct DrawQuad {
 };
 
 class DrawList {
-public:
+  public:
     void Clear() { quads_.clear(); }
     size_t size() const { return quads_.size(); }
     bool empty() const { return quads_.empty(); }
@@ -56,7 +56,7 @@ public:
     void AddRect(float x0, float y0, float x1, float y1, Color color, TextureRef texture = {}, float u0 = 0,
                  float v0 = 0, float u1 = 1, float v1 = 1);
 
-private:
+  private:
     std::vector<DrawQuad> quads_;
 };
 

@@ -16,19 +16,26 @@
 namespace engine::ui {
 
 void Dropdown::Set(int v, bool notify) {
-    if (!options.empty()) v = std::clamp(v, 0, static_cast<int>(options.size()) - 1);
-    else v = std::max(0, v);
+    if (!options.empty())
+        v = std::clamp(v, 0, static_cast<int>(options.size()) - 1);
+    else
+        v = std::max(0, v);
     bool changed = v != value_;
     value_ = v;
     RefreshShownValue();
     if (changed && notify) onValueChanged.Invoke(v);
 }
 
-void Dropdown::set_value(int v) { Set(v, true); }
-void Dropdown::SetValueWithoutNotify(int v) { Set(v, false); }
+void Dropdown::set_value(int v) {
+    Set(v, true);
+}
+void Dropdown::SetValueWithoutNotify(int v) {
+    Set(v, false);
+}
 
 void Dropdown::RefreshShownValue() {
-    const OptionData* o = value_ >= 0 && value_ < static_cast<int>(options.size()) ? &options[value_] : nullptr;
+    const OptionData* o =
+        value_ >= 0 && value_ < static_cast<int>(options.size()) ? &options[value_] : nullptr;
     if (Text* t = captionText.get()) t->text = o ? o->text : std::string();
     if (Image* img = captionImage.get()) img->sprite = o ? o->image : nullptr;
 }
@@ -44,7 +51,9 @@ void Dropdown::ClearOptions() {
     RefreshShownValue();
 }
 
-void Dropdown::Start() { RefreshShownValue(); }
+void Dropdown::Start() {
+    RefreshShownValue();
+}
 
 void Dropdown::OnDisable() {
     Hide();
@@ -100,7 +109,8 @@ void Dropdown::Show() {
     int shown = std::max(1, std::min(count, maxVisibleItems));
     float height = shown * itemHeight;
     float width = std::max(1.0f, bottomRight.x - bottomLeft.x);
-    bool above = bottomLeft.y - height < holderRect->rect().yMin() && topLeft.y + height <= holderRect->rect().yMax();
+    bool above =
+        bottomLeft.y - height < holderRect->rect().yMin() && topLeft.y + height <= holderRect->rect().yMax();
 
     GameObject* list = scene->CreateGameObject("List", holder->transform());
     RectTransform* listRect = list->AddComponent<RectTransform>();
@@ -125,7 +135,8 @@ void Dropdown::Show() {
 
     int fontSize = itemFontSize > 0 ? itemFontSize : (captionText ? captionText->fontSize : 20);
     for (int i = 0; i < count; ++i) {
-        GameObject* item = scene->CreateGameObject("Item " + std::to_string(i) + ": " + options[i].text, content->transform());
+        GameObject* item = scene->CreateGameObject("Item " + std::to_string(i) + ": " + options[i].text,
+                                                   content->transform());
         RectTransform* r = item->AddComponent<RectTransform>();
         r->set_anchorMin({0, 1});
         r->set_anchorMax({1, 1});

@@ -10,7 +10,7 @@
 namespace engine::ui {
 
 class Dropdown final : public ComponentT<Dropdown, Selectable> {
-public:
+  public:
     struct OptionData {
         std::string text;
         SpriteRef image;
@@ -51,7 +51,7 @@ public:
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
     void RemapReferences(const CloneMap& map) override;
 
-private:
+  private:
     void Set(int v, bool notify);
     int value_ = 0;
     Handle<GameObject> list_;

@@ -53,16 +53,29 @@ GameObject* FindHandler(GameObject* go, unsigned bit) {
 void Call(Component& c, unsigned bit, const PointerEventData& e) {
     auto* r = dynamic_cast<PointerReceiver*>(&c);
     switch (bit) {
-    case kPointerEnter: c.OnPointerEnter(e); break;
-    case kPointerExit: c.OnPointerExit(e); break;
-    case kPointerDown: c.OnPointerDown(e); break;
-    case kPointerUp: c.OnPointerUp(e); break;
-    case kPointerClick: c.OnPointerClick(e); break;
-    case kDrag: c.OnDrag(e); break;
-    case kScroll:
-        if (r) r->OnScroll(e);
-        break;
-    default: break;
+        case kPointerEnter:
+            c.OnPointerEnter(e);
+            break;
+        case kPointerExit:
+            c.OnPointerExit(e);
+            break;
+        case kPointerDown:
+            c.OnPointerDown(e);
+            break;
+        case kPointerUp:
+            c.OnPointerUp(e);
+            break;
+        case kPointerClick:
+            c.OnPointerClick(e);
+            break;
+        case kDrag:
+            c.OnDrag(e);
+            break;
+        case kScroll:
+            if (r) r->OnScroll(e);
+            break;
+        default:
+            break;
     }
 }
 
@@ -73,7 +86,8 @@ void Send(GameObject* go, unsigned bit, const PointerEventData& e) {
     std::vector<Handle<Component>> targets;
     for (auto& c : go->components()) {
         bool any = bit == kPointerEnter || bit == kPointerExit;
-        if (any ? (c->isActiveAndEnabled() && !c->lifeState().destroying && c.get() != go->transform()) : Takes(*c, bit))
+        if (any ? (c->isActiveAndEnabled() && !c->lifeState().destroying && c.get() != go->transform())
+                : Takes(*c, bit))
             targets.emplace_back(c.get());
     }
     for (auto& h : targets)
@@ -93,30 +107,39 @@ void SendReceivers(GameObject* go, unsigned bit, F fn) {
 bool UsesThreshold(GameObject* go) {
     if (!go) return true;
     for (auto& c : go->components())
-        if (auto* r = dynamic_cast<PointerReceiver*>(c.get()); r && Takes(*c, kDrag) && !r->UseDragThreshold()) return false;
+        if (auto* r = dynamic_cast<PointerReceiver*>(c.get());
+            r && Takes(*c, kDrag) && !r->UseDragThreshold())
+            return false;
     return true;
 }
 
 int PointerOf(const InputEvent& e) {
     switch (e.type) {
-    case EventType::MouseMove:
-    case EventType::MouseMotion:
-    case EventType::MouseWheel: return input::kMousePointer;
-    case EventType::MouseButton: return e.id == input::kMouseLeft ? input::kMousePointer : -1000;
-    case EventType::TouchDown:
-    case EventType::TouchMove:
-    case EventType::TouchUp: return e.id;
-    default: return -1000;
+        case EventType::MouseMove:
+        case EventType::MouseMotion:
+        case EventType::MouseWheel:
+            return input::kMousePointer;
+        case EventType::MouseButton:
+            return e.id == input::kMouseLeft ? input::kMousePointer : -1000;
+        case EventType::TouchDown:
+        case EventType::TouchMove:
+        case EventType::TouchUp:
+            return e.id;
+        default:
+            return -1000;
     }
 }
 
 bool IsMove(const InputEvent& e) {
-    return e.type == EventType::MouseMove || e.type == EventType::MouseMotion || e.type == EventType::TouchMove;
+    return e.type == EventType::MouseMove || e.type == EventType::MouseMotion ||
+           e.type == EventType::TouchMove;
 }
 
 }  // namespace
 
-void RegisterPointerEvents(std::type_index type, unsigned mask) { RegisteredMasks()[type] = mask; }
+void RegisterPointerEvents(std::type_index type, unsigned mask) {
+    RegisteredMasks()[type] = mask;
+}
 
 unsigned PointerEventsOf(const Component& c) {
     if (auto* r = dynamic_cast<const PointerReceiver*>(&c)) return r->PointerEventMask();
@@ -135,13 +158,17 @@ void UnregisterTicker(Component* c) {
     std::erase_if(Tickers(), [c](const Handle<Component>& h) { return !h || h.get() == c; });
 }
 
-EventSystem::EventSystem() { Current() = this; }
+EventSystem::EventSystem() {
+    Current() = this;
+}
 
 EventSystem::~EventSystem() {
     if (Current() == this) Current() = nullptr;
 }
 
-EventSystem* EventSystem::current() { return Current(); }
+EventSystem* EventSystem::current() {
+    return Current();
+}
 
 EventSystem::PointerState& EventSystem::State(int id) {
     auto [it, added] = pointers_.try_emplace(id);
@@ -284,7 +311,8 @@ void EventSystem::Press(PointerState& p, Vector2 position) {
     p.lastRaycast = hit;
 
     // A press on anything that does not take selection ends the current selection.
-    if (GameObject* sel = selected_.get(); sel && FindHandler(hit, kSelect) != sel) SetSelectedGameObject(nullptr);
+    if (GameObject* sel = selected_.get(); sel && FindHandler(hit, kSelect) != sel)
+        SetSelectedGameObject(nullptr);
 
     UpdateHover(p, hit);
     Fill(p);
@@ -393,28 +421,29 @@ void EventSystem::BeginFrame() {
             continue;
         }
         switch (e.type) {
-        case EventType::MouseButton:
-            if (e.down)
+            case EventType::MouseButton:
+                if (e.down)
+                    Press(State(id), e.position);
+                else if (State(id).down)
+                    Release(State(id), e.position, false);
+                break;
+            case EventType::MouseWheel:
+                Scroll(State(id), e.delta);
+                break;
+            case EventType::TouchDown:
+                if (State(id).down) Release(State(id), State(id).data.position, true);  // a lost finger up
+                State(id).data.position = e.position;
                 Press(State(id), e.position);
-            else if (State(id).down)
-                Release(State(id), e.position, false);
-            break;
-        case EventType::MouseWheel:
-            Scroll(State(id), e.delta);
-            break;
-        case EventType::TouchDown:
-            if (State(id).down) Release(State(id), State(id).data.position, true);  // a lost finger up
-            State(id).data.position = e.position;
-            Press(State(id), e.position);
-            break;
-        case EventType::TouchUp: {
-            PointerState& p = State(id);
-            if (p.data.position != e.position) Move(p, e.position);
-            Release(p, e.position, true);
-            pointers_.erase(id);
-            break;
-        }
-        default: break;
+                break;
+            case EventType::TouchUp: {
+                PointerState& p = State(id);
+                if (p.data.position != e.position) Move(p, e.position);
+                Release(p, e.position, true);
+                pointers_.erase(id);
+                break;
+            }
+            default:
+                break;
         }
     }
 

@@ -58,14 +58,14 @@ enum PointerEvents : unsigned {
     kPointerDown = 1u << 2,
     kPointerUp = 1u << 3,
     kPointerClick = 1u << 4,
-    kDrag = 1u << 5,   // begin drag, drag, end drag
+    kDrag = 1u << 5,  // begin drag, drag, end drag
     kScroll = 1u << 6,
     kSelect = 1u << 7,  // select / deselect / per-frame while selected
 };
 
 // A component that takes pointer events says which (and can take the extra ones here).
 class PointerReceiver {
-public:
+  public:
     virtual ~PointerReceiver() = default;
     virtual unsigned PointerEventMask() const = 0;
     // False: drags start on the first movement (sliders, joysticks).
@@ -82,7 +82,7 @@ public:
 // Widgets that animate on unscaled time (tints, scrolling, carets) register while enabled; the
 // event system ticks them every frame after routing the pointers.
 class UiTicker {
-public:
+  public:
     virtual ~UiTicker() = default;
     virtual void UiTick(float unscaledDeltaTime) = 0;
 };
@@ -103,7 +103,7 @@ struct RaycastHit {
 };
 
 class EventSystem final : public System {
-public:
+  public:
     EventSystem();
     ~EventSystem() override;
     static EventSystem* current();
@@ -124,7 +124,7 @@ public:
     float pixelDragThreshold = 10.0f;
     float clickInterval = 0.3f;  // clicks closer than this count up clickCount
 
-private:
+  private:
     struct PointerState {
         PointerEventData data;
         Handle<GameObject> enter, press, rawPress, click, drag, lastRaycast;

@@ -21,7 +21,8 @@ void GraphicMesh::AddQuad(const Vertex (&v)[4], Color color, TextureRef texture)
     quads_.push_back(q);
 }
 
-void GraphicMesh::AddRect(const Rect& r, Color color, TextureRef texture, float u0, float v0, float u1, float v1) {
+void GraphicMesh::AddRect(const Rect& r, Color color, TextureRef texture, float u0, float v0, float u1,
+                          float v1) {
     Vertex v[4] = {{{r.xMin(), r.yMin()}, {u0, v1}},
                    {{r.xMin(), r.yMax()}, {u0, v0}},
                    {{r.xMax(), r.yMax()}, {u1, v0}},
@@ -29,7 +30,8 @@ void GraphicMesh::AddRect(const Rect& r, Color color, TextureRef texture, float 
     AddQuad(v, color, texture);
 }
 
-void GraphicMesh::AddTriangle(const Vertex& a, const Vertex& b, const Vertex& c, Color color, TextureRef texture) {
+void GraphicMesh::AddTriangle(const Vertex& a, const Vertex& b, const Vertex& c, Color color,
+                              TextureRef texture) {
     Vertex v[4] = {a, b, c, c};
     AddQuad(v, color, texture);
 }
@@ -43,11 +45,17 @@ RectTransform* Graphic::rectTransform() const {
     return r;
 }
 
-void Graphic::Awake() { RequireRect(gameObject()); }
+void Graphic::Awake() {
+    RequireRect(gameObject());
+}
 
-void Graphic::OnEnable() { PerObject<Graphic>::Add(this); }
+void Graphic::OnEnable() {
+    PerObject<Graphic>::Add(this);
+}
 
-void Graphic::OnDisable() { PerObject<Graphic>::Remove(this); }
+void Graphic::OnDisable() {
+    PerObject<Graphic>::Remove(this);
+}
 
 void Graphic::ReadGraphicFields(const nlohmann::json& f) {
     color = ReadColor(f, "color", color);
@@ -61,7 +69,9 @@ void Graphic::WriteGraphicFields(nlohmann::json& f) const {
 
 // ---- Image ----
 
-void Image::set_picture(const engine::Image* picture) { sprite = WrapPicture("picture", picture); }
+void Image::set_picture(const engine::Image* picture) {
+    sprite = WrapPicture("picture", picture);
+}
 
 Vector2 Image::nativeSize() const {
     if (!sprite) return {};
@@ -85,7 +95,8 @@ void Image::Populate(GraphicMesh& mesh, float) {
     if (sprite && sprite->texture) {
         tex = sprite->Ref();
         sprite->UVs(u0, v0, u1, v1);
-        if (preserveAspect && sprite->pixelWidth() > 0 && sprite->pixelHeight() > 0 && r.width > 0 && r.height > 0) {
+        if (preserveAspect && sprite->pixelWidth() > 0 && sprite->pixelHeight() > 0 && r.width > 0 &&
+            r.height > 0) {
             float aspect = sprite->pixelWidth() / sprite->pixelHeight();
             Vector2 pivot = rt->pivot();
             if (r.width / r.height > aspect) {
@@ -125,8 +136,8 @@ Vector2 SquareExit(Vector2 c, float angle) {
 
 }  // namespace
 
-void Image::PopulateSliced(GraphicMesh& mesh, const Rect& r, Color c, TextureRef tex, float u0, float v0, float u1,
-                           float v1) {
+void Image::PopulateSliced(GraphicMesh& mesh, const Rect& r, Color c, TextureRef tex, float u0, float v0,
+                           float u1, float v1) {
     const float pw = sprite->pixelWidth(), ph = sprite->pixelHeight();
     if (pw <= 0 || ph <= 0) return;
     float ppu = pixelsPerUnitMultiplier > 0 ? pixelsPerUnitMultiplier : 1.0f;
@@ -152,13 +163,14 @@ void Image::PopulateSliced(GraphicMesh& mesh, const Rect& r, Color c, TextureRef
         for (int i = 0; i < 3; ++i) {
             if (i == 1 && j == 1 && !fillCenter) continue;
             if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
-            mesh.AddRect({xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]}, c, tex, us[i], vs[j + 1], us[i + 1], vs[j]);
+            mesh.AddRect({xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]}, c, tex, us[i], vs[j + 1],
+                         us[i + 1], vs[j]);
         }
     }
 }
 
-void Image::PopulateFilled(GraphicMesh& mesh, const Rect& r, Color c, TextureRef tex, float u0, float v0, float u1,
-                           float v1) {
+void Image::PopulateFilled(GraphicMesh& mesh, const Rect& r, Color c, TextureRef tex, float u0, float v0,
+                           float u1, float v1) {
     float amount = Mathf::Clamp01(fillAmount);
     if (amount <= 0.0f) return;
     // Everything in unit-square coordinates (0,0 bottom-left), mapped to the rect and UVs at the end.
@@ -225,13 +237,16 @@ void Image::Deserialize(const nlohmann::json& f, SceneLoadContext&) {
     if (auto it = f.find("sprite"); it != f.end() && it->is_string()) {
         std::string name = it->get<std::string>();
         sprite = name.empty() ? nullptr : SpriteLibrary::Find(name);
-        if (!sprite && !name.empty()) LogWarning("scene file: no sprite named '" + name + "' for '" + this->name() + "'");
+        if (!sprite && !name.empty())
+            LogWarning("scene file: no sprite named '" + name + "' for '" + this->name() + "'");
     }
-    type = static_cast<Type>(ReadEnum(f, "imageType", {"Simple", "Sliced", "Filled"}, static_cast<int>(type)));
+    type =
+        static_cast<Type>(ReadEnum(f, "imageType", {"Simple", "Sliced", "Filled"}, static_cast<int>(type)));
     fillCenter = ReadBool(f, "fillCenter", fillCenter);
     pixelsPerUnitMultiplier = ReadFloat(f, "pixelsPerUnitMultiplier", pixelsPerUnitMultiplier);
-    fillMethod = static_cast<FillMethod>(ReadEnum(f, "fillMethod", {"Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"},
-                                                  static_cast<int>(fillMethod)));
+    fillMethod = static_cast<FillMethod>(
+        ReadEnum(f, "fillMethod", {"Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"},
+                 static_cast<int>(fillMethod)));
     fillOrigin = ReadInt(f, "fillOrigin", fillOrigin);
     fillClockwise = ReadBool(f, "fillClockwise", fillClockwise);
     fillAmount = Mathf::Clamp01(ReadFloat(f, "fillAmount", fillAmount));
@@ -258,24 +273,33 @@ text::TextColor ToTextColor(Color c) {
     return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }
 
-Color FromTextColor(text::TextColor c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
+Color FromTextColor(text::TextColor c) {
+    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+}
 
 namespace {
-int Column(TextAnchor a) { return static_cast<int>(a) % 3; }
-int Row(TextAnchor a) { return static_cast<int>(a) / 3; }
+int Column(TextAnchor a) {
+    return static_cast<int>(a) % 3;
+}
+int Row(TextAnchor a) {
+    return static_cast<int>(a) / 3;
+}
 }  // namespace
 
 text::TextStyle Text::Style(float pixelScale) const {
     text::TextStyle style;
     style.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * pixelScale)));
-    style.align = Column(alignment) == 0 ? text::Align::Left : (Column(alignment) == 1 ? text::Align::Center : text::Align::Right);
+    style.align = Column(alignment) == 0
+                      ? text::Align::Left
+                      : (Column(alignment) == 1 ? text::Align::Center : text::Align::Right);
     style.lineSpacing = lineSpacing;
     style.richText = richText;
     // Tags replace the colour; alpha and tint apply to every glyph afterwards.
     style.color = ToTextColor({color.r, color.g, color.b, 1.0f});
     style.maxWidth = 0;
     if (horizontalOverflow == HorizontalWrap::Wrap) {
-        if (RectTransform* rt = rectTransform()) style.maxWidth = std::max(1.0f, rt->rect().width * pixelScale);
+        if (RectTransform* rt = rectTransform())
+            style.maxWidth = std::max(1.0f, rt->rect().width * pixelScale);
     }
     return style;
 }
@@ -290,7 +314,9 @@ float Text::preferredWidth() const {
     return text::TextSystem::Shared().PreferredSize(text, style).width;
 }
 
-float Text::preferredHeight() const { return text::TextSystem::Shared().PreferredSize(text, Style(1.0f)).height; }
+float Text::preferredHeight() const {
+    return text::TextSystem::Shared().PreferredSize(text, Style(1.0f)).height;
+}
 
 void Text::Populate(GraphicMesh& mesh, float pixelScale) {
     text::TextSystem& ts = text::TextSystem::Shared();
@@ -301,7 +327,8 @@ void Text::Populate(GraphicMesh& mesh, float pixelScale) {
     Color base{color.r, color.g, color.b, 1.0f};
     if (cache_.text != text || cache_.pixelSize != style.pixelSize || cache_.maxWidth != style.maxWidth ||
         cache_.align != static_cast<int>(style.align) || cache_.lineSpacing != lineSpacing ||
-        cache_.richText != richText || !(cache_.color == base) || cache_.atlasGeneration != ts.Atlas()->Generation()) {
+        cache_.richText != richText || !(cache_.color == base) ||
+        cache_.atlasGeneration != ts.Atlas()->Generation()) {
         cache_.text = text;
         cache_.pixelSize = style.pixelSize;
         cache_.maxWidth = style.maxWidth;
@@ -319,14 +346,16 @@ void Text::Populate(GraphicMesh& mesh, float pixelScale) {
     float offX = 0;
     if (style.maxWidth <= 0) offX = (boxW - layout.width) * (Column(alignment) * 0.5f);
     float offY = (boxH - layout.height) * (Row(alignment) * 0.5f);
-    if (verticalOverflow == VerticalWrap::Truncate && layout.height > boxH + 0.5f) offY = 0;  // keep the first lines
+    if (verticalOverflow == VerticalWrap::Truncate && layout.height > boxH + 0.5f)
+        offY = 0;  // keep the first lines
     // Lines that do not fit whole are left out when truncating.
     float visibleBottom = 1e30f;
     if (verticalOverflow == VerticalWrap::Truncate && !layout.lines.empty()) {
         text::LineMetrics m = ts.Fonts()->Metrics(layout.pixelSize);
         visibleBottom = -1.0f;
         for (const text::LaidOutLine& line : layout.lines)
-            if (line.baseline + m.descender <= boxH - offY + 0.5f) visibleBottom = line.baseline + m.descender;
+            if (line.baseline + m.descender <= boxH - offY + 0.5f)
+                visibleBottom = line.baseline + m.descender;
     }
     Color multiply = tint * Color{1, 1, 1, color.a};
     for (const text::GlyphQuad& q : cache_.quads) {
@@ -345,10 +374,11 @@ void Text::Deserialize(const nlohmann::json& f, SceneLoadContext&) {
     ReadGraphicFields(f);
     text = ReadString(f, "text", text);
     fontSize = std::max(1, ReadInt(f, "fontSize", fontSize));
-    alignment = static_cast<TextAnchor>(ReadEnum(f, "alignment",
-                                                 {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                                                  "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"},
-                                                 static_cast<int>(alignment)));
+    alignment = static_cast<TextAnchor>(
+        ReadEnum(f, "alignment",
+                 {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
+                  "LowerLeft", "LowerCenter", "LowerRight"},
+                 static_cast<int>(alignment)));
     richText = ReadBool(f, "richText", richText);
     horizontalOverflow = static_cast<HorizontalWrap>(
         ReadEnum(f, "horizontalOverflow", {"Wrap", "Overflow"}, static_cast<int>(horizontalOverflow)));

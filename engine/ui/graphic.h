@@ -15,7 +15,7 @@ namespace engine::ui {
 
 // What a graphic draws, in its rectangle's local space (y up); the renderer places it on screen.
 class GraphicMesh {
-public:
+  public:
     struct Vertex {
         Vector2 position;
         Vector2 uv;  // v = 0 at the top of the picture
@@ -27,18 +27,18 @@ public:
     };
     void AddQuad(const Vertex (&v)[4], Color color, TextureRef texture = {});
     // A rectangle with UVs u0..u1 left to right and v1 (bottom) .. v0 (top).
-    void AddRect(const Rect& r, Color color, TextureRef texture = {}, float u0 = 0, float v0 = 0, float u1 = 1,
-                 float v1 = 1);
+    void AddRect(const Rect& r, Color color, TextureRef texture = {}, float u0 = 0, float v0 = 0,
+                 float u1 = 1, float v1 = 1);
     void AddTriangle(const Vertex& a, const Vertex& b, const Vertex& c, Color color, TextureRef texture = {});
     const std::vector<Quad>& quads() const { return quads_; }
     void Clear() { quads_.clear(); }
 
-private:
+  private:
     std::vector<Quad> quads_;
 };
 
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::white();
     // Pointers stop at this graphic (and reach its widget) only when set.
     bool raycastTarget = true;
@@ -53,16 +53,16 @@ public:
     // glyph size from it).
     virtual void Populate(GraphicMesh& mesh, float pixelScale) = 0;
 
-protected:
+  protected:
     void ReadGraphicFields(const nlohmann::json& fields);
     void WriteGraphicFields(nlohmann::json& fields) const;
 
-private:
+  private:
     mutable Handle<RectTransform> rect_;
 };
 
 class Image final : public ComponentT<Image, Graphic> {
-public:
+  public:
     enum class Type { Simple, Sliced, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
     // Fill origins: Horizontal Left/Right (0/1), Vertical Bottom/Top (0/1), Radial90 BottomLeft,
@@ -74,8 +74,8 @@ public:
     bool fillClockwise = true;
     float fillAmount = 1.0f;
     bool preserveAspect = false;
-    bool fillCenter = true;               // sliced: draw the middle part
-    float pixelsPerUnitMultiplier = 1.0f; // sliced: border pixels per interface unit
+    bool fillCenter = true;                // sliced: draw the middle part
+    float pixelsPerUnitMultiplier = 1.0f;  // sliced: border pixels per interface unit
 
     // Shows a picture the caller keeps alive (wrapped without copying).
     void set_picture(const engine::Image* picture);
@@ -87,17 +87,27 @@ public:
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
     void Serialize(nlohmann::json& fields) const override;
 
-private:
-    void PopulateSliced(GraphicMesh& mesh, const Rect& r, Color c, TextureRef tex, float u0, float v0, float u1,
-                        float v1);
-    void PopulateFilled(GraphicMesh& mesh, const Rect& r, Color c, TextureRef tex, float u0, float v0, float u1,
-                        float v1);
+  private:
+    void PopulateSliced(GraphicMesh& mesh, const Rect& r, Color c, TextureRef tex, float u0, float v0,
+                        float u1, float v1);
+    void PopulateFilled(GraphicMesh& mesh, const Rect& r, Color c, TextureRef tex, float u0, float v0,
+                        float u1, float v1);
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 class Text final : public ComponentT<Text, Graphic> {
-public:
+  public:
     enum class HorizontalWrap { Wrap, Overflow };
     enum class VerticalWrap { Truncate, Overflow };
 
@@ -119,7 +129,7 @@ public:
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
     void Serialize(nlohmann::json& fields) const override;
 
-private:
+  private:
     text::TextStyle Style(float pixelScale) const;
     // The last layout, kept while nothing that shapes it changes.
     struct Cache {

@@ -27,7 +27,9 @@ size_t ByteOffset(const std::string& s, int index) {
     return pos;
 }
 
-int CodePoints(const std::string& s) { return static_cast<int>(text::DecodeUtf8(s).size()); }
+int CodePoints(const std::string& s) {
+    return static_cast<int>(text::DecodeUtf8(s).size());
+}
 
 }  // namespace
 
@@ -36,9 +38,13 @@ void InputField::Awake() {
     if (!textComponent) textComponent = GetComponentInChildren<Text>(true);
 }
 
-void InputField::Start() { UpdateDisplay(); }
+void InputField::Start() {
+    UpdateDisplay();
+}
 
-int InputField::Length() const { return CodePoints(text_); }
+int InputField::Length() const {
+    return CodePoints(text_);
+}
 
 void InputField::SetTextWithoutNotify(const std::string& v) {
     std::string filtered;
@@ -74,20 +80,21 @@ std::string InputField::Filter(const std::string& typed) const {
         if (c < 0x20 || c == 0x7F) continue;  // line breaks and control characters stay out
         bool ok = true;
         switch (contentType) {
-        case ContentType::IntegerNumber:
-            ok = (c >= U'0' && c <= U'9') || (c == U'-' && at == 0 && !hasMinus);
-            break;
-        case ContentType::DecimalNumber:
-            ok = (c >= U'0' && c <= U'9') || (c == U'-' && at == 0 && !hasMinus) || (c == U'.' && !hasPoint);
-            break;
-        case ContentType::Pin:
-            ok = c >= U'0' && c <= U'9';
-            break;
-        case ContentType::Alphanumeric:
-            ok = (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
-            break;
-        default:
-            break;
+            case ContentType::IntegerNumber:
+                ok = (c >= U'0' && c <= U'9') || (c == U'-' && at == 0 && !hasMinus);
+                break;
+            case ContentType::DecimalNumber:
+                ok = (c >= U'0' && c <= U'9') || (c == U'-' && at == 0 && !hasMinus) ||
+                     (c == U'.' && !hasPoint);
+                break;
+            case ContentType::Pin:
+                ok = c >= U'0' && c <= U'9';
+                break;
+            case ContentType::Alphanumeric:
+                ok = (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+                break;
+            default:
+                break;
         }
         if (!ok) continue;
         if (c == U'-') hasMinus = true;
@@ -136,7 +143,9 @@ void InputField::OnSelect() {
     if (IsInteractable() && !readOnly) ActivateInputField();
 }
 
-void InputField::OnDeselect() { DeactivateInputField(); }
+void InputField::OnDeselect() {
+    DeactivateInputField();
+}
 
 void InputField::ActivateInputField() {
     if (focused_ || !isActiveAndEnabled()) return;
@@ -178,26 +187,39 @@ void InputField::OnUpdateSelected() {
         }
         if (e.type != EventType::Key || !e.down) continue;
         switch (e.key) {
-        case KeyCode::Backspace: Backspace(); break;
-        case KeyCode::Delete: DeleteForward(); break;
-        case KeyCode::LeftArrow: set_caretPosition(caret_ - 1); break;
-        case KeyCode::RightArrow: set_caretPosition(caret_ + 1); break;
-        case KeyCode::Home: set_caretPosition(0); break;
-        case KeyCode::End: set_caretPosition(Length()); break;
-        case KeyCode::Return:
-        case KeyCode::KeypadEnter:
-            if (input::Input::compositionString().empty()) DeactivateInputField();
-            break;
-        case KeyCode::Escape:
-            if (input::Input::compositionString().empty()) {
-                std::string before = text_;
-                text_ = original_;
-                caret_ = std::min(caret_, Length());
-                if (text_ != before) onValueChanged.Invoke(text_);
-                DeactivateInputField();
-            }
-            break;
-        default: break;
+            case KeyCode::Backspace:
+                Backspace();
+                break;
+            case KeyCode::Delete:
+                DeleteForward();
+                break;
+            case KeyCode::LeftArrow:
+                set_caretPosition(caret_ - 1);
+                break;
+            case KeyCode::RightArrow:
+                set_caretPosition(caret_ + 1);
+                break;
+            case KeyCode::Home:
+                set_caretPosition(0);
+                break;
+            case KeyCode::End:
+                set_caretPosition(Length());
+                break;
+            case KeyCode::Return:
+            case KeyCode::KeypadEnter:
+                if (input::Input::compositionString().empty()) DeactivateInputField();
+                break;
+            case KeyCode::Escape:
+                if (input::Input::compositionString().empty()) {
+                    std::string before = text_;
+                    text_ = original_;
+                    caret_ = std::min(caret_, Length());
+                    if (text_ != before) onValueChanged.Invoke(text_);
+                    DeactivateInputField();
+                }
+                break;
+            default:
+                break;
         }
     }
     UpdateDisplay();
@@ -265,7 +287,8 @@ void InputField::PlaceCaret() {
     float left = column == 0 ? r.x : (column == 1 ? r.center().x - total * 0.5f : r.xMax() - total);
     float lineHeight = ts.HasFont() ? ts.Fonts()->Metrics(style.pixelSize).lineHeight : t->fontSize * 1.2f;
     int row = static_cast<int>(t->alignment) / 3;
-    float mid = row == 0 ? r.yMax() - lineHeight * 0.5f : (row == 1 ? r.center().y : r.yMin() + lineHeight * 0.5f);
+    float mid =
+        row == 0 ? r.yMax() - lineHeight * 0.5f : (row == 1 ? r.center().y : r.yMin() + lineHeight * 0.5f);
 
     float caretX = left + widthOf(caret_ + cursorCps);
     RectTransform* cr = caret->GetComponent<RectTransform>();
@@ -307,7 +330,8 @@ void InputField::Deserialize(const nlohmann::json& f, SceneLoadContext& ctx) {
     ReadReference(f, "placeholder", ctx, gameObject(), placeholder);
     characterLimit = std::max(0, ReadInt(f, "characterLimit", characterLimit));
     contentType = static_cast<ContentType>(ReadEnum(
-        f, "contentType", {"Standard", "IntegerNumber", "DecimalNumber", "Alphanumeric", "Password", "Pin"}, static_cast<int>(contentType)));
+        f, "contentType", {"Standard", "IntegerNumber", "DecimalNumber", "Alphanumeric", "Password", "Pin"},
+        static_cast<int>(contentType)));
     readOnly = ReadBool(f, "readOnly", readOnly);
     caretColor = ReadColor(f, "caretColor", caretColor);
     caretBlinkRate = ReadFloat(f, "caretBlinkRate", caretBlinkRate);

@@ -10,11 +10,11 @@
 namespace engine::ui {
 
 class InputField final : public ComponentT<InputField, Selectable> {
-public:
+  public:
     enum class ContentType { Standard, IntegerNumber, DecimalNumber, Alphanumeric, Password, Pin };
 
-    Handle<Text> textComponent;  // shows the text (rich text is switched off on it)
-    Handle<Graphic> placeholder; // shown while the text is empty
+    Handle<Text> textComponent;   // shows the text (rich text is switched off on it)
+    Handle<Graphic> placeholder;  // shown while the text is empty
     Event<std::string> onValueChanged;
     Event<std::string> onEndEdit;
     int characterLimit = 0;  // 0: no limit
@@ -45,7 +45,7 @@ public:
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
     void RemapReferences(const CloneMap& map) override;
 
-private:
+  private:
     // Keeps what the text may hold; returns the accepted part of `typed`.
     std::string Filter(const std::string& typed) const;
     void Insert(const std::string& typed);

@@ -12,8 +12,12 @@
 namespace engine::ui {
 
 namespace {
-Vector2 Lerp2(Vector2 a, Vector2 b, Vector2 t) { return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y}; }
-Vector2 Mul(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
+Vector2 Lerp2(Vector2 a, Vector2 b, Vector2 t) {
+    return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y};
+}
+Vector2 Mul(Vector2 a, Vector2 b) {
+    return {a.x * b.x, a.y * b.y};
+}
 }  // namespace
 
 RectTransform* RectTransform::parentRect() const {
@@ -107,9 +111,13 @@ void RectTransform::set_sizeDelta(Vector2 v) {
     ApplyLayout();
 }
 
-Vector2 RectTransform::offsetMin() const { return anchoredPosition() - Mul(sizeDelta_, pivot_); }
+Vector2 RectTransform::offsetMin() const {
+    return anchoredPosition() - Mul(sizeDelta_, pivot_);
+}
 
-Vector2 RectTransform::offsetMax() const { return anchoredPosition() + Mul(sizeDelta_, Vector2{1, 1} - pivot_); }
+Vector2 RectTransform::offsetMax() const {
+    return anchoredPosition() + Mul(sizeDelta_, Vector2{1, 1} - pivot_);
+}
 
 void RectTransform::StretchToParent(Vector2 offMin, Vector2 offMax) {
     Adopt();
@@ -123,7 +131,8 @@ void RectTransform::StretchToParent(Vector2 offMin, Vector2 offMax) {
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     Adopt();
     float parentSize = 0;
-    if (const RectTransform* p = parentRect()) parentSize = axis == Axis::Horizontal ? p->rect().width : p->rect().height;
+    if (const RectTransform* p = parentRect())
+        parentSize = axis == Axis::Horizontal ? p->rect().width : p->rect().height;
     if (axis == Axis::Horizontal)
         sizeDelta_.x = size - parentSize * (anchorMax_.x - anchorMin_.x);
     else

@@ -28,7 +28,7 @@ struct Rect {
 };
 
 class RectTransform final : public ComponentT<RectTransform> {
-public:
+  public:
     enum class Axis { Horizontal, Vertical };
 
     Vector2 anchorMin() const { return anchorMin_; }
@@ -69,7 +69,7 @@ public:
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
     void Serialize(nlohmann::json& fields) const override;
 
-private:
+  private:
     Vector2 AnchorReference() const;
     void Adopt() const;
 

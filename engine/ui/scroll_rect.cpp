@@ -16,7 +16,8 @@ namespace {
 
 float RubberDelta(float overStretching, float viewSize) {
     if (viewSize <= 0) return 0;
-    return (1 - 1 / (std::fabs(overStretching) * 0.55f / viewSize + 1)) * viewSize * Mathf::Sign(overStretching);
+    return (1 - 1 / (std::fabs(overStretching) * 0.55f / viewSize + 1)) * viewSize *
+           Mathf::Sign(overStretching);
 }
 
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
@@ -35,8 +36,12 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
     return out;
 }
 
-float Axis(Vector2 v, int i) { return i == 0 ? v.x : v.y; }
-void SetAxis(Vector2& v, int i, float f) { (i == 0 ? v.x : v.y) = f; }
+float Axis(Vector2 v, int i) {
+    return i == 0 ? v.x : v.y;
+}
+void SetAxis(Vector2& v, int i, float f) {
+    (i == 0 ? v.x : v.y) = f;
+}
 
 }  // namespace
 
@@ -45,7 +50,9 @@ RectTransform* ScrollRect::View() const {
     return GetComponent<RectTransform>();
 }
 
-void ScrollRect::Awake() { RequireRect(gameObject()); }
+void ScrollRect::Awake() {
+    RequireRect(gameObject());
+}
 
 void ScrollRect::EnsureMask() {
     RectTransform* v = View();
@@ -145,7 +152,9 @@ void ScrollRect::OnDrag(const PointerEventData& e) {
     SetContentPosition(pos);
 }
 
-void ScrollRect::OnEndDrag(const PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnEndDrag(const PointerEventData&) {
+    dragging_ = false;
+}
 
 void ScrollRect::OnScroll(const PointerEventData& e) {
     if (!content) return;

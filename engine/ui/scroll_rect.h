@@ -10,7 +10,7 @@
 namespace engine::ui {
 
 class ScrollRect final : public ComponentT<ScrollRect>, public PointerReceiver, public UiTicker {
-public:
+  public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
     Handle<RectTransform> content;
@@ -48,7 +48,7 @@ public:
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
     void RemapReferences(const CloneMap& map) override;
 
-private:
+  private:
     struct Bounds {
         Vector2 min, max;
         Vector2 size() const { return max - min; }

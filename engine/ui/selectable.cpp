@@ -14,7 +14,9 @@ namespace engine::ui {
 
 namespace {
 
-Color ReadColorField(const nlohmann::json& f, const char* key, Color fallback) { return ReadColor(f, key, fallback); }
+Color ReadColorField(const nlohmann::json& f, const char* key, Color fallback) {
+    return ReadColor(f, key, fallback);
+}
 
 SpriteRef ReadSprite(const nlohmann::json& f, const char* key, SpriteRef current) {
     auto it = f.find(key);
@@ -30,9 +32,13 @@ SpriteRef ReadSprite(const nlohmann::json& f, const char* key, SpriteRef current
 
 // ---- Selectable ----
 
-void Selectable::set_interactable(bool v) { interactable_ = v; }
+void Selectable::set_interactable(bool v) {
+    interactable_ = v;
+}
 
-bool Selectable::IsInteractable() const { return interactable_ && GroupsAllowInteraction(gameObject()); }
+bool Selectable::IsInteractable() const {
+    return interactable_ && GroupsAllowInteraction(gameObject());
+}
 
 Selectable::State Selectable::currentState() const {
     if (!IsInteractable()) return State::Disabled;
@@ -41,7 +47,9 @@ Selectable::State Selectable::currentState() const {
     return State::Normal;
 }
 
-unsigned Selectable::PointerEventMask() const { return kPointerEnter | kPointerExit | kPointerDown | kPointerUp | kSelect; }
+unsigned Selectable::PointerEventMask() const {
+    return kPointerEnter | kPointerExit | kPointerDown | kPointerUp | kSelect;
+}
 
 void Selectable::Awake() {
     RequireRect(gameObject());
@@ -60,9 +68,13 @@ void Selectable::OnDisable() {
     ApplyState(true);
 }
 
-void Selectable::OnPointerEnter(const PointerEventData&) { ++pointerInside_; }
+void Selectable::OnPointerEnter(const PointerEventData&) {
+    ++pointerInside_;
+}
 
-void Selectable::OnPointerExit(const PointerEventData&) { pointerInside_ = std::max(0, pointerInside_ - 1); }
+void Selectable::OnPointerExit(const PointerEventData&) {
+    pointerInside_ = std::max(0, pointerInside_ - 1);
+}
 
 void Selectable::OnPointerDown(const PointerEventData&) {
     if (!IsInteractable()) return;
@@ -70,7 +82,9 @@ void Selectable::OnPointerDown(const PointerEventData&) {
     if (EventSystem* es = EventSystem::current()) es->SetSelectedGameObject(gameObject());
 }
 
-void Selectable::OnPointerUp(const PointerEventData&) { pointerDown_ = false; }
+void Selectable::OnPointerUp(const PointerEventData&) {
+    pointerDown_ = false;
+}
 
 void Selectable::ApplyState(bool instant) {
     State s = currentState();
@@ -79,11 +93,20 @@ void Selectable::ApplyState(bool instant) {
     if (transition == Transition::ColorTint && g) {
         Color c = colors.normalColor;
         switch (s) {
-        case State::Highlighted: c = colors.highlightedColor; break;
-        case State::Pressed: c = colors.pressedColor; break;
-        case State::Selected: c = colors.selectedColor; break;
-        case State::Disabled: c = colors.disabledColor; break;
-        default: break;
+            case State::Highlighted:
+                c = colors.highlightedColor;
+                break;
+            case State::Pressed:
+                c = colors.pressedColor;
+                break;
+            case State::Selected:
+                c = colors.selectedColor;
+                break;
+            case State::Disabled:
+                c = colors.disabledColor;
+                break;
+            default:
+                break;
         }
         c = c * colors.colorMultiplier;
         tintFrom_ = g->tint;
@@ -118,11 +141,14 @@ void Selectable::UiTick(float dt) {
     }
 }
 
-void Selectable::RemapReferences(const CloneMap& map) { map.Remap(targetGraphic); }
+void Selectable::RemapReferences(const CloneMap& map) {
+    map.Remap(targetGraphic);
+}
 
 void Selectable::ReadSelectableFields(const nlohmann::json& f, SceneLoadContext& ctx) {
     interactable_ = ReadBool(f, "interactable", interactable_);
-    transition = static_cast<Transition>(ReadEnum(f, "transition", {"None", "ColorTint", "SpriteSwap"}, static_cast<int>(transition)));
+    transition = static_cast<Transition>(
+        ReadEnum(f, "transition", {"None", "ColorTint", "SpriteSwap"}, static_cast<int>(transition)));
     ReadReference(f, "targetGraphic", ctx, gameObject(), targetGraphic);
     if (auto it = f.find("colors"); it != f.end() && it->is_object()) {
         const nlohmann::json& c = *it;
@@ -156,7 +182,9 @@ void Button::OnPointerUp(const PointerEventData& e) {
     onRelease.Invoke();
 }
 
-void Button::OnPointerClick(const PointerEventData&) { Press(); }
+void Button::OnPointerClick(const PointerEventData&) {
+    Press();
+}
 
 void Button::Press() {
     if (!isActiveAndEnabled() || !IsInteractable()) return;
@@ -202,9 +230,13 @@ void Toggle::Set(bool v, bool notify) {
     if (notify) onValueChanged.Invoke(v);
 }
 
-void Toggle::set_isOn(bool v) { Set(v, true); }
+void Toggle::set_isOn(bool v) {
+    Set(v, true);
+}
 
-void Toggle::SetIsOnWithoutNotify(bool v) { Set(v, false); }
+void Toggle::SetIsOnWithoutNotify(bool v) {
+    Set(v, false);
+}
 
 void Toggle::set_group(ToggleGroup* g) {
     if (ToggleGroup* old = group_.get()) old->Unregister(this);
@@ -273,7 +305,9 @@ void ToggleGroup::TurnedOn(Toggle* on) {
     }
 }
 
-bool ToggleGroup::AnyTogglesOn() const { return !ActiveToggles().empty(); }
+bool ToggleGroup::AnyTogglesOn() const {
+    return !ActiveToggles().empty();
+}
 
 std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
     std::vector<Toggle*> out;
@@ -315,8 +349,12 @@ void Slider::Set(float v, bool notify) {
     if (notify) onValueChanged.Invoke(v);
 }
 
-void Slider::set_value(float v) { Set(v, true); }
-void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+void Slider::set_value(float v) {
+    Set(v, true);
+}
+void Slider::SetValueWithoutNotify(float v) {
+    Set(v, false);
+}
 
 void Slider::set_minValue(float v) {
     min_ = v;
@@ -336,7 +374,9 @@ float Slider::normalizedValue() const {
     return Mathf::InverseLerp(min_, max_, value_);
 }
 
-void Slider::set_normalizedValue(float v) { set_value(Mathf::LerpUnclamped(min_, max_, Mathf::Clamp01(v))); }
+void Slider::set_normalizedValue(float v) {
+    set_value(Mathf::LerpUnclamped(min_, max_, Mathf::Clamp01(v)));
+}
 
 void Slider::UpdateVisuals() {
     float n = normalizedValue();
@@ -374,7 +414,9 @@ void Slider::UpdateVisuals() {
     }
 }
 
-void Slider::Start() { UpdateVisuals(); }
+void Slider::Start() {
+    UpdateVisuals();
+}
 
 void Slider::DragTo(Vector2 screen) {
     RectTransform* area = nullptr;
@@ -388,7 +430,8 @@ void Slider::DragTo(Vector2 screen) {
     Rect r = area->rect();
     bool horizontal = direction == Direction::LeftToRight || direction == Direction::RightToLeft;
     bool reverse = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
-    float n = horizontal ? (r.width > 0 ? (local.x - r.x) / r.width : 0) : (r.height > 0 ? (local.y - r.y) / r.height : 0);
+    float n = horizontal ? (r.width > 0 ? (local.x - r.x) / r.width : 0)
+                         : (r.height > 0 ? (local.y - r.y) / r.height : 0);
     n = Mathf::Clamp01(n);
     if (reverse) n = 1 - n;
     set_normalizedValue(n);
@@ -409,8 +452,9 @@ void Slider::Deserialize(const nlohmann::json& f, SceneLoadContext& ctx) {
     ReadSelectableFields(f, ctx);
     ReadReference(f, "fillRect", ctx, gameObject(), fillRect);
     ReadReference(f, "handleRect", ctx, gameObject(), handleRect);
-    direction = static_cast<Direction>(
-        ReadEnum(f, "direction", {"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"}, static_cast<int>(direction)));
+    direction = static_cast<Direction>(ReadEnum(f, "direction",
+                                                {"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"},
+                                                static_cast<int>(direction)));
     min_ = ReadFloat(f, "minValue", min_);
     max_ = ReadFloat(f, "maxValue", max_);
     whole_ = ReadBool(f, "wholeNumbers", whole_);

@@ -22,7 +22,7 @@ struct ColorBlock {
 };
 
 class Selectable : public Component, public PointerReceiver, public UiTicker {
-public:
+  public:
     enum class Transition { None, ColorTint, SpriteSwap };
     enum class State { Normal, Highlighted, Pressed, Selected, Disabled };
 
@@ -51,12 +51,12 @@ public:
     void UiTick(float dt) override;
     void RemapReferences(const CloneMap& map) override;
 
-protected:
+  protected:
     void ReadSelectableFields(const nlohmann::json& fields, SceneLoadContext& ctx);
     // Shows the current state at once (no fade).
     void ApplyState(bool instant);
 
-private:
+  private:
     bool interactable_ = true;
     int pointerInside_ = 0;
     bool pointerDown_ = false;
@@ -69,7 +69,7 @@ private:
 };
 
 class Button final : public ComponentT<Button, Selectable> {
-public:
+  public:
     Event<> onClick;
     // Press and release of a pointer on the button (while interactable).
     Event<> onPress;
@@ -84,14 +84,14 @@ public:
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
     void RemapReferences(const CloneMap& map) override;
 
-private:
+  private:
     bool pressed_ = false;
 };
 
 class ToggleGroup;
 
 class Toggle final : public ComponentT<Toggle, Selectable> {
-public:
+  public:
     Event<bool> onValueChanged;
     Handle<Graphic> graphic;  // the check mark: shown while on
 
@@ -108,7 +108,7 @@ public:
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
     void RemapReferences(const CloneMap& map) override;
 
-private:
+  private:
     friend class ToggleGroup;
     void Set(bool v, bool notify);
     void ShowGraphic();
@@ -118,14 +118,14 @@ private:
 
 // At most one toggle of the group is on (exactly one unless switching all off is allowed).
 class ToggleGroup final : public ComponentT<ToggleGroup> {
-public:
+  public:
     bool allowSwitchOff = false;
     bool AnyTogglesOn() const;
     std::vector<Toggle*> ActiveToggles() const;
     void SetAllTogglesOff();
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
 
-private:
+  private:
     friend class Toggle;
     void Register(Toggle* t);
     void Unregister(Toggle* t);
@@ -134,7 +134,7 @@ private:
 };
 
 class Slider final : public ComponentT<Slider, Selectable> {
-public:
+  public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
     Event<float> onValueChanged;
@@ -162,7 +162,7 @@ public:
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
     void RemapReferences(const CloneMap& map) override;
 
-private:
+  private:
     float Clamp(float v) const;
     void Set(float v, bool notify);
     void UpdateVisuals();

@@ -33,7 +33,8 @@ SpriteRef MakeSprite(std::string name, std::shared_ptr<const engine::Image> text
 
 SpriteRef WrapPicture(std::string name, const engine::Image* picture) {
     if (!picture) return nullptr;
-    return MakeSprite(std::move(name), std::shared_ptr<const engine::Image>(picture, [](const engine::Image*) {}));
+    return MakeSprite(std::move(name),
+                      std::shared_ptr<const engine::Image>(picture, [](const engine::Image*) {}));
 }
 
 namespace {
@@ -48,7 +49,9 @@ SpriteRef SpriteLibrary::Add(SpriteRef sprite) {
     return sprite;
 }
 
-SpriteRef SpriteLibrary::Add(const std::string& name, engine::Image image) { return Add(MakeSprite(name, std::move(image))); }
+SpriteRef SpriteLibrary::Add(const std::string& name, engine::Image image) {
+    return Add(MakeSprite(name, std::move(image)));
+}
 
 SpriteLibrary::Resolver& TheResolver() {
     static SpriteLibrary::Resolver r;
@@ -64,8 +67,12 @@ SpriteRef SpriteLibrary::Find(std::string_view name) {
     return s;
 }
 
-void SpriteLibrary::SetResolver(Resolver resolver) { TheResolver() = std::move(resolver); }
+void SpriteLibrary::SetResolver(Resolver resolver) {
+    TheResolver() = std::move(resolver);
+}
 
-void SpriteLibrary::Clear() { Library().clear(); }
+void SpriteLibrary::Clear() {
+    Library().clear();
+}
 
 }  // namespace engine::ui

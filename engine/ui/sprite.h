@@ -22,8 +22,12 @@ struct Sprite {
 
     bool hasBorder() const { return borderLeft > 0 || borderBottom > 0 || borderRight > 0 || borderTop > 0; }
 
-    float pixelWidth() const { return static_cast<float>(width > 0 ? width : (texture ? texture->width : 0)); }
-    float pixelHeight() const { return static_cast<float>(height > 0 ? height : (texture ? texture->height : 0)); }
+    float pixelWidth() const {
+        return static_cast<float>(width > 0 ? width : (texture ? texture->width : 0));
+    }
+    float pixelHeight() const {
+        return static_cast<float>(height > 0 ? height : (texture ? texture->height : 0));
+    }
     TextureRef Ref() const { return {texture.get(), textureId, 0}; }
     // UVs of the part (v = 0 at the top).
     void UVs(float& u0, float& v0, float& u1, float& v1) const;
@@ -39,7 +43,7 @@ SpriteRef MakeSprite(std::string name, std::shared_ptr<const engine::Image> text
 SpriteRef WrapPicture(std::string name, const engine::Image* picture);
 
 class SpriteLibrary {
-public:
+  public:
     // Registers (or replaces) a sprite by name and returns it.
     static SpriteRef Add(SpriteRef sprite);
     static SpriteRef Add(const std::string& name, engine::Image image);

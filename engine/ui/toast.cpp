@@ -26,7 +26,9 @@ float Opacity(const ToastView& t) {
 
 }  // namespace
 
-void SetToastProvider(ToastProvider provider) { Provider() = std::move(provider); }
+void SetToastProvider(ToastProvider provider) {
+    Provider() = std::move(provider);
+}
 
 void DrawToasts(DrawList& list, int w, int h) {
     if (Provider()) DrawToasts(list, w, h, Provider()());
@@ -65,7 +67,8 @@ void DrawToasts(DrawList& list, int w, int h, const std::vector<ToastView>& toas
                 q.v[1] = {g.x0, g.y0, g.u0, g.v0};
                 q.v[2] = {g.x1, g.y0, g.u1, g.v0};
                 q.v[3] = {g.x1, g.y1, g.u1, g.v1};
-                q.color = {g.color.r / 255.0f, g.color.g / 255.0f, g.color.b / 255.0f, g.color.a / 255.0f * a};
+                q.color = {g.color.r / 255.0f, g.color.g / 255.0f, g.color.b / 255.0f,
+                           g.color.a / 255.0f * a};
                 q.texture = AtlasPageRef(g.page);
                 quads.push_back(q);
             }

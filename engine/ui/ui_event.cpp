@@ -14,7 +14,8 @@ namespace {
 bool Truthy(const MessageArg& a) {
     if (std::holds_alternative<int>(a)) return std::get<int>(a) != 0;
     if (std::holds_alternative<float>(a)) return std::get<float>(a) != 0.0f;
-    if (std::holds_alternative<std::string>(a)) return std::get<std::string>(a) == "true" || std::get<std::string>(a) == "True";
+    if (std::holds_alternative<std::string>(a))
+        return std::get<std::string>(a) == "true" || std::get<std::string>(a) == "True";
     return false;
 }
 
@@ -90,7 +91,8 @@ GameObject* ResolvePath(SceneLoadContext& ctx, GameObject* self, std::string_vie
     if (path.starts_with("./")) {
         if (!self) return nullptr;
         Transform* t = self->transform()->Find(path.substr(2));
-        if (!t) LogWarning("scene file: no object at '" + std::string(path) + "' below '" + self->name() + "'");
+        if (!t)
+            LogWarning("scene file: no object at '" + std::string(path) + "' below '" + self->name() + "'");
         return t ? t->gameObject() : nullptr;
     }
     return ctx.FindObject(path);

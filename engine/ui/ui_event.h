@@ -30,7 +30,7 @@ struct PersistentCall {
     std::string component;   // registered type name; empty: every component that has the method
     std::string method;      // "SetActive" without a component switches the target object itself
     MessageArg arg;
-    bool dynamic = false;    // pass the event's own value instead of `arg`
+    bool dynamic = false;  // pass the event's own value instead of `arg`
 };
 
 // Runs the calls in order. `value` is the event's own value (for dynamic calls).
@@ -40,11 +40,21 @@ std::vector<PersistentCall> ReadPersistentCalls(const nlohmann::json& fields, st
                                                 SceneLoadContext& ctx, GameObject* self);
 void RemapCalls(std::vector<PersistentCall>& calls, const CloneMap& map);
 
-inline MessageArg ToMessageArg() { return {}; }
-inline MessageArg ToMessageArg(bool v) { return v ? 1 : 0; }
-inline MessageArg ToMessageArg(int v) { return v; }
-inline MessageArg ToMessageArg(float v) { return v; }
-inline MessageArg ToMessageArg(const std::string& v) { return v; }
+inline MessageArg ToMessageArg() {
+    return {};
+}
+inline MessageArg ToMessageArg(bool v) {
+    return v ? 1 : 0;
+}
+inline MessageArg ToMessageArg(int v) {
+    return v;
+}
+inline MessageArg ToMessageArg(float v) {
+    return v;
+}
+inline MessageArg ToMessageArg(const std::string& v) {
+    return v;
+}
 template <class T>
 MessageArg ToMessageArg(const T&) {
     return {};
@@ -52,7 +62,7 @@ MessageArg ToMessageArg(const T&) {
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Listener = std::function<void(Args...)>;
 
     Event() = default;
@@ -67,7 +77,9 @@ public:
         listeners_.push_back({++lastId_, std::move(fn)});
         return lastId_;
     }
-    void RemoveListener(int id) { std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; }); }
+    void RemoveListener(int id) {
+        std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
+    }
     void RemoveAllListeners() { listeners_.clear(); }
     int listenerCount() const { return static_cast<int>(listeners_.size()); }
 
@@ -83,7 +95,7 @@ public:
 
     std::vector<PersistentCall> persistent;
 
-private:
+  private:
     struct Entry {
         int id;
         Listener fn;
@@ -109,8 +121,8 @@ T* ResolveComponent(SceneLoadContext& ctx, GameObject* self, std::string_view pa
 bool ReadPathField(const nlohmann::json& fields, std::string_view key, std::string& path);
 // Reads a path field and resolves it; keeps `current` when the field is absent.
 template <class T>
-void ReadReference(const nlohmann::json& fields, std::string_view key, SceneLoadContext& ctx, GameObject* self,
-                   Handle<T>& current) {
+void ReadReference(const nlohmann::json& fields, std::string_view key, SceneLoadContext& ctx,
+                   GameObject* self, Handle<T>& current) {
     std::string path;
     if (ReadPathField(fields, key, path)) current = ResolveComponent<T>(ctx, self, path);
 }

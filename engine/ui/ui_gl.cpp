@@ -31,7 +31,7 @@ std::unordered_map<const engine::Image*, Uploaded>& UploadedPictures() {
 }
 
 class ScreenSync final : public System {
-public:
+  public:
     void BeginFrame() override {
         input::Input::state().set_cursorLocked(Screen::cursorLocked());
         SetScreenSize(Screen::width(), Screen::height());
@@ -77,7 +77,8 @@ void DrawWithRenderer(const DrawList& list, render::Draw2D& draw) {
 
 void SyncWithScreen() {
     input::InstallCore();
-    if (!Engine::Get().GetSystem<ScreenSync>()) Engine::Get().AddSystem(std::make_unique<ScreenSync>(), input::kInputPriority + 1);
+    if (!Engine::Get().GetSystem<ScreenSync>())
+        Engine::Get().AddSystem(std::make_unique<ScreenSync>(), input::kInputPriority + 1);
     // Locking through the input locks the screen's cursor, so the two never disagree.
     input::PlatformHooks hooks;
     hooks.setRelativeMouse = [](bool on) { Screen::SetCursorLocked(on); };

@@ -11,7 +11,7 @@ namespace engine::ui {
 
 template <class T>
 class PerObject {
-public:
+  public:
     static void Add(T* c) {
         auto& list = Map()[c->gameObject()];
         std::erase_if(list, [](const Handle<T>& h) { return !h; });
@@ -41,7 +41,7 @@ public:
         return found;
     }
 
-private:
+  private:
     static std::unordered_map<const GameObject*, std::vector<Handle<T>>>& Map() {
         static std::unordered_map<const GameObject*, std::vector<Handle<T>>> m;
         return m;

@@ -62,10 +62,12 @@ void Visit(Transform* t, const Matrix4x4& parentMatrix, VisitState s, bool isBat
     if (!isBatchRoot) {
         if (Canvas* c = PerObject<Canvas>::First(go); c && c->overrideSorting) return;  // its own batch
     }
-    const Matrix4x4 m = parentMatrix * Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+    const Matrix4x4 m =
+        parentMatrix * Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
     ApplyGroups(go, s);
     PerObject<Graphic>::ForEach(go, [&](Graphic& g) {
-        if (!g.lifeState().destroying) out.push_back({&g, s.alpha, s.clipped, s.clip, s.raycastable, order, m});
+        if (!g.lifeState().destroying)
+            out.push_back({&g, s.alpha, s.clipped, s.clip, s.raycastable, order, m});
     });
     if (PerObject<RectMask2D>::First(go)) {
         if (auto* r = go->GetComponent<RectTransform>()) {
@@ -85,14 +87,19 @@ std::vector<GraphicVisit> CollectGraphics() {
     for (Canvas* c : Canvas::SortedCanvases()) {
         VisitState s = c->isRootCanvas() ? VisitState{} : StateAbove(c->transform());
         Transform* parent = c->transform()->parent();
-        Visit(c->transform(), parent ? parent->localToWorldMatrix() : Matrix4x4::Identity(), s, true, c->sortingOrder, out);
+        Visit(c->transform(), parent ? parent->localToWorldMatrix() : Matrix4x4::Identity(), s, true,
+              c->sortingOrder, out);
     }
     return out;
 }
 
-float PixelScale(const Matrix4x4& m) { return std::sqrt(m.at(0, 0) * m.at(0, 0) + m.at(1, 0) * m.at(1, 0)); }
+float PixelScale(const Matrix4x4& m) {
+    return std::sqrt(m.at(0, 0) * m.at(0, 0) + m.at(1, 0) * m.at(1, 0));
+}
 
-float PixelScale(const Transform* t) { return PixelScale(t->localToWorldMatrix()); }
+float PixelScale(const Transform* t) {
+    return PixelScale(t->localToWorldMatrix());
+}
 
 bool ScreenToLocal(const Matrix4x4& m, Vector2 screen, Vector2& local) {
     // A flat rectangle: solve the 2x2 part, so a zero z scale does not break the inverse.

@@ -10,12 +10,12 @@ namespace engine::ui {
 
 struct GraphicVisit {
     Graphic* graphic = nullptr;
-    float alpha = 1.0f;        // fade groups above it
-    bool clipped = false;      // inside a mask
-    Rect clip;                 // the mask's rectangle in screen pixels (y up)
-    bool raycastable = true;   // no group above lets pointers through
-    int canvasOrder = 0;       // sorting order of its canvas
-    Matrix4x4 localToWorld;    // of the graphic's object, at the time of the walk
+    float alpha = 1.0f;       // fade groups above it
+    bool clipped = false;     // inside a mask
+    Rect clip;                // the mask's rectangle in screen pixels (y up)
+    bool raycastable = true;  // no group above lets pointers through
+    int canvasOrder = 0;      // sorting order of its canvas
+    Matrix4x4 localToWorld;   // of the graphic's object, at the time of the walk
 };
 
 // Every enabled graphic under an active canvas, bottom first. Lays nothing out: call

@@ -82,7 +82,8 @@ TEST(InputScriptTest, ABadLineIsReportedWithItsLineNumber) {
 TEST(InputScriptTest, EventsArriveInTheirFrame) {
     engine::Engine::Reset();
     InstallCore();
-    auto script = InputScript::Parse("at 0.5s key down W\nat frame 3 key down R\nat 0s key down Q\nat 1s quit\n", "t");
+    auto script =
+        InputScript::Parse("at 0.5s key down W\nat frame 3 key down R\nat 0s key down Q\nat 1s quit\n", "t");
     ASSERT_TRUE(script);
     engine::Engine::Get().AddSystem(std::make_unique<InputScriptSystem>(*script), kScriptPriority);
     int wFrame = -1, rFrame = -1, qFrame = -1, frame = 0;

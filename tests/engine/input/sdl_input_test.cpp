@@ -11,7 +11,7 @@ namespace {
 using namespace engine::input;
 
 class SdlInputTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Input::state().Reset(); }
     void TearDown() override { Input::state().Reset(); }
     SdlViewport viewport{1280, 720, 2560, 1440};  // a high-DPI window

@@ -19,7 +19,7 @@ using engine::input::TouchButton;
 using engine::input::TouchPad;
 
 class TouchControlsTest : public UiTest {
-protected:
+  protected:
     // The movement joystick in the lower-left corner: centre (150, 150), radius 100.
     Joystick* MakeJoystick() {
         GameObject* go = Rect(canvasObject, "MoveJoystck", {150, 150}, {200, 200}, {0, 0});
@@ -244,11 +244,12 @@ TEST_F(TouchControlsTest, ButtonsAnswerToTouchesKeysMouseAndScripts) {
 
 // Records what the game would read every frame.
 class AxisRecorder final : public engine::ComponentT<AxisRecorder> {
-public:
+  public:
     std::vector<float> values;
     Joystick* stick = nullptr;
     void Update() override {
-        for (const char* a : {"Horizontal", "Vertical", "Horizontal_Shot", "Vertical_Shot"}) values.push_back(Input::GetAxis(a));
+        for (const char* a : {"Horizontal", "Vertical", "Horizontal_Shot", "Vertical_Shot"})
+            values.push_back(Input::GetAxis(a));
         values.push_back(Input::GetButton("FireButton") ? 1.0f : 0.0f);
         values.push_back(stick->direction().x);
         values.push_back(engine::Random::Range(0.0f, 1.0f));

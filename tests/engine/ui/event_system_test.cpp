@@ -18,17 +18,19 @@ using engine::ui::Image;
 
 // A game component (not a PointerReceiver) that registers the events it takes.
 class PointerLog final : public engine::ComponentT<PointerLog> {
-public:
+  public:
     std::vector<std::string> events;
     void OnPointerEnter(const engine::PointerEventData&) override { events.push_back("enter"); }
     void OnPointerExit(const engine::PointerEventData&) override { events.push_back("exit"); }
-    void OnPointerDown(const engine::PointerEventData& e) override { events.push_back("down" + std::to_string(e.pointerId)); }
+    void OnPointerDown(const engine::PointerEventData& e) override {
+        events.push_back("down" + std::to_string(e.pointerId));
+    }
     void OnPointerUp(const engine::PointerEventData&) override { events.push_back("up"); }
     void OnPointerClick(const engine::PointerEventData&) override { events.push_back("click"); }
 };
 
 class EventSystemTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         engine::ui::AcceptPointerEvents<PointerLog>(engine::ui::kPointerDown | engine::ui::kPointerUp |

@@ -33,7 +33,8 @@ TEST(CanvasScalerTest, ScaleWithScreenSizeMatchesHandValues) {
     };
     for (const ScaleCase& c : cases) {
         float s = CanvasScaler::ScaleWithScreen({c.sw, c.sh}, {c.rw, c.rh}, c.mode, c.match);
-        EXPECT_NEAR(s, c.expected, 1e-5f) << c.sw << "x" << c.sh << " ref " << c.rw << "x" << c.rh << " match " << c.match;
+        EXPECT_NEAR(s, c.expected, 1e-5f)
+            << c.sw << "x" << c.sh << " ref " << c.rw << "x" << c.rh << " match " << c.match;
     }
 }
 

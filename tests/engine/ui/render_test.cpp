@@ -41,7 +41,7 @@ struct FillCase {
     int origin;
     bool clockwise;
     float amount;
-    float litShare;  // of the 100 x 100 square
+    float litShare;      // of the 100 x 100 square
     int probeX, probeY;  // a pixel (image rows top down) that must be lit
 };
 
@@ -51,10 +51,11 @@ TEST_F(RenderTest, FillsCoverTheirShareOfTheRectangle) {
         {M::Horizontal, 0, true, 0.5f, 0.5f, 360, 300},
         {M::Horizontal, 1, true, 0.25f, 0.25f, 440, 300},
         {M::Vertical, 0, true, 0.3f, 0.3f, 400, 340},
-        {M::Radial360, 0, true, 0.25f, 0.25f, 370, 330},  // from the bottom, clockwise: the lower-left quarter
-        {M::Radial360, 2, false, 0.5f, 0.5f, 360, 300},   // from the top, counter-clockwise: the left half
-        {M::Radial180, 0, true, 0.5f, 0.5f, 360, 280},    // around the bottom edge, from the left
-        {M::Radial90, 0, true, 0.5f, 0.5f, 360, 290},     // around the bottom-left corner, from the top
+        {M::Radial360, 0, true, 0.25f, 0.25f, 370,
+         330},                                           // from the bottom, clockwise: the lower-left quarter
+        {M::Radial360, 2, false, 0.5f, 0.5f, 360, 300},  // from the top, counter-clockwise: the left half
+        {M::Radial180, 0, true, 0.5f, 0.5f, 360, 280},   // around the bottom edge, from the left
+        {M::Radial90, 0, true, 0.5f, 0.5f, 360, 290},    // around the bottom-left corner, from the top
         {M::Radial360, 0, true, 1.0f, 1.0f, 440, 260},
         {M::Radial360, 0, true, 0.0f, 0.0f, -1, -1},
     };
@@ -67,7 +68,8 @@ TEST_F(RenderTest, FillsCoverTheirShareOfTheRectangle) {
         img->fillClockwise = c.clockwise;
         img->fillAmount = c.amount;
         engine::Image out = Draw();
-        EXPECT_NEAR(CountLit(out) / 10000.0f, c.litShare, 0.02f) << static_cast<int>(c.method) << " " << c.amount;
+        EXPECT_NEAR(CountLit(out) / 10000.0f, c.litShare, 0.02f)
+            << static_cast<int>(c.method) << " " << c.amount;
         if (c.probeX >= 0) {
             EXPECT_GT(out.GetPixel(c.probeX, c.probeY).a, 0.5f) << static_cast<int>(c.method);
         }
@@ -100,7 +102,8 @@ TEST_F(RenderTest, SlicedImagesKeepTheirBordersUnstretched) {
     int asked = 0;
     SpriteLibrary::SetResolver([&](std::string_view name) {
         ++asked;
-        return name == "Crosshair_0_2" ? MakeSprite("Crosshair_0_2", engine::Image(8, 8, Color::white())) : nullptr;
+        return name == "Crosshair_0_2" ? MakeSprite("Crosshair_0_2", engine::Image(8, 8, Color::white()))
+                                       : nullptr;
     });
     EXPECT_TRUE(SpriteLibrary::Find("Crosshair_0_2"));
     EXPECT_EQ(SpriteLibrary::Find("Crosshair_0_2"), SpriteLibrary::Find("Crosshair_0_2"));

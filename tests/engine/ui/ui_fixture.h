@@ -25,7 +25,7 @@ using engine::input::Input;
 using engine::input::InputEvent;
 
 class UiTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::Engine::Reset();
         engine::input::Install();

@@ -13,14 +13,16 @@
 #include "engine/ui/ui_gl.h"
 #include "engine/window/window.h"
 
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
 
 namespace {
 
 using namespace engine;
 
 class UiGlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Engine::Reset();
         WindowOptions o;

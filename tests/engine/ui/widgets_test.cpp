@@ -33,7 +33,8 @@ TEST_F(WidgetsTest, ToggleGroupKeepsOneOn) {
         auto* t = go->AddComponent<Toggle>();
         t->SetIsOnWithoutNotify(i == 0);
         t->set_group(group);
-        t->onValueChanged.AddListener([&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
+        t->onValueChanged.AddListener(
+            [&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
         toggles.push_back(t);
     }
     Tap({520, 300});  // the third
@@ -169,7 +170,7 @@ TEST_F(WidgetsTest, NumberFieldsKeepOnlyWhatTheyAccept) {
 
 // A component of the game that a button in a scene file calls by name.
 class MenuLogic final : public engine::ComponentT<MenuLogic> {
-public:
+  public:
     int cancels = 0;
     float lastValue = -1;
     void Cancel() { ++cancels; }
@@ -226,7 +227,8 @@ TEST_F(WidgetsTest, ACopyOfAWidgetPointsAtItsOwnParts) {
     row->GetComponent<Button>()->onClick.AddListener([&runtime] { ++runtime; });
     GameObject* copy = engine::Instantiate(row, row->transform()->parent());
     auto* copySlider = copy->GetComponent<Slider>();
-    EXPECT_EQ(copySlider->fillRect.get(), copy->transform()->Find("Fill")->gameObject()->GetComponent<RectTransform>());
+    EXPECT_EQ(copySlider->fillRect.get(),
+              copy->transform()->Find("Fill")->gameObject()->GetComponent<RectTransform>());
     copySlider->set_value(1.0f);
     EXPECT_FLOAT_EQ(copySlider->fillRect->anchorMax().x, 1.0f);
     EXPECT_FLOAT_EQ(row->GetComponent<Slider>()->fillRect->anchorMax().x, 0.5f);
