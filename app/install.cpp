@@ -1,12 +1,16 @@
 #include "app/install.h"
 
 #include <memory>
+#include <stdexcept>
 
 #include "engine/anim/anim_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/config/paths.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
+#include "engine/input/input_script.h"
+#include "engine/input/install.h"
+#include "engine/input/sdl_input.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/physics.h"
 #include "engine/render/components.h"
@@ -18,6 +22,11 @@
 #include "match/maploader/map_loader.h"
 #include "match/maploader/map_scene.h"
 #include "match/mapvisuals/map_visuals.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/install.h"
+#include "engine/ui/toast.h"
+#include "engine/ui/ui_gl.h"
+#include "engine/window/window.h"
 #include "platform/device/desktop_device.h"
 
 namespace skirmish {
@@ -82,8 +91,30 @@ void InstallGame(const engine::app::Options& options) {
     match::RegisterBundleComponents();
     RegisterMapViews();
     engine::AssetBundle::SetSceneBuilder(BuildBundledMap);
+
+    engine::input::Install();
+    engine::ui::Install();
+    engine::ui::SyncWithScreen();
+    engine::ui::SetToastProvider([] {
+        std::vector<engine::ui::ToastView> views;
+        for (const auto& t : platform::Desktop().ActiveToasts()) {
+            float total = platform::DesktopDevice::kToastSeconds;
+            views.push_back({t.text, total - t.remaining, total});
+        }
+        return views;
+    });
+    platform::SetRumbleHandler([] { engine::input::RumbleGamepads(); });
+    engine::app::AddWindowHook([] {
+        auto* window = engine::Window::Current();
+        auto* renderer = engine::render::RenderSystem::Current();
+        if (window && renderer) engine::ui::AttachToWindow(*window, *renderer);
+    });
 }
 
-void SetupRun(const engine::app::Options& /*options*/) {}
+void SetupRun(const engine::app::Options& options) {
+    if (!options.inputScript.empty() && !engine::input::PlayScript(options.inputScript)) {
+        throw std::runtime_error("cannot run the input script " + options.inputScript);
+    }
+}
 
 }  // namespace skirmish
