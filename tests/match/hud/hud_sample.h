@@ -1,0 +1,112 @@
+#pragma once
+// Sample values and states for pictures of the in-match interface (the preview tools): what a
+// match fills in (score, clock, weapon, a few kills) and the panels it opens.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "engine/core/gameobject.h"
+#include "engine/ui/graphic.h"
+#include "match/hud/hud_kit.h"
+#include "match/hud/hud_paths.h"
+
+namespace hudsample {
+
+using engine::GameObject;
+
+inline GameObject* At(GameObject* ui, std::string_view path) {
+    engine::Transform* t = ui->transform()->Find(path);
+    if (!t) std::fprintf(stderr, "no object at %.*s\n", static_cast<int>(path.size()), path.data());
+    return t ? t->gameObject() : nullptr;
+}
+
+inline void SetText(GameObject* ui, std::string_view path, const std::string& text) {
+    if (GameObject* go = At(ui, path))
+        if (auto* t = go->GetComponent<engine::ui::Text>()) t->text = text;
+}
+
+inline void SetPicture(GameObject* ui, std::string_view path, const std::string& sprite) {
+    if (GameObject* go = At(ui, path))
+        if (auto* img = go->GetComponent<engine::ui::Image>()) img->sprite = hud::Sprite(sprite);
+}
+
+inline void Show(GameObject* ui, std::string_view path, bool on = true) {
+    if (GameObject* go = At(ui, path)) go->SetActive(on);
+}
+
+// A kill-feed row like the weapon code's: killer, weapon, victim.
+inline void FeedRow(hud::HudKit& kit, GameObject* content, const std::string& killer,
+                    const std::string& weapon, const std::string& victim, bool ownKill) {
+    GameObject* row = kit.Node(content, "KillRecordItme", hud::at::kCentre, {0, 0}, {560, 48});
+    kit.Panel(row, hud::colour::kPanelSoft);
+    kit.TextNode(row, "Text_0", killer, 28, ownKill ? hud::colour::kFriend : hud::colour::kCream,
+                 engine::ui::TextAnchor::MiddleRight, hud::at::kCentre, {-110, 0}, {220, 44}, {1, 0.5f});
+    kit.Picture(kit.Node(row, "WeaponUpImage", hud::at::kCentre, {0, 0}, {120, 40}), "Silhouette_" + weapon);
+    kit.TextNode(row, "Text_1", victim, 28, ownKill ? hud::colour::kCream : hud::colour::kFriend,
+                 engine::ui::TextAnchor::MiddleLeft, hud::at::kCentre, {70, 0}, {220, 44}, {0, 0.5f});
+}
+
+inline void FillSample(GameObject* ui) {
+    hud::HudKit kit(*ui->scene());
+    SetText(ui, hud::kKillText0, "12");
+    SetText(ui, hud::kKillText1, "9");
+    SetText(ui, hud::kKillText3, "杀敌40");
+    SetText(ui, hud::kTimeText0, "08");
+    SetText(ui, hud::kTimeText1, "41");
+    Show(ui, hud::kTeamBannerBL, false);
+    SetText(ui, hud::kIMEIText, "860000000000001");
+    SetText(ui, hud::kMapName, "集装箱区");
+    SetText(ui, hud::kWeaponText, "M4A1-S");
+    SetText(ui, hud::kAmmoMainText, "30");
+    SetText(ui, hud::kAmmoMinorText, "90");
+    SetPicture(ui, hud::kWeaponUI, "Silhouette_M4A1-S");
+    const char* loadout[] = {"M4A1-S", "沙漠之鹰-QT", "尼泊尔军刀", "Grenade"};
+    for (int i = 0; i < 4; ++i) SetPicture(ui, hud::kSelectStrip[i], std::string("Silhouette_") + loadout[i]);
+    SetText(ui, hud::kCrossHairName, "夜玫瑰");
+    Show(ui, hud::kOpenBagUI);
+    GameObject* content = At(ui, hud::kKillRecordContent);
+    FeedRow(kit, content, "刀锋", "AK47", "灵狐者", false);
+    FeedRow(kit, content, "玩家", "M4A1-S", "猎狐者", true);
+    FeedRow(kit, content, "新奥摩", "AWM", "夜玫瑰", false);
+    GameObject* icons = At(ui, hud::kKillDisplay);
+    for (int i = 0; i < 4; ++i)
+        kit.Picture(kit.Node(icons, "KillDisplayItme", hud::at::kCentre, {0, 0}, {44, 44}),
+                    i == 0 ? "KillDisplay_0" : "KillDisplay_1");
+    Show(ui, hud::kKillIcon);
+    SetPicture(ui, hud::kKillIcon, "KillIcon_2");
+}
+
+inline void ApplyState(GameObject* ui, const std::string& state) {
+    if (state == "menu")
+        Show(ui, hud::kEcsUI);
+    else if (state == "options")
+        Show(ui, hud::kOptionUI);
+    else if (state == "bag")
+        Show(ui, hud::kBagUI);
+    else if (state == "win")
+        Show(ui, hud::kEndWinText);
+    else if (state == "lose")
+        Show(ui, hud::kEndLoseText);
+    else if (state == "scope")
+        Show(ui, hud::kSniperImage), Show(ui, hud::kCrossHair, false);
+    else if (state == "flash")
+        Show(ui, hud::kFlashbangFX);
+    else if (state == "assist")
+        Show(ui, hud::kOP), Show(ui, hud::kDebugPanel);
+    else if (state == "editor") {
+        Show(ui, hud::kUserTouchPanel);
+        Show(ui, hud::kTouchBackground);
+    } else if (state == "death") {
+        Show(ui, hud::kDeathBack);
+        SetText(ui, hud::kDeathKillTexts[0], "新斯沃特");
+        SetPicture(ui, hud::kDeathWeapon, "Silhouette_AK47");
+        SetText(ui, hud::kDeathKillTexts[1], "灵狐者");
+        SetText(ui, hud::kDeathKillTexts[2], "猎狐者-X");
+        for (std::string_view hidden : {hud::kMinmap, hud::kPlayerUI, hud::kCrossHair, hud::kWeaponDown})
+            Show(ui, hidden, false);
+    } else {
+        std::fprintf(stderr, "unknown state %s\n", state.c_str());
+    }
+}
+
+}  // namespace hudsample
