@@ -1,0 +1,245 @@
+#pragma once
+// Where everything sits on a soldier: the object paths, layers, masks and authored values of the
+// soldier template "Soldier" and of the visible models "<model><team>Model" (soldier_templates.h).
+// Paths are relative to the object they are looked up under (the soldier, a skeleton root or a
+// model root) and are meant for Transform::Find.
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace soldier {
+
+// ---- Template names ------------------------------------------------------------------------
+
+inline constexpr const char* kSoldierTemplate = "Soldier";
+inline constexpr std::array<const char*, 8> kModelNames = {"刀锋",   "夜玫瑰", "新奥摩", "新斯沃特",
+                                                           "新赛斯", "灵狐者", "猎狐者", "猎狐者-X"};
+inline constexpr std::array<const char*, 2> kTeams = {"GR", "BL"};
+// The models drawn with a woman's build ("夜玫瑰", "灵狐者", "猎狐者", "猎狐者-X").
+bool IsWomanModel(std::string_view model);
+// model + team + "Model", e.g. "刀锋GRModel": the builder name of a visible model.
+std::string ModelTemplateName(std::string_view model, std::string_view team);
+
+// ---- Layers ----------------------------------------------------------------------------------
+
+inline constexpr int kSoldierLayer = 15;     // the soldier root and its plain children: in no shot,
+                                             // probe or camera-stop mask
+inline constexpr int kFirstPersonLayer = 0;  // the user's own model in first person
+inline constexpr int kFirstPersonWeaponLayer = 8;
+inline constexpr int kModelLayer = 9;           // visible soldier models (and the outline box)
+inline constexpr int kWallLayer = 10;           // thin walls; the aim assist does nothing on them
+inline constexpr int kMinimapMarkerLayer = 11;  // minimap marker sprites, seen by the marker camera
+inline constexpr int kAimAssistLayer = 12;      // the soldiers' aim-assist target spheres
+inline constexpr int kHitLayerGR = 13;
+inline constexpr int kHitLayerBL = 14;
+
+constexpr int LayerBit(int layer) {
+    return 1 << layer;
+}
+
+// Culling masks of the template's cameras.
+inline constexpr unsigned kMainCameraMask =
+    ~(unsigned(LayerBit(kFirstPersonWeaponLayer)) | unsigned(LayerBit(kMinimapMarkerLayer)) |
+      unsigned(LayerBit(kAimAssistLayer)));
+inline constexpr unsigned kWeaponCameraMask = LayerBit(kFirstPersonWeaponLayer);
+inline constexpr unsigned kSeeThroughCameraMask = LayerBit(kModelLayer);  // "Camera/CameraTS"
+inline constexpr unsigned kMinimapCameraMask =
+    ~(unsigned(LayerBit(2)) | unsigned(LayerBit(kFirstPersonWeaponLayer)) | unsigned(LayerBit(kModelLayer)) |
+      unsigned(LayerBit(kMinimapMarkerLayer)) | unsigned(LayerBit(kAimAssistLayer)) |
+      unsigned(LayerBit(kHitLayerGR)) | unsigned(LayerBit(kHitLayerBL)) | unsigned(LayerBit(kSoldierLayer)));
+inline constexpr unsigned kMinimapMarkerCameraMask = LayerBit(kMinimapMarkerLayer);
+
+// Authored masks handed to the behaviour components.
+inline constexpr int kLevelLayers = LayerBit(0) | LayerBit(kWallLayer);
+inline constexpr int kShotMask = kLevelLayers;  // the session adds the enemy's hit layer
+inline constexpr int kNameProbeMask = kLevelLayers | LayerBit(kHitLayerGR) | LayerBit(kHitLayerBL);
+inline constexpr int kAimAssistMask = LayerBit(kWallLayer) | LayerBit(kAimAssistLayer);
+inline constexpr int kThirdPersonCameraStopMask = kLevelLayers;  // PlayerMove.is3PLayerMask
+
+// Render targets of the minimap cameras (engine::render::RenderTexture::Named).
+inline constexpr const char* kMinimapTexture = "MinmapTexture";
+inline constexpr const char* kMinimapMarkerTexture = "MinmapPointTexture";
+
+// ---- The soldier template ------------------------------------------------------------------
+//
+// Root "Soldier": tag "Player", layer kSoldierLayer, feet at the origin, facing +Z. Engine
+// components: CharacterController (kStandingHeight, kRadius, centre (0, kStandingHeight / 2, 0)),
+// NavMeshAgent (switched off), NavMeshObstacle, AudioListener, and a trigger SphereCollider of
+// radius kSenseRadius through which a bot notices hit boxes. Behaviour components by name:
+// "PlayerMove", "WeaponBAG", "PlayerSound", "AimAssist", "Option".
+
+inline constexpr float kStandingHeight = 2.05f;
+inline constexpr float kCrouchHeight = 1.0f;
+inline constexpr float kRadius = 0.4f;
+inline constexpr float kEyeHeight = 1.6f;
+inline constexpr float kSenseRadius = 15.0f;
+
+inline constexpr const char* kFpCam = "fpCam";              // head pivot (pitch)
+inline constexpr const char* kMainCamera = "fpCam/Camera";  // tag "MainCamera"; carries a "HitBox"
+inline constexpr const char* kSeeThroughCamera = "fpCam/Camera/CameraTS";  // inactive; draws layer 9
+inline constexpr const char* kNameProbe = "fpCam/Muzzle_static";
+// The weapon camera sits at the eye but outside fpCam, so fpCam can be handed to a teammate and
+// come back to it. Its child "Camera" draws only the first-person weapon layer, above the main
+// camera, and carries the ColorCurves, VignetteAndChromaticAberration and Bloom effects (off).
+inline constexpr const char* kWeaponCamera = "WeaponCamera";
+inline constexpr const char* kWeaponCameraCamera = "WeaponCamera/Camera";
+// The first-person weapon holder: "WeaponFrame" lives here.
+inline constexpr const char* kWeaponRoot = "1PWeapon";
+inline constexpr const char* kMuzzle = "1PWeapon/Muzzle";
+inline constexpr const char* kMuzzleFlash = "1PWeapon/WeaponGunfireSprite";  // inactive billboard
+inline constexpr const char* kWeaponSound = "WeaponSound";                   // AudioSource
+inline constexpr const char* kWeaponSound1 = "WeaponSound_1";                // AudioSource
+inline constexpr const char* kHitFx = "HitFx";                               // inactive; blood effect
+inline constexpr const char* kMinimapCamera = "MinmapCamera";
+inline constexpr const char* kMinimapMarkerCamera = "MinmapPointCamera";
+inline constexpr const char* kMinimapMarker = "MinmanPoint";  // own marker sprite, layer 11
+inline constexpr const char* kPointLookat = "PointLookat";
+inline constexpr const char* kEspBox = "EspBox";  // inactive outline sprite, layer 9
+inline constexpr const char* kDamageLookat = "DamageLookat";
+inline constexpr const char* kWeapon3PPoint = "Weapon3PPoint";
+inline constexpr const char* kPlayerModelHolder = "PlayerModel";  // empty; the frame looks it up
+inline constexpr const char* kAimAssistTarget = "AimAssist";      // sphere on kAimAssistLayer
+inline constexpr const char* kVoiceSource = "PlayerSoundAudio";
+inline constexpr const char* kFootSource = "PlayerSoundFoot";
+inline constexpr const char* kSkeleton = "HitBoxAnimation";
+
+// Authored transforms. The visible model and the hit-box skeleton hang from the soldier as an
+// imported model does: lifted, tipped by 89.98021 degrees about x and scaled; their "Scene Root"
+// undoes that, so every bone below is in metres and upright.
+inline constexpr float kModelHeight = 0.21f;  // local y of both skeleton roots
+inline constexpr float kModelTiltX = 89.98021f;
+inline constexpr float kModelScale = 0.4152516f;
+inline constexpr float kWeaponRootY = 0.869f;
+inline constexpr float kWeaponRootZ = 0.55f;
+inline constexpr float kWeaponRootX = 0.064f;  // left-hand placement until the frame starts
+inline constexpr float kWeaponRootScale = 2.458765f;
+inline constexpr float kMinimapCameraHeight = 60.0f;
+inline constexpr float kMinimapSize = 30.0f;  // half the height of the minimap view, metres
+inline constexpr float kMinimapMarkerHeight = 30.0f;
+
+// Movement tuning handed to PlayerMove (per physics step, as its rules read them).
+inline constexpr float kPlayerSpeed = 1.0f;
+inline constexpr float kGravity = 0.8f;
+inline constexpr float kFriction = 0.8f;
+inline constexpr int kStartHP = 100;
+
+// ---- Bones ---------------------------------------------------------------------------------
+//
+// Both the hit-box skeleton and every visible model carry this tree below their root:
+//   Scene Root / M-bone / 上半身BOX / M-bone Spine / M-bone Spine1 / M-bone Neck /
+//     M-bone Head, M-bone L|R Clavicle / M-bone L|R UpperArm / M-bone L|R Forearm / M-bone L|R Hand
+//   Scene Root / M-bone / 下半身BOX / M-bone L|R Thigh / M-bone L|R Calf / M-bone L|R Foot
+// Rest frames: "M-bone" is turned 90 degrees to the right of the soldier (its x points back, y up,
+// z right). 上半身BOX and 下半身BOX stand at local Euler (-90, 90, 0): x points left, y forward,
+// z up, so turning the upper body about its local x pitches it with the view, and the lower-body
+// angles of the stick table turn the legs. Every bone below the two boxes rests in the soldier's
+// own frame (x right, y up, z forward); a third-person weapon under the right hand with no local
+// rotation points its barrel (+Z) forward in the rifle poses.
+
+inline constexpr const char* kSceneRoot = "Scene Root";
+inline constexpr const char* kHips = "Scene Root/M-bone";
+inline constexpr const char* kUpperBody = "Scene Root/M-bone/上半身BOX";
+inline constexpr const char* kLowerBody = "Scene Root/M-bone/下半身BOX";
+inline constexpr const char* kSpine = "Scene Root/M-bone/上半身BOX/M-bone Spine";
+inline constexpr const char* kSpine1 = "Scene Root/M-bone/上半身BOX/M-bone Spine/M-bone Spine1";
+inline constexpr const char* kNeck = "Scene Root/M-bone/上半身BOX/M-bone Spine/M-bone Spine1/M-bone Neck";
+inline constexpr const char* kHead =
+    "Scene Root/M-bone/上半身BOX/M-bone Spine/M-bone Spine1/M-bone Neck/M-bone Head";
+inline constexpr const char* kRightHand =
+    "Scene Root/M-bone/上半身BOX/M-bone Spine/M-bone Spine1/M-bone Neck/M-bone R Clavicle/M-bone R UpperArm/"
+    "M-bone R Forearm/M-bone R Hand";
+inline constexpr const char* kLeftHand =
+    "Scene Root/M-bone/上半身BOX/M-bone Spine/M-bone Spine1/M-bone Neck/M-bone L Clavicle/M-bone L UpperArm/"
+    "M-bone L Forearm/M-bone L Hand";
+inline constexpr const char* kLeftFoot =
+    "Scene Root/M-bone/下半身BOX/M-bone L Thigh/M-bone L Calf/M-bone L Foot";
+inline constexpr const char* kRightFoot =
+    "Scene Root/M-bone/下半身BOX/M-bone R Thigh/M-bone R Calf/M-bone R Foot";
+
+// The three bones the visible model's "ThirdHit" swings (about their local y: a twist).
+inline constexpr std::array<const char*, 3> kFlinchBones = {kSpine, kSpine1, kNeck};
+
+// ---- Hit colliders -------------------------------------------------------------------------
+//
+// Each is its own object under a bone of the hit-box skeleton: tag "HitBox", layer 13 until the
+// controller puts it on its team's layer, a solid CapsuleCollider, a kinematic Rigidbody and a
+// "HitBox" component with the fields below (Move: the soldier). PlayerMove.Hit holds them in this
+// order; element 1, the chest, is the reference body collider.
+
+struct HitBoxSpec {
+    const char* name;   // object name
+    const char* bone;   // bone path below the skeleton root
+    bool isHand;        // the head box
+    int damage;         // HitBox.Damiage: hit points added to every hit
+    const char* death;  // HitBox.DeadAnimation
+    float centerY;      // capsule centre along the bone's y, metres
+    float radius;
+    float height;  // caps included, along the bone's y
+};
+
+inline constexpr std::array<HitBoxSpec, 11> kHitBoxes = {{
+    {"Hit_Head", kHead, true, 60, "Dead_Head", 0.09f, 0.13f, 0.32f},
+    {"Hit_Chest", kSpine1, false, 15, "Dead_Body", 0.05f, 0.19f, 0.44f},
+    {"Hit_Belly", kSpine, false, 10, "Dead_Body", 0.08f, 0.17f, 0.4f},
+    {"Hit_L_UpperArm",
+     "Scene Root/M-bone/上半身BOX/M-bone Spine/M-bone Spine1/M-bone Neck/M-bone L Clavicle/M-bone L UpperArm",
+     false, 5, "Dead_Body", -0.14f, 0.065f, 0.34f},
+    {"Hit_L_Forearm",
+     "Scene Root/M-bone/上半身BOX/M-bone Spine/M-bone Spine1/M-bone Neck/M-bone L Clavicle/M-bone L "
+     "UpperArm/M-bone L Forearm",
+     false, 3, "Dead_Body", -0.16f, 0.055f, 0.4f},
+    {"Hit_R_UpperArm",
+     "Scene Root/M-bone/上半身BOX/M-bone Spine/M-bone Spine1/M-bone Neck/M-bone R Clavicle/M-bone R UpperArm",
+     false, 5, "Dead_Body", -0.14f, 0.065f, 0.34f},
+    {"Hit_R_Forearm",
+     "Scene Root/M-bone/上半身BOX/M-bone Spine/M-bone Spine1/M-bone Neck/M-bone R Clavicle/M-bone R "
+     "UpperArm/M-bone R Forearm",
+     false, 3, "Dead_Body", -0.16f, 0.055f, 0.4f},
+    {"Hit_L_Thigh", "Scene Root/M-bone/下半身BOX/M-bone L Thigh", false, 5, "Dead_Leg", -0.21f, 0.095f,
+     0.52f},
+    {"Hit_L_Calf", "Scene Root/M-bone/下半身BOX/M-bone L Thigh/M-bone L Calf", false, 3, "Dead_Leg", -0.25f,
+     0.075f, 0.54f},
+    {"Hit_R_Thigh", "Scene Root/M-bone/下半身BOX/M-bone R Thigh", false, 5, "Dead_Leg", -0.21f, 0.095f,
+     0.52f},
+    {"Hit_R_Calf", "Scene Root/M-bone/下半身BOX/M-bone R Thigh/M-bone R Calf", false, 3, "Dead_Leg", -0.25f,
+     0.075f, 0.54f},
+}};
+inline constexpr int kReferenceHitBox = 1;
+// Path of a hit collider from the soldier root.
+std::string HitBoxPath(const HitBoxSpec& box);
+
+// ---- Animator states (content/anim/soldier.json, controller "Soldier") ----------------------
+
+inline constexpr const char* kController = "Soldier";
+inline constexpr int kDeathLayer = 0;
+inline constexpr int kUpperLayer = 1;
+inline constexpr int kLowerLayer = 2;
+
+inline constexpr std::array<const char*, 4> kDeathStates = {"Dead_Body", "Dead_Head", "Dead_Leg",
+                                                            "Dead_Grenade"};
+inline constexpr const char* kGrenadeDeath = "Dead_Grenade";
+
+// Upper body by weapon kind, for the weapon records' Weapon3PUpAnimation_Idle / _Shot / _Reload /
+// _Attack_Kinfe fields. Shots, reloads, attacks and throws fall back to their kind's idle.
+inline constexpr std::array<const char*, 12> kUpperStates = {
+    "Rifle_Idle", "Rifle_Shot",   "Rifle_Reload", "Pistol_Idle", "Pistol_Shot",  "Pistol_Reload",
+    "Knife_Idle", "Knife_Attack", "Knife_Slash",  "Knife_Stab",  "Grenade_Idle", "Grenade_Throw"};
+
+// Lower body and hips. Quirk kept from the stick table: the crouched step to the right plays
+// "Woman_Ctrl_Left", so that clip steps to the right and "Woman_Ctrl_Right" to the left.
+inline constexpr std::array<const char*, 12> kLowerStates = {
+    "Woman_Idle",      "Woman_Run_Up",     "Woman_Run_Down", "Woman_Run_Left",
+    "Woman_Run_Right", "Woman_Ctrl_Idle",  "Woman_Ctrl_Up",  "Woman_Ctrl_Down",
+    "Woman_Ctrl_Left", "Woman_Ctrl_Right", "Woman_Jump",     "Bot_Jump"};
+
+// ---- Pictures and clips named in the template's fields ---------------------------------------
+
+// PlayerMove.sprite: own marker dead, own marker alive, map point dead, map point alive.
+inline constexpr std::array<const char*, 4> kMarkerSprites = {"Minimap_Self_Dead", "Minimap_Self",
+                                                              "Minimap_Mate_Dead", "Minimap_Mate"};
+// PlayerSound.FootClip_Metal (every map but the transport ships) and FootClip_ysc (the ships).
+inline constexpr const char* kFootClipPrefix = "Foot_Plain_";
+inline constexpr const char* kShipFootClipPrefix = "Foot_Metal_";
+inline constexpr int kFootClipCount = 8;
+
+}  // namespace soldier
