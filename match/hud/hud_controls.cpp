@@ -169,12 +169,12 @@ void BuildTouchControls(HudKit& kit, GameObject* ui) {
     };
     const Placement cluster[] = {
         {"SquatButton", {-100, 110}, 140, "Touch_Crouch", ""},
-        {"JumpButton", {-100, 480}, 150, "Touch_Jump", ""},
+        {"JumpButton", {-100, 330}, 150, "Touch_Jump", ""},
         {"FireButton", {-300, 280}, 230, "Touch_Fire", ""},
         {"FastSelectButton", {-300, 520}, 110, "Touch_WeaponSelect", ""},
         {"ReloadButton", {-500, 450}, 130, "Touch_Reload", ""},
-        {"GiveUpButton", {-95, 640}, 100, "Hud_RoundButton", "丢弃"},
-        {"PaintButton", {-95, 760}, 100, "Hud_RoundButton", "喷漆"},
+        {"GiveUpButton", {-100, 510}, 100, "Hud_RoundButton", "丢弃"},
+        {"PaintButton", {-100, 630}, 100, "Hud_RoundButton", "喷漆"},
         {"MeleeType", {-520, 250}, 120, "Touch_Melee", ""},
     };
     for (const Placement& p : cluster) {

@@ -81,15 +81,15 @@ void BuildScoreBar(HudKit& kit, GameObject* ui) {
 // Two rows of eight soldier icons, the user's team left of the centre and the other team right;
 // slot 1 of each row sits nearest the centre, so the icons that go out first are the outer ones.
 void BuildBombRows(HudKit& kit, GameObject* ui) {
-    GameObject* panel = kit.Node(ui, "BPUpMuber", at::kTop, {0, -134}, {720, 46}, at::kTop);
+    GameObject* panel = kit.Node(ui, "BPUpMuber", at::kTop, {0, -134}, {630, 44}, at::kTop);
     kit.Rounded(panel, colour::kPanelSoft);
     nlohmann::json rows[2] = {nlohmann::json::array(), nlohmann::json::array()};
     const char* rowNames[] = {"UIList01", "UIList02"};
     for (int side = 0; side < 2; ++side) {
         GameObject* row = kit.Fill(panel, rowNames[side]);
         for (int slot = 0; slot <= 8; ++slot) {
-            float x = (side == 0 ? -1.0f : 1.0f) * (48.0f + (slot - 1) * 40.0f);
-            GameObject* icon = kit.Node(row, std::to_string(slot), at::kCentre, {x, 0}, {36, 36});
+            float x = (side == 0 ? -1.0f : 1.0f) * (44.0f + (slot - 1) * 36.0f);
+            GameObject* icon = kit.Node(row, std::to_string(slot), at::kCentre, {x, 0}, {32, 32});
             kit.Picture(icon, "Team_Empty");
             if (slot == 0) icon->InitActiveSelf(false);  // the rows count from 1
             rows[side].push_back(HudKit::PathOf(icon));
@@ -119,16 +119,16 @@ void BuildMinimap(HudKit& kit, GameObject* ui) {
 }
 
 void BuildKillFeed(HudKit& kit, GameObject* ui) {
-    GameObject* feed = kit.Node(ui, "KillRecord", at::kTopRight, {-24, -24}, {620, 236}, at::kTopRight);
+    GameObject* feed = kit.Node(ui, "KillRecord", at::kTopRight, {-24, -24}, {480, 236}, at::kTopRight);
     GameObject* viewport = kit.Fill(feed, "Viewport");
     viewport->AddComponent<engine::ui::RectMask2D>();
-    GameObject* content = kit.Node(viewport, "Content", at::kTopRight, {0, 0}, {620, 236}, at::kTopRight);
+    GameObject* content = kit.Node(viewport, "Content", at::kTopRight, {0, 0}, {480, 236}, at::kTopRight);
     auto* stack = content->AddComponent<HudStack>();
     stack->vertical = true;
     stack->cross = 1.0f;
     stack->spacing = 6.0f;
 
-    GameObject* row = kit.Node(ui, "KillDisplay", at::kTop, {0, -188}, {900, 52}, at::kTop);
+    GameObject* row = kit.Node(ui, "KillDisplay", at::kTop, {0, -188}, {560, 52}, at::kTop);
     auto* icons = row->AddComponent<HudStack>();
     icons->vertical = false;
     icons->centre = true;
@@ -170,18 +170,18 @@ void BuildMatchInfo(HudKit& kit, GameObject* ui) {
                                    at::kTopLeft, {340, -24}, {180, 30}, at::kTopLeft);
     fps->AddComponent<HudFpsLabel>();
     GameObject* lowQuality =
-        kit.TextNode(ui, "低画质模式", "低画质模式", 22, colour::kAccent, TextAnchor::MiddleRight,
-                     at::kTopRight, {-24, -270}, {240, 30}, at::kTopRight);
+        kit.TextNode(ui, "低画质模式", "低画质模式", 22, colour::kAccent, TextAnchor::MiddleLeft,
+                     at::kTopLeft, {340, -58}, {180, 30}, at::kTopLeft);
     lowQuality->InitActiveSelf(false);
 }
 
 void BuildCombatCentre(HudKit& kit, GameObject* ui) {
     kit.Picture(kit.Node(ui, "CrossHair", at::kCentre, {0, 0}, {128, 128}), "Crosshair_0_2",
                 colour::kCrosshair);
-    kit.TextNode(ui, "CrossHairName", "", 30, colour::kEnemy, TextAnchor::MiddleCenter, at::kCentre,
-                 {0, -100}, {560, 40});
+    kit.TextNode(ui, "CrossHairName", "", 30, colour::kEnemy, TextAnchor::MiddleCenter, at::kCentre, {0, 96},
+                 {560, 40});
 
-    GameObject* icons = kit.Node(ui, "KillIcon", at::kCentre, {0, -260}, {200, 200});
+    GameObject* icons = kit.Node(ui, "KillIcon", at::kCentre, {0, -200}, {200, 200});
     // The streak bursts lie behind the icon: a ring that opens and fades each time one is restarted.
     for (int k = 1; k <= 8; ++k) {
         std::string name = k == 8 ? "Kill_Max" : "Kill_" + std::to_string(k);

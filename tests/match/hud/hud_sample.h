@@ -37,13 +37,13 @@ inline void Show(GameObject* ui, std::string_view path, bool on = true) {
 // A kill-feed row like the weapon code's: killer, weapon, victim.
 inline void FeedRow(hud::HudKit& kit, GameObject* content, const std::string& killer,
                     const std::string& weapon, const std::string& victim, bool ownKill) {
-    GameObject* row = kit.Node(content, "KillRecordItme", hud::at::kCentre, {0, 0}, {560, 48});
+    GameObject* row = kit.Node(content, "KillRecordItme", hud::at::kCentre, {0, 0}, {470, 48});
     kit.Panel(row, hud::colour::kPanelSoft);
     kit.TextNode(row, "Text_0", killer, 28, ownKill ? hud::colour::kFriend : hud::colour::kCream,
-                 engine::ui::TextAnchor::MiddleRight, hud::at::kCentre, {-110, 0}, {220, 44}, {1, 0.5f});
-    kit.Picture(kit.Node(row, "WeaponUpImage", hud::at::kCentre, {0, 0}, {120, 40}), "Silhouette_" + weapon);
+                 engine::ui::TextAnchor::MiddleRight, hud::at::kCentre, {-75, 0}, {170, 44}, {1, 0.5f});
+    kit.Picture(kit.Node(row, "WeaponUpImage", hud::at::kCentre, {0, 0}, {110, 38}), "Silhouette_" + weapon);
     kit.TextNode(row, "Text_1", victim, 28, ownKill ? hud::colour::kCream : hud::colour::kFriend,
-                 engine::ui::TextAnchor::MiddleLeft, hud::at::kCentre, {70, 0}, {220, 44}, {0, 0.5f});
+                 engine::ui::TextAnchor::MiddleLeft, hud::at::kCentre, {75, 0}, {170, 44}, {0, 0.5f});
 }
 
 inline void FillSample(GameObject* ui) {
@@ -96,6 +96,14 @@ inline void ApplyState(GameObject* ui, const std::string& state) {
     else if (state == "editor") {
         Show(ui, hud::kUserTouchPanel);
         Show(ui, hud::kTouchBackground);
+    } else if (state == "bomb") {
+        // Three of the user's team and two of the others alive, as the bomb-mode panel shows them.
+        Show(ui, hud::kBPUpMuber);
+        for (int slot = 1; slot <= 8; ++slot) {
+            std::string n = std::to_string(slot);
+            SetPicture(ui, "BPUpMuber/UIList01/" + n, slot <= 3 ? "Team_GR" : "Team_Empty");
+            SetPicture(ui, "BPUpMuber/UIList02/" + n, slot <= 2 ? "Team_BL" : "Team_Empty");
+        }
     } else if (state == "death") {
         Show(ui, hud::kDeathBack);
         SetText(ui, hud::kDeathKillTexts[0], "新斯沃特");

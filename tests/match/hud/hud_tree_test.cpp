@@ -92,6 +92,9 @@ TEST_F(HudTreeTest, PanelsStartHiddenOrShownAsTheMatchExpects) {
             EXPECT_FALSE(go->activeSelf()) << p.path << " should start hidden";
         }
     }
+    // Panels whose own components show and hide them stay hidden while those are unknown.
+    for (std::string_view path : {hud::kBPUpMuber, hud::kHelpInGame, hud::kUnlockDialog})
+        EXPECT_FALSE(At(path)->activeSelf()) << path;
     // What the match shows from the first frame on.
     for (std::string_view path : {hud::kAndroid, hud::kModeUp, hud::kMinmap, hud::kCrossHair, hud::kPlayerUI,
                                   hud::kWeaponDown, hud::kKillRecordContent, hud::kSelectStrip[0],
@@ -165,9 +168,14 @@ TEST_F(HudTreeTest, MeleeStyleButtonShowsTheSharedPicture) {
 
 // ---- Layout ----
 
-std::vector<std::string_view> MainControls() {
+// Everything a player reads or touches during play; none of it may cover another.
+std::vector<std::string_view> LaidOutItems() {
     std::vector<std::string_view> out(std::begin(hud::kEditableControls), std::end(hud::kEditableControls));
-    out.push_back(hud::kOpenBagButton);
+    for (std::string_view p :
+         {hud::kOpenBagButton, hud::kMinmap, hud::kFPSLabel, hud::kModeUp, hud::kBPUpMuber, hud::kKillDisplay,
+          std::string_view("KillRecord"), hud::kLowQualityMark, hud::kCrossHair, hud::kCrossHairName,
+          hud::kKillIcon, hud::kPlayerUI, hud::kWeaponDown})
+        out.push_back(p);
     return out;
 }
 
@@ -182,16 +190,17 @@ bool Overlap(const Rect& a, const Rect& b) {
            b.yMin() < a.yMax() - 0.5f;
 }
 
-TEST_F(HudTreeTest, TouchControlsStayOnScreenAndApart) {
+TEST_F(HudTreeTest, ControlsAndReadOutsStayOnScreenAndApartOnEveryScreenShape) {
     struct ScreenSize {
         int w, h;
     };
-    for (ScreenSize s :
-         {ScreenSize{1920, 1080}, ScreenSize{2340, 1080}, ScreenSize{1280, 720}, ScreenSize{1440, 1080}}) {
+    // 16:9, a tall phone, a small 16:9, 4:3 and a tablet's 16:10.
+    for (ScreenSize s : {ScreenSize{1920, 1080}, ScreenSize{2340, 1080}, ScreenSize{1280, 720},
+                         ScreenSize{1440, 1080}, ScreenSize{2560, 1600}}) {
         engine::ui::SetScreenSize(s.w, s.h);
         engine::ui::Canvas::LayoutAll();
         std::vector<std::pair<std::string_view, Rect>> placed;
-        for (std::string_view path : MainControls()) {
+        for (std::string_view path : LaidOutItems()) {
             GameObject* go = At(path);
             ASSERT_NE(go, nullptr) << path;
             Rect r = BoundsOf(go);
