@@ -1,0 +1,49 @@
+#pragma once
+// Body-part colliders and the flinch of a visible model, as far as the match uses them.
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
+
+namespace match {
+class PlayerMove;
+}
+
+namespace combat {
+
+// On every body-part collider (tag "HitBox"), and on the user's main camera, where it names the
+// user's soldier.
+class HitBox final : public engine::ComponentT<HitBox> {
+  public:
+    bool isHand = false;  // the head box
+    engine::Handle<match::PlayerMove> Move;
+    std::int32_t Damiage = 0;  // added to every hit on this box
+    std::string DeadAnimation;
+
+    // Without an authored owner the box belongs to the soldier above it.
+    void Awake() override;
+    // Fields: "isHand", "Move" (path), "Damiage", "DeadAnimation".
+    void Deserialize(const nlohmann::json& fields, engine::SceneLoadContext& ctx) override;
+    void RemapReferences(const engine::CloneMap& map) override;
+};
+
+// The flinch of a bot's visible model when it is hit (the swing itself comes with the hit code).
+class ThirdHit final : public engine::ComponentT<ThirdHit> {
+  public:
+    engine::Handle<engine::Transform> HitTrans_1, HitTrans_2, HitTrans_3;
+    float f = 0.0f;
+    bool isback = false;
+
+    // Starts the flinch.
+    void Hit() {
+        f = 0.0f;
+        isback = false;
+    }
+    void RemapReferences(const engine::CloneMap& map) override;
+};
+
+}  // namespace combat

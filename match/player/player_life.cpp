@@ -1,0 +1,376 @@
+// Death and revival of a soldier: the one-shot transitions, the respawn after three seconds,
+// Resurrection, the user's spawn protection and the bomb-mode death camera.
+#include "combat/frame/weapon_frame.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/core/serialize.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/prefs/prefs.h"
+#include "match/assists/aim_assist.h"
+#include "match/assists/animation_play.h"
+#include "match/assists/markers.h"
+#include "match/assists/player_sound.h"
+#include "match/player/player_move.h"
+#include "match/session/blast_up_number.h"
+#include "match/session/game_stay.h"
+#include "save/records.h"
+
+namespace match {
+
+namespace rec = save::records;
+using engine::GameObject;
+using engine::Transform;
+using engine::Vector3;
+
+namespace {
+
+void Show(GameObject* go, bool shown) {
+    if (go) go->SetActive(shown);
+}
+
+void AddToRecord(std::string_view name) {
+    engine::Prefs::SetInt(name, engine::Prefs::GetInt(name) + 1);
+}
+
+int RevivalHealth(const std::string& difficulty) {
+    if (difficulty == rec::kDifficultyMedium) return 170;
+    if (difficulty == rec::kDifficultyHard) return 250;
+    return 100;
+}
+
+bool PrimaryPointerPressed() {
+    if (engine::Input::GetMouseButtonDown(engine::input::kMouseLeft)) return true;
+    return engine::Input::touchCount() > 0 &&
+           engine::Input::GetTouch(0).phase == engine::input::TouchPhase::Began;
+}
+
+void SetWeights(engine::anim::Animator* animator, float w0, float w1, float w2) {
+    if (!animator) return;
+    animator->SetLayerWeight(0, w0);
+    animator->SetLayerWeight(1, w1);
+    animator->SetLayerWeight(2, w2);
+}
+
+}  // namespace
+
+void PlayerMove::SetDeathButtonsShown(bool shown) {
+    for (auto* button : {&ShotButton, &Select_1, &Select_2, &Select_3, &Select_4, &SelectButton, &G_Button})
+        Show(button->get(), shown);
+}
+
+void PlayerMove::SetHandColour(engine::Color c) {
+    if (Hand) Hand->color = c;
+    if (Arm) Arm->color = c;
+}
+
+// --- Dead ----------------------------------------------------------------------
+
+void PlayerMove::DeadFrame() {
+    const float dt = engine::Time::deltaTime;
+    // 1
+    HP = 0;
+    Dead_1byte = 0;
+    // 2
+    if (isPlayer) {
+        if (IsBombMode() && PrimaryPointerPressed()) DeathCamera();
+        if (!isBanMouse) {
+            const Vector3 turn(0, roY * dt * 2, 0);
+            if (PlayerModelAnimation) {
+                Transform* t = PlayerModelAnimation->transform();
+                t->set_localEulerAngles(t->localEulerAngles() - turn);
+            }
+            if (PlayerModel) PlayerModel->set_localEulerAngles(PlayerModel->localEulerAngles() - turn);
+        }
+    } else if (BotNavMeshAgent) {
+        BotNavMeshAgent->set_enabled(false);
+    }
+    // 3
+    if (Dead_0byte <= 249) {
+        ++Dead_0byte;
+        if (Dead_0byte == 1) DeathTransition();
+    }
+    // 4
+    if (isPlayer && playerCTRL && playerCTRL->isActiveAndEnabled()) {
+        if (Grounded()) {
+            tempV3.x = 0.0f;
+            tempV3.z = 0.0f;
+        } else {
+            tempV3.y -= gravity * dt;
+        }
+        playerCTRL->Move(tempV3 * 1.5f);
+    }
+    // 5
+    if (!IsBombMode()) {
+        DeadTime += dt;
+        if (DeadTime >= kRespawnSeconds) {
+            Resurrection();
+            HP = isPlayer ? 100 : RevivalHealth(BotDefft);
+        }
+    }
+}
+
+void PlayerMove::DeathTransition() {
+    // Pose.
+    for (auto* bone : {&PlayerModelUp, &PlayerModel_Up})
+        if (*bone) (*bone)->set_localEulerAngles({270, 90, 0});
+    for (auto* bone : {&PlayerModelDown, &PlayerModel_Down})
+        if (*bone) (*bone)->set_localEulerAngles({-89.8991f, 90, 0});
+    // Counted out of the bomb-mode round.
+    if (IsBombMode())
+        if (GameStay* game = GameStay::_this.get()) game->BlastUpdateUI(TeamName());
+    combat::WeaponFrame* w = WeaponFrameOf();
+    if (isPlayer) {
+        SetDeathButtonsShown(false);
+        if (auto* assist = GetComponentInChildren<match::AimAssist>(true)) assist->set_enabled(false);
+        if (playerSound && PlayerSoundAudio)
+            if (auto clip =
+                    playerSound->FindPlayerClip(GenderName(PlayerGender), "Die_HighDamage_", TeamName()))
+                PlayerSoundAudio->PlayOneShot(clip);
+        if (BotNavMeshObstacle) BotNavMeshObstacle->set_enabled(false);
+        if (w) w->isSelectBAG = false;
+        for (auto& ui : DeathHidUI) Show(ui.get(), false);
+        if (w) w->SniperType(0);
+        Show(BackUI.get(), false);
+        Show(BackUI.get(), true);
+        AddToRecord(rec::kFrontDeath);
+        AddToRecord(rec::kAllDeath);
+        if (IsBombMode()) StartCoroutine(deathWait());
+    } else {
+        if (isEspBox) Show(EspBoxGame.get(), false);
+        if (IsEnemyOfUser()) Show(AimAssist.get(), false);
+        if (playerCTRL) playerCTRL->set_enabled(false);
+        if (Minmappoint) SetMarkerImage(Minmappoint->gameObject(), 2);
+        isBanMove = true;
+        BotDeathTime = 0.0f;
+    }
+    ++DeathNumber;
+    if (PlayerModel) {
+        PlayerModel->gameObject()->SetActive(false);
+        PlayerModel->gameObject()->SetActive(true);
+    }
+    if (PlayerModelAnimation && PlayerModelAnimation->transform()->childCount() > 0)
+        PlayerModelAnimation->transform()->GetChild(0)->gameObject()->SetActive(false);
+    if (PlayerModel)
+        if (auto* copy = PlayerModel->gameObject()->GetComponent<AnimationPlay>()) copy->set_enabled(false);
+    if (PlayerModel_Ani) {
+        SetWeights(PlayerModel_Ani.get(), 1, 0, 0);
+        if (!ModelAnimation.empty()) PlayerModel_Ani->Play(ModelAnimation, 0);
+    }
+    is3P = true;
+    SetMarkerImage(MinMapPointSpr.get(), 0);
+    moveDirection = Vector3::zero();
+    tempV3 = Vector3::zero();
+    if (w) {
+        Show(w->FrontBagMainGameObject_3P.get(), false);
+        Show(w->FrontBagMinorGameObject_3P.get(), false);
+    }
+    DropWeapon();
+}
+
+void PlayerMove::DropWeapon() {
+    combat::WeaponFrame* w = WeaponFrameOf();
+    if (!w || !w->WeaponItme) return;
+    const bool mainDrops = w->WeaponType == combat::WeaponFrame::kMain && GameMode != rec::kModeKnife &&
+                           GameMode != rec::kModePistol;
+    const bool minorDrops = w->WeaponType == combat::WeaponFrame::kMinor && GameMode == rec::kModePistol;
+    if (!mainDrops && !minorDrops) return;
+    GameObject* pickup = w->WeaponItme->P_Model.get();
+    if (!pickup) return;  // no pickup for this weapon
+    GameObject* dropped =
+        engine::Instantiate(pickup, transform()->position(), pickup->transform()->rotation());
+    if (dropped) dropped->SetActive(true);
+}
+
+// --- Alive ---------------------------------------------------------------------
+
+void PlayerMove::AliveFrame() {
+    Dead_0byte = 0;
+    if (Dead_1byte <= 249) {
+        ++Dead_1byte;
+        if (Dead_1byte == 1) RevivalTransition();
+    }
+    DeadTime = 0.0f;
+}
+
+void PlayerMove::RevivalTransition() {
+    SetMarkerImage(MinMapPointSpr.get(), 1);
+    if (isPlayer) {
+        if (playerCTRL) playerCTRL->set_enabled(true);
+        if (BotNavMeshObstacle) BotNavMeshObstacle->set_enabled(true);
+        if (combat::WeaponFrame* w = WeaponFrameOf()) w->isSelectBAG = true;
+        for (auto& ui : DeathHidUI) Show(ui.get(), true);
+        if (PlayerModelUp) PlayerModelUp->set_localEulerAngles({-90, 90, 0});
+        if (auto* assist = GetComponentInChildren<match::AimAssist>(true)) assist->set_enabled(true);
+        SetDeathButtonsShown(true);
+        Show(FindUI("CrossHair"), true);
+        Show(FindUI("WeaponDown"), true);
+        is3P = engine::Prefs::GetString(rec::kThirdPerson) == rec::kYes;
+        Show(BackUI.get(), false);
+        if (GameStay* game = GameStay::_this.get())
+            for (auto& text : game->DeathKillNumber)
+                if (text) text->text.clear();
+        StartCoroutine(WaitHandColor());
+    } else {
+        if (isEspBox) Show(EspBoxGame.get(), true);
+        PlayLower("Woman_Idle");
+        if (playerCTRL) playerCTRL->set_enabled(true);
+        if (Minmappoint) SetMarkerImage(Minmappoint->gameObject(), 3);
+        Show(AimAssist.get(), IsEnemyOfUser());
+    }
+    if (PlayerModelAnimation && PlayerModelAnimation->transform()->childCount() > 0)
+        PlayerModelAnimation->transform()->GetChild(0)->gameObject()->SetActive(true);
+    if (PlayerModelAnimation) PlayerModelAnimation->transform()->set_localEulerAngles({kUprightPitch, 0, 0});
+    if (PlayerModel) PlayerModel->set_localEulerAngles({kUprightPitch, 0, 0});
+    SetWeights(PlayerModelAnimation.get(), 0, 1, 1);
+    SetWeights(PlayerModel_Ani.get(), 0, 1, 1);
+    tempV3.y = 0.0f;
+    if (PlayerModel)
+        if (auto* copy = PlayerModel->gameObject()->GetComponent<AnimationPlay>()) copy->set_enabled(true);
+}
+
+// --- Resurrection --------------------------------------------------------------
+
+void PlayerMove::SpawnPlacement() {
+    Transform* root = PlayerCamp == Playercamp::GR ? GRPoint.get() : BLPoint.get();
+    if (root && root->childCount() > 0) {
+        // Each team has eight spawn points; a map with fewer uses what it has.
+        int index = engine::Random::Range(0, 8);
+        if (index >= root->childCount()) index %= root->childCount();
+        Transform* point = root->GetChild(index);
+        transform()->set_position(point->position());
+        transform()->set_rotation(point->rotation());
+    }
+    if (fpCam) {
+        Vector3 e = fpCam->localEulerAngles();
+        fpCam->set_localEulerAngles({0, e.y, e.z});
+    }
+}
+
+void PlayerMove::Resurrection() {
+    // 1
+    SpawnPlacement();
+    combat::WeaponFrame* w = WeaponFrameOf();
+    // 2
+    if (isPlayer && w) {
+        w->MainPlayerHitNum = 0;
+        w->KillTargeet = 0;
+    }
+    if (isPlayer && IsBombMode() && Move_DeathLook) {
+        if (fpCam) {
+            fpCam->SetParent(transform(), true);
+            if (WeaponCamera) {
+                fpCam->set_position(WeaponCamera->position());
+                fpCam->set_rotation(WeaponCamera->rotation());
+            }
+            fpCam->set_localScale(Vector3::one());
+        }
+        if (Listener) Listener->set_enabled(true);
+        if (Move_DeathLook->Listener) Move_DeathLook->Listener->set_enabled(false);
+        Move_DeathLook.reset();
+    }
+    // 3
+    if (!w || !w->WeaponItme) return;
+    ReEquip();
+}
+
+void PlayerMove::ReEquip() {
+    combat::WeaponFrame* w = WeaponFrameOf();
+    // 4
+    if (w->BAG)
+        if (const combat::WeaponBAG::Bag* bag = w->BAG->BagAt(w->BAG->FrontBAG)) {
+            auto hasModel = [w](const std::string& name) {
+                for (Transform* child : w->transform()->children())
+                    if (child->gameObject()->IsAlive() && child->gameObject()->name() == name) return true;
+                return false;
+            };
+            engine::Scene* scene = gameObject()->scene();
+            if (!hasModel((*bag)[1])) {
+                w->CreateWeapon((*bag)[1]);
+                if (w->FrontBagMainGameObject) scene->Destroy(w->FrontBagMainGameObject.get());
+                if (w->FrontBagMainGameObject_3P) scene->Destroy(w->FrontBagMainGameObject_3P.get());
+            }
+            if (!hasModel((*bag)[2])) {
+                w->CreateWeapon((*bag)[2]);
+                if (w->FrontBagMinorGameObject) scene->Destroy(w->FrontBagMinorGameObject.get());
+                if (w->FrontBagMinorGameObject_3P) scene->Destroy(w->FrontBagMinorGameObject_3P.get());
+            }
+            w->FrontBagMain = (*bag)[1];
+            w->FrontBagMinor = (*bag)[2];
+            w->FrontBagMelee = (*bag)[3];
+            w->FrontBagGrenade = (*bag)[4];
+        }
+    // 5
+    for (std::uint8_t kind = combat::WeaponFrame::kMain; kind <= combat::WeaponFrame::kGrenade; ++kind)
+        if (GameObject* model = w->ModelOf(kind))
+            if (auto* item = model->GetComponent<combat::WeaponItme>()) item->AddAmmo();
+    // 6
+    auto take = [w](std::uint8_t kind) {
+        w->WeaponType = kind;
+        w->WeaponHide();
+    };
+    if (GameMode == rec::kModeKnife) {
+        take(combat::WeaponFrame::kMinor);
+        take(combat::WeaponFrame::kMelee);
+    } else if (GameMode == rec::kModePistol) {
+        take(combat::WeaponFrame::kMelee);
+        take(combat::WeaponFrame::kMinor);
+        if (isPlayer) {
+            Show(Select_2.get(), true);
+            Show(Select_4.get(), true);
+        }
+    } else {
+        take(combat::WeaponFrame::kMinor);
+        take(combat::WeaponFrame::kMain);
+        if (isPlayer)
+            for (auto* s : {&Select_1, &Select_2, &Select_3, &Select_4}) Show(s->get(), true);
+    }
+}
+
+// --- Spawn protection ----------------------------------------------------------
+
+engine::Task PlayerMove::WaitHandColor() {
+    iswd = true;
+    SetHandColour(engine::Color::white());
+    SetHandColour({1.0f, 200 / 255.0f, 200 / 255.0f, 1.0f});
+    co_await engine::WaitSeconds{0.1f};
+    for (int i = 0; i < kHandColourCount; ++i) {
+        const float a = kHandColourSteps[static_cast<size_t>(i) % kHandColourSteps.size()] / 255.0f;
+        SetHandColour({1.0f, a, a, 1.0f});
+        co_await engine::WaitSeconds{0.1f};
+    }
+    iswd = false;
+}
+
+// --- Bomb mode: watching a teammate ----------------------------------------------
+
+engine::Task PlayerMove::deathWait() {
+    co_await engine::WaitSeconds{3.5f};
+    DeathCamera();
+}
+
+void PlayerMove::DeathCamera() {
+    GameStay* game = GameStay::_this.get();
+    if (game && game->Blast && (game->Blast->GRNumber < 1 || game->Blast->BLNumber < 1)) return;
+    if (Move_DeathLook && Move_DeathLook->Listener) Move_DeathLook->Listener->set_enabled(false);
+    Transform* list = PlayerCamp == Playercamp::GR ? PlayerListGR.get() : PlayerListBL.get();
+    if (!list) return;
+    // The living teammates (the user joined the list first, at index 0).
+    std::vector<PlayerMove*> living;
+    for (int i = 1; i < list->childCount(); ++i)
+        if (auto* mate = list->GetChild(i)->gameObject()->GetComponent<PlayerMove>())
+            if (mate != this && mate->HP > 0) living.push_back(mate);
+    if (living.empty()) return;
+    PlayerMove* mate = living[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(living.size())))];
+    Move_DeathLook = mate;
+    if (fpCam) {
+        fpCam->SetParent(mate->transform(), true);
+        if (mate->WeaponCamera) fpCam->set_position(mate->WeaponCamera->position());
+        fpCam->set_rotation(engine::Quaternion::identity());
+    }
+    if (Listener) Listener->set_enabled(false);
+    if (mate->Listener) mate->Listener->set_enabled(true);
+}
+
+}  // namespace match

@@ -1,0 +1,346 @@
+// The soldier's set-up when the scene starts, the frame dispatch and the scene fields.
+#include "match/player/player_move.h"
+
+#include <nlohmann/json.hpp>
+
+#include "combat/frame/hit_box.h"
+#include "combat/frame/weapon_frame.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/core/serialize.h"
+#include "engine/physics/collider.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/components.h"
+#include "match/assists/animation_play.h"
+#include "match/assists/player_sound.h"
+#include "match/player/scene_fields.h"
+#include "match/session/game_stay.h"
+#include "save/records.h"
+
+namespace match {
+
+namespace rec = save::records;
+using engine::GameObject;
+using engine::Transform;
+using engine::Vector3;
+
+BotModel BotModelForDraw(int draw) {
+    switch (draw) {
+        case 1:
+            return {"刀锋", true};
+        case 2:
+        case 8:
+            return {"夜玫瑰", false};
+        case 3:
+            return {"新奥摩", true};
+        case 4:
+            return {"新斯沃特", true};
+        case 5:
+            return {"新赛斯", true};
+        case 6:
+            return {"灵狐者", false};
+        case 7:
+            return {"猎狐者", false};
+        default:
+            return {"猎狐者-X", false};
+    }
+}
+
+engine::Color HealthColour(int hp) {
+    if (hp >= 50) return {55 / 255.0f, 167 / 255.0f, 92 / 255.0f, 1.0f};
+    if (hp >= 30) return {171 / 255.0f, 138 / 255.0f, 0.0f, 1.0f};
+    return {163 / 255.0f, 48 / 255.0f, 48 / 255.0f, 1.0f};
+}
+
+bool HealthFlashes(int hp) {
+    return hp < 30;
+}
+
+combat::WeaponFrame* PlayerMove::WeaponFrameOf() {
+    if (!Weapon) Weapon = GetComponentInChildren<combat::WeaponFrame>(true);
+    return Weapon.get();
+}
+
+bool PlayerMove::IsEnemyOfUser() const {
+    std::string userTeam;
+    if (GameStay* game = GameStay::_this.get()) userTeam = game->MyTeam;
+    if (userTeam.empty()) userTeam = engine::Prefs::GetString(rec::kMyTeam);
+    return userTeam != TeamName();
+}
+
+bool PlayerMove::IsBombMode() const {
+    return GameMode == rec::kModeBomb;
+}
+
+GameObject* PlayerMove::FindUI(std::string_view path) const {
+    if (!UI) return nullptr;
+    Transform* t = UI->Find(path);
+    return t ? t->gameObject() : nullptr;
+}
+
+void PlayerMove::OnDestroy() {
+    if (_this.get() == this) _this.reset();
+}
+
+// --- Set-up ----------------------------------------------------------------
+
+void PlayerMove::TakeOwnComponents() {
+    thisForm = transform();
+    GameObject* self = gameObject();
+    Listener = self->GetComponent<engine::audio::AudioListener>();
+    if (!Listener) Listener = self->GetComponentInChildren<engine::audio::AudioListener>(true);
+    BotNavMeshAgent = self->GetComponent<engine::nav::NavMeshAgent>();
+    BotNavMeshObstacle = self->GetComponent<engine::nav::NavMeshObstacle>();
+    playerCTRL = self->GetComponent<engine::CharacterController>();
+    if (!playerCTRL) {
+        engine::LogWarning("soldier " + self->name() + " has no character controller; it gets a default one");
+        playerCTRL = self->AddComponent<engine::CharacterController>();
+    }
+    if (!fpCam) fpCam = transform()->Find("fpCam");
+    if (fpCam) MainCamera = fpCam->Find("Camera");
+    if (GameObject* ui = self->scene()->Find("UI", true)) UI = ui->transform();
+}
+
+void PlayerMove::CreateVisibleModel() {
+    const std::string wanted = PlayerModelName + TeamName() + "Model";
+    std::string chosen;
+    for (const std::string& name : PlayerModelPrefabs)
+        if (name == wanted) chosen = name;
+    if (chosen.empty() && PlayerModelPrefabs.empty() && engine::Resources::Exists(wanted)) chosen = wanted;
+    if (chosen.empty()) {
+        engine::LogError("soldier " + gameObject()->name() + ": no model template " + wanted);
+        return;
+    }
+    GameObject* model = engine::Instantiate(chosen, transform());
+    if (!model) return;
+    Transform* t = model->transform();
+    t->set_localPosition({0.0f, 0.21f, 0.0f});
+    t->set_localEulerAngles({kUprightPitch, 0.0f, 0.0f});
+    t->set_localScale(Vector3::one() * kVisibleModelScale);
+    model->set_name(PlayerModelName + "GRModel");
+    thirdHit = model->GetComponentInChildren<combat::ThirdHit>(true);
+}
+
+void PlayerMove::Start() {
+    // 1
+    if (isPlayer) _this = this;
+    roX = roY = roXShot = roYShot = 0.0f;
+    tempV3 = Vector3::zero();
+    // 2 (the mode is read here already so that the first revival follows its rules)
+    TakeOwnComponents();
+    GameMode = engine::Prefs::GetString(rec::kGameMode);
+    WeaponFrameOf();
+    // 3
+    if (isPlayer) {
+        PlayerModelName = engine::Prefs::GetString(rec::kFrontPlayer);
+    } else {
+        BotModel drawn = BotModelForDraw(engine::Random::Range(1, 10));
+        PlayerModelName = std::string(drawn.model);
+        PlayerGender = drawn.man ? Playergender::Man : Playergender::Woman;
+    }
+    // 4
+    CreateVisibleModel();
+    // 5
+    if (GameObject* birth = gameObject()->scene()->Find("BirthPhint", true)) {
+        GRPoint = birth->transform()->Find("GR");
+        BLPoint = birth->transform()->Find("BL");
+    }
+    // 6
+    Resurrection();
+    // 7
+    const int hitLayer = PlayerCamp == Playercamp::GR ? kHitLayerGR : kHitLayerBL;
+    for (auto& h : Hit)
+        if (h) h->set_layer(hitLayer);
+    // 8
+    if (!playerSound) playerSound = GetComponent<PlayerSound>();
+    if (!playerSound) playerSound = gameObject()->AddComponent<PlayerSound>();
+    const std::string& map = gameObject()->scene()->name();
+    if (map == "运输船" || map == "新运输船") playerSound->FootClip_Metal = playerSound->FootClip_ysc;
+    if (!PlayerSoundAudio || !PlayerSoundFoot) {
+        auto sources = gameObject()->GetComponents<engine::audio::AudioSource>();
+        while (sources.size() < 2)
+            sources.push_back(gameObject()->AddComponent<engine::audio::AudioSource>());
+        if (!PlayerSoundAudio) PlayerSoundAudio = sources[0];
+        if (!PlayerSoundFoot) PlayerSoundFoot = sources[1];
+    }
+    // 9
+    GameMode = engine::Prefs::GetString(rec::kGameMode);
+    PlayerModel = transform()->Find(PlayerModelName + "GRModel");
+    PlayerModel_Ani =
+        PlayerModel ? PlayerModel->gameObject()->GetComponent<engine::anim::Animator>() : nullptr;
+    // 10
+    if (GameMode == rec::kModeKnife) {
+        for (auto& h : Hit)
+            if (h)
+                if (auto* capsule = h->GetComponent<engine::CapsuleCollider>())
+                    capsule->set_radius(capsule->radius() * 2.5f);
+    }
+    // 11
+    if (Transform* skeleton = transform()->Find("HitBoxAnimation"))
+        PlayerModelAnimation = skeleton->gameObject()->GetComponent<engine::anim::Animator>();
+    if (PlayerModel)
+        if (auto* copy = PlayerModel->gameObject()->GetComponent<AnimationPlay>())
+            copy->SetSkeleton(PlayerModelAnimation.get());
+    if (Transform* marker = transform()->Find("MinmanPoint")) MinMapPointSpr = marker->gameObject();
+    engine::Scene* scene = gameObject()->scene();
+    if (GameObject* roam = scene->Find("MapRoamPoint", true)) SceneRoamPoint = roam->transform();
+    if (GameObject* gr = scene->Find("PlayerListGR", true)) PlayerListGR = gr->transform();
+    if (GameObject* bl = scene->Find("PlayerListBL", true)) PlayerListBL = bl->transform();
+    if (GameObject* disc = FindUI("Minmap/MinmapDown")) MinanRot = disc->transform();
+    // 12
+    FindSkeletons();
+    // 13
+    Ctrl_ = 0;
+    MinanLookat = transform()->Find("PointLookat");
+    if (engine::render::Camera* cam = engine::render::Camera::main())
+        if (auto* box = cam->gameObject()->GetComponent<combat::HitBox>()) MainPlayer = box->Move;
+    if (!MainPlayer)
+        if (GameStay* game = GameStay::_this.get()) MainPlayer = game->MainPlayer;
+    // 14
+    if (PlayerModelAnimation) {
+        PlayerModelAnimation->SetLayerWeight(0, 0.0f);
+        PlayerModelAnimation->SetLayerWeight(1, 1.0f);
+        PlayerModelAnimation->SetLayerWeight(2, 1.0f);
+    }
+    // 15
+    if (isPlayer) {
+        UserSetUp();
+    } else {
+        BotSetUp();
+    }
+    // 16
+    if (SceneRoamPoint && SceneRoamPoint->childCount() > 0)
+        InitialAttackTarget =
+            SceneRoamPoint->GetChild(engine::Random::Range(0, SceneRoamPoint->childCount()));
+}
+
+void PlayerMove::FindSkeletons() {
+    if (Transform* skeleton = transform()->Find("HitBoxAnimation")) {
+        PlayerModelUp = skeleton->Find(AnimationPlay::kUpperBody);
+        PlayerModelDown = skeleton->Find(AnimationPlay::kLowerBody);
+        skeleton->set_localScale(Vector3::one() * kVisibleModelScale);
+    }
+    if (PlayerModel) {
+        PlayerModel_Up = PlayerModel->Find(AnimationPlay::kUpperBody);
+        PlayerModel_Down = PlayerModel->Find(AnimationPlay::kLowerBody);
+    }
+}
+
+// --- Every frame -------------------------------------------------------------
+
+void PlayerMove::Update() {
+    if (isPlayer) {
+        UserFrame();
+    } else {
+        MinMapLookat();
+    }
+    if (HP < 1) {
+        DeadFrame();
+    } else {
+        AliveFrame();
+    }
+}
+
+// --- Helpers -------------------------------------------------------------------
+
+bool PlayerMove::Grounded() const {
+    return playerCTRL && playerCTRL->isGrounded();
+}
+
+bool PlayerMove::InTouchEditor() {
+    combat::WeaponFrame* w = WeaponFrameOf();
+    return w && w->isInSetButton;
+}
+
+void PlayerMove::PlayLower(std::string_view state, int layer) {
+    if (PlayerModelAnimation) PlayerModelAnimation->Play(state, layer);
+}
+
+void PlayerMove::SetModelLayer(int layer) {
+    if (PlayerModel) PlayerModel->gameObject()->SetLayerRecursively(layer);
+}
+
+void PlayerMove::SetThirdPersonWeaponLayer(int layer) {
+    combat::WeaponFrame* w = WeaponFrameOf();
+    if (!w) return;
+    for (std::uint8_t kind = combat::WeaponFrame::kMain; kind <= combat::WeaponFrame::kGrenade; ++kind)
+        if (GameObject* model = w->Model3POf(kind))
+            for (Transform* child : model->transform()->children()) child->gameObject()->set_layer(layer);
+}
+
+void PlayerMove::SetMarkerImage(GameObject* marker, size_t spriteIndex) {
+    if (!marker || spriteIndex >= sprite.size()) return;
+    if (auto* image = marker->GetComponent<engine::ui::Image>()) image->sprite = sprite[spriteIndex];
+}
+
+// --- Scene fields --------------------------------------------------------------
+
+void PlayerMove::Deserialize(const nlohmann::json& f, engine::SceneLoadContext& ctx) {
+    GameObject* self = gameObject();
+    isPlayer = engine::ReadBool(f, "isPlayer", isPlayer);
+    HP = engine::ReadInt(f, "HP", HP);
+    playerSpeed = engine::ReadFloat(f, "playerSpeed", playerSpeed);
+    gravity = engine::ReadFloat(f, "gravity", gravity);
+    friction = engine::ReadFloat(f, "friction", friction);
+    maxSpeed = engine::ReadFloat(f, "maxSpeed", maxSpeed);
+    jumpForce = engine::ReadFloat(f, "jumpForce", jumpForce);
+    mouseSense = engine::ReadFloat(f, "mouseSense", mouseSense);
+    mouseSense_1 = engine::ReadFloat(f, "mouseSense_1", mouseSense_1);
+    fields::ReadComponent(f, "fpCam", ctx, self, fpCam);
+    fields::ReadComponent(f, "WeaponCamera", ctx, self, WeaponCamera);
+    fields::ReadComponent(f, "MinmapCamera", ctx, self, MinmapCamera);
+    fields::ReadComponent(f, "MinmapPointCamera", ctx, self, MinmapPointCamera);
+    fields::ReadObject(f, "MapPointPrefab", ctx, self, MapPointPrefab);
+    fields::ReadObject(f, "AimAssist", ctx, self, AimAssist);
+    fields::ReadComponent(f, "Weapon", ctx, self, Weapon);
+    fields::ReadComponent(f, "playerSound", ctx, self, playerSound);
+    fields::ReadComponent(f, "PlayerSoundAudio", ctx, self, PlayerSoundAudio);
+    fields::ReadComponent(f, "PlayerSoundFoot", ctx, self, PlayerSoundFoot);
+    fields::ReadObject(f, "T_Prefabs", ctx, self, T_Prefabs);
+    fields::ReadObjects(f, "Hit", ctx, self, Hit);
+    PlayerModelPrefabs = fields::ReadStrings(f, "PlayerModelPrefabs", PlayerModelPrefabs);
+    is3PLayerMask = fields::ReadLayerMask(f, "is3PLayerMask", is3PLayerMask);
+    fields::ReadMaterial(f, "Arm", Arm);
+    fields::ReadMaterial(f, "Hand", Hand);
+    HandTexture = fields::ReadStrings(f, "HandTexture", HandTexture);
+    fields::ReadSprites(f, "PlayerSPR", PlayerSPR);
+    fields::ReadSprites(f, "sprite", sprite);
+    fields::ReadSprite(f, "CtrlUpSpr", CtrlUpSpr);
+    fields::ReadSprite(f, "CtrlDownSpr", CtrlDownSpr);
+}
+
+void PlayerMove::RemapReferences(const engine::CloneMap& map) {
+    map.Remap(thisForm);
+    map.Remap(fpCam);
+    map.Remap(MainCamera);
+    map.Remap(WeaponCamera);
+    map.Remap(MinmapCamera);
+    map.Remap(MinmapPointCamera);
+    map.Remap(MapPointPrefab);
+    map.Remap(AimAssist);
+    fields::Remap(map, Hit);
+    map.Remap(playerCTRL);
+    map.Remap(BotNavMeshAgent);
+    map.Remap(BotNavMeshObstacle);
+    map.Remap(Listener);
+    map.Remap(Weapon);
+    map.Remap(playerSound);
+    map.Remap(PlayerSoundAudio);
+    map.Remap(PlayerSoundFoot);
+    map.Remap(MinMapPointSpr);
+    map.Remap(PlayerModel);
+    map.Remap(PlayerModel_Up);
+    map.Remap(PlayerModel_Down);
+    map.Remap(PlayerModel_Ani);
+    map.Remap(PlayerModelUp);
+    map.Remap(PlayerModelDown);
+    map.Remap(PlayerModelAnimation);
+    map.Remap(MinanLookat);
+    map.Remap(T_Prefabs);
+    map.Remap(T_Texture);
+    map.Remap(EspBoxGame);
+    map.Remap(thirdHit);
+}
+
+}  // namespace match

@@ -1,0 +1,153 @@
+#include <nlohmann/json.hpp>
+
+#include "combat/frame/hit_box.h"
+#include "combat/frame/weapon_bag.h"
+#include "combat/frame/weapon_frame.h"
+#include "engine/anim/anim_system.h"
+#include "engine/app/app.h"
+#include "engine/core/engine.h"
+#include "engine/core/registry.h"
+#include "engine/input/install.h"
+#include "engine/nav/nav_system.h"
+#include "engine/physics/physics.h"
+#include "engine/ui/install.h"
+#include "match/assists/aim_assist.h"
+#include "match/assists/animation_play.h"
+#include "match/assists/effects.h"
+#include "match/assists/markers.h"
+#include "match/assists/player_sound.h"
+#include "match/player/player_move.h"
+#include "match/player/zones.h"
+#include "match/scenes/match_install.h"
+#include "match/session/blast_up_number.h"
+#include "match/session/game_stay.h"
+#include "online/stubs/get_imei.h"
+#include "online/stubs/server.h"
+#include "settings/stubs/user_touch_manager.h"
+
+namespace match {
+
+namespace {
+
+template <class T>
+void Add(const std::string& name) {
+    auto& registry = engine::ComponentRegistry::Get();
+    if (!registry.Has(name)) registry.Register<T>(name);
+}
+
+}  // namespace
+
+void RegisterComponents() {
+    Add<PlayerMove>("PlayerMove");
+    Add<combat::WeaponFrame>("WeaponFrame");
+    Add<combat::WeaponBAG>("WeaponBAG");
+    Add<combat::HitBox>("HitBox");
+    Add<combat::ThirdHit>("ThirdHit");
+    Add<AnimationPlay>("AnimationPlay");
+    Add<BigHead>("BigHead");
+    Add<EspBox>("EspBox");
+    Add<PlayerSound>("PlayerSound");
+    Add<MinMapPoint>("MinMapPoint");
+    Add<AimAssist>("AimAssist");
+    Add<JumpTesting>("JumpTesting");
+    Add<Testing>("Testing");
+    Add<MapPointName>("MapPointName");
+    Add<ShotRadialMove>("ShotRadialMove");
+    Add<MarkSound>("MarkSound");
+    Add<Rot>("Rot");
+    Add<PlayerRotate>("PlayerRotate");
+    Add<kaihuaanimation>("kaihuaanimation");
+    Add<GameStay>("GameStay");
+    Add<BlastUpNumber>("BlastUpNumber");
+    Add<online::Server>("Server");
+    Add<online::GetIMEI>("GetIMEI");
+    Add<settings::UserTouchManager>("UserTouchManager");
+
+    auto& registry = engine::ComponentRegistry::Get();
+    registry.RegisterMethod<GameStay>("LoadEnd", &GameStay::LoadEnd);
+    registry.RegisterMethod<GameStay>("BPendWait", &GameStay::BPendWait);
+    registry.RegisterMethod<GameStay>("AddKill", &GameStay::AddKill);
+    registry.RegisterMethod<GameStay>("AddBot", &GameStay::AddBot);
+    registry.RegisterMethod<GameStay>("BlastUpdateUI", &GameStay::BlastUpdateUI);
+    registry.RegisterMethod<GameStay>("BPEnd", &GameStay::BPEnd);
+    registry.RegisterMethod<GameStay>("关闭遁地墙体",
+                                      static_cast<void (GameStay::*)(int)>(&GameStay::关闭遁地墙体));
+    registry.RegisterMethod<PlayerMove>("Ctrl", &PlayerMove::Ctrl);
+    registry.RegisterMethod<PlayerMove>("Jump", &PlayerMove::Jump);
+    registry.RegisterMethod<PlayerMove>("b", &PlayerMove::b);
+    registry.RegisterMethod<PlayerMove>("Point_T", &PlayerMove::Point_T);
+    registry.RegisterMethod<PlayerMove>("Resurrection", &PlayerMove::Resurrection);
+    registry.RegisterMethod<PlayerMove>("DeathCamera", &PlayerMove::DeathCamera);
+    registry.RegisterMethod<kaihuaanimation>("Play", &kaihuaanimation::Play);
+    registry.RegisterMethod<combat::WeaponFrame>("Main_", &combat::WeaponFrame::Main_);
+    registry.RegisterMethod<combat::WeaponFrame>("Minor_", &combat::WeaponFrame::Minor_);
+    registry.RegisterMethod<combat::WeaponFrame>("Melee_", &combat::WeaponFrame::Melee_);
+    registry.RegisterMethod<combat::WeaponFrame>("Grenade_", &combat::WeaponFrame::Grenade_);
+    registry.RegisterMethod<combat::WeaponFrame>("SelectWeaponButton",
+                                                 &combat::WeaponFrame::SelectWeaponButton);
+    registry.RegisterMethod<combat::WeaponFrame>("IsShotDown", &combat::WeaponFrame::IsShotDown);
+    registry.RegisterMethod<combat::WeaponFrame>("IsShotUp", &combat::WeaponFrame::IsShotUp);
+    registry.RegisterMethod<combat::WeaponFrame>("IsReloadDown", &combat::WeaponFrame::IsReloadDown);
+    registry.RegisterMethod<combat::WeaponFrame>("IsReloadtUp", &combat::WeaponFrame::IsReloadtUp);
+    registry.RegisterMethod<combat::WeaponFrame>("G", &combat::WeaponFrame::G);
+}
+
+namespace {
+
+nlohmann::json Position(const engine::Vector3& p) {
+    return nlohmann::json::array({p.x, p.y, p.z});
+}
+
+// The match's part of the run report: settings, clock, counters and every soldier.
+void WriteReport(nlohmann::json& report) {
+    GameStay* game = GameStay::_this.get();
+    if (!game) return;
+    nlohmann::json m;
+    m["mode"] = game->GameMode;
+    m["target"] = game->GameTarget;
+    m["clock"] = {{"minutes", game->TimeText_0 ? game->TimeText_0->text : ""},
+                  {"seconds", game->TimeText_1 ? game->TimeText_1->text : ""}};
+    m["GRKillNumber"] = game->GRKillNumber;
+    m["BLKillNumber"] = game->BLKillNumber;
+    m["isEnd"] = game->isEnd;
+    nlohmann::json soldiers = nlohmann::json::array();
+    for (PlayerMove* s : game->Soldiers()) {
+        nlohmann::json j;
+        j["name"] = s->gameObject()->name();
+        j["team"] = s->TeamName();
+        j["tag"] = s->gameObject()->tag();
+        j["HP"] = s->HP;
+        j["position"] = Position(s->transform()->position());
+        j["isPlayer"] = s->isPlayer;
+        j["model"] = s->PlayerModelName;
+        j["layer2"] =
+            s->PlayerModelAnimation ? s->PlayerModelAnimation->GetCurrentAnimatorStateInfo(2).name : "";
+        if (s->isPlayer) j["is3P"] = s->is3P;
+        soldiers.push_back(std::move(j));
+    }
+    m["soldiers"] = std::move(soldiers);
+    report["match"] = std::move(m);
+}
+
+}  // namespace
+
+void Install() {
+    RegisterComponents();
+    engine::physics::Install();
+    engine::nav::Install();
+    engine::anim::Install();
+    engine::ui::Install();
+    engine::input::Install();
+    auto& engine = engine::Engine::Get();
+    for (const std::string& map : MatchMaps())
+        if (!engine.HasSceneSource(map))
+            engine.RegisterSceneSource(map,
+                                       [map](engine::Scene& scene) { return BuildMatchScene(map, scene); });
+    static bool reportAdded = false;
+    if (!reportAdded) {
+        engine::app::AddReportSection(WriteReport);
+        reportAdded = true;
+    }
+}
+
+}  // namespace match

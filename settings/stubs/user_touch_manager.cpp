@@ -1,0 +1,1 @@
+#include "settings/stubs/user_touch_manager.h"
