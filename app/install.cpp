@@ -19,6 +19,10 @@
 #include "engine/core/log.h"
 #include "engine/render/components.h"
 #include "match/bundle/mesh_test.h"
+#include "match/hud/hud_builder.h"
+#include "match/hud/hud_components.h"
+#include "match/scenes/match_install.h"
+#include "match/soldier/soldier_templates.h"
 #include "match/maploader/map_loader.h"
 #include "match/maploader/map_scene.h"
 #include "match/mapvisuals/map_visuals.h"
@@ -58,8 +62,7 @@ bool BuildBundledMap(const std::string& sceneName, const std::string& data, engi
     map.name = sceneName;
     match::BuildMapScene(map, scene);
     match::AddMapVisuals(scene);
-    AddOverviewCamera(scene);
-    return true;
+    return match::AssembleMatch(scene) != nullptr;
 }
 
 // "MapView_<map>": the map alone, seen from above one end (screenshots and map work).
@@ -95,6 +98,19 @@ void InstallGame(const engine::app::Options& options) {
     engine::input::Install();
     engine::ui::Install();
     engine::ui::SyncWithScreen();
+
+    // The match: components, the soldier and interface templates, one scene per map.
+    match::Install();
+    soldier::RegisterSoldierTemplates();
+    hud::RegisterHudComponents();
+    hud::RegisterHudResource();
+    for (const std::string& map : match::MatchMaps()) {
+        engine::Engine::Get().RegisterSceneSource(map, [map](engine::Scene& scene) {
+            if (!match::BuildMatchScene(map, scene)) return false;
+            match::AddMapVisuals(scene);
+            return true;
+        });
+    }
     engine::ui::SetToastProvider([] {
         std::vector<engine::ui::ToastView> views;
         for (const auto& t : platform::Desktop().ActiveToasts()) {

@@ -6,6 +6,7 @@
 #include "engine/app/app.h"
 #include "engine/config/paths.h"
 #include "engine/config/settings.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
 #include "save/dump.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
     }
     skirmish::InstallGame(options);
     int code = engine::app::Run(options, [](const engine::app::Options& o) { skirmish::SetupRun(o); });
+    // Tear the scenes down while every system and service still exists.
+    engine::Engine::Reset();
     engine::Prefs::Close();
     return code;
 }

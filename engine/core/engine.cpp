@@ -36,19 +36,28 @@ Engine& Engine::Get() {
     return *e;
 }
 
+Engine::~Engine() { Teardown(); }
+
+void Engine::Teardown() {
+    // Scenes go first: their components may still talk to the systems while they are destroyed.
+    if (!active_) return;
+    tasks_.clear();
+    invokes_.clear();
+    ForSystems([&](System& s) { s.OnSceneUnloading(*active_); });
+    active_->UnloadAll();
+    persistent_->UnloadAll();
+    tasks_.clear();
+    invokes_.clear();
+    active_.reset();
+    persistent_.reset();
+    systems_.clear();
+}
+
 void Engine::Reset() {
     auto& e = Instance();
-    if (e) {
-        e->tasks_.clear();
-        e->invokes_.clear();
-        e->ForSystems([&](System& s) { s.OnSceneUnloading(*e->active_); });
-        e->active_->UnloadAll();
-        e->persistent_->UnloadAll();
-        e->tasks_.clear();
-        e->invokes_.clear();
-        e->systems_.clear();
-        e.reset();
-    }
+    // Torn down while still the current engine, so components that reach for it find it.
+    if (e) e->Teardown();
+    e.reset();
     Time::Reset();
     Resources::ClearCache();
 }

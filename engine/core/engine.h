@@ -87,8 +87,13 @@ public:
     static std::string ContentDir();
     static void SetContentDir(std::string dir);
 
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
 private:
     Engine();
+    void Teardown();
     void RunInvokes();
     void RunTasks();
     void FinishPendingLoad();
