@@ -67,7 +67,8 @@ void MapPointName::Start() {
 }
 
 void MapPointName::OnTriggerEnter(engine::Collider* other) {
-    if (!other || !other->CompareTag("Player")) return;
+    // The user's body (its controller), not the wide trigger a soldier notices others by.
+    if (!other || other->isTrigger() || !other->CompareTag("Player")) return;
     if (!Player) Player = PlayerMove::_this;
     if (!Player || other->gameObject()->name() != Player->gameObject()->name()) return;
     if (Name) Name->text = gameObject()->name();

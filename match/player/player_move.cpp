@@ -270,8 +270,12 @@ void PlayerMove::SetThirdPersonWeaponLayer(int layer) {
 }
 
 void PlayerMove::SetMarkerImage(GameObject* marker, size_t spriteIndex) {
-    if (!marker || spriteIndex >= sprite.size()) return;
+    if (!marker || spriteIndex >= sprite.size() || !sprite[spriteIndex]) return;
+    // A marker on the minimap panel is an interface image; the soldier's own marker may be a sprite
+    // in the world that the minimap's marker camera sees.
     if (auto* image = marker->GetComponent<engine::ui::Image>()) image->sprite = sprite[spriteIndex];
+    if (auto* world = marker->GetComponent<engine::render::SpriteRenderer>())
+        world->sprite = sprite[spriteIndex]->texture;
 }
 
 // --- Scene fields --------------------------------------------------------------

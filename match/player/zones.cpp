@@ -9,8 +9,18 @@
 
 namespace match {
 
+namespace {
+
+// A soldier's body is its solid controller; the trigger by which a bot notices others (on the same
+// object, and far wider) is not the soldier standing in a zone.
+bool IsBody(const engine::Collider* other) {
+    return other && !other->isTrigger();
+}
+
+}  // namespace
+
 void JumpTesting::OnTriggerEnter(engine::Collider* other) {
-    if (!other) return;
+    if (!IsBody(other)) return;
     PlayerMove* move = other->gameObject()->GetComponent<PlayerMove>();
     if (!move) return;
     move->moveDirection.y = h;
@@ -23,11 +33,11 @@ void JumpTesting::Deserialize(const nlohmann::json& f, engine::SceneLoadContext&
 }
 
 void Testing::OnTriggerEnter(engine::Collider* other) {
-    if (other && other->CompareTag("Player")) isPlayer = true;
+    if (IsBody(other) && other->CompareTag("Player")) isPlayer = true;
 }
 
 void Testing::OnTriggerExit(engine::Collider* other) {
-    if (other && other->CompareTag("Player")) isPlayer = false;
+    if (IsBody(other) && other->CompareTag("Player")) isPlayer = false;
 }
 
 }  // namespace match

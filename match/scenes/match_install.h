@@ -35,6 +35,9 @@ bool BuildMatchScene(const std::string& map, engine::Scene& scene);
 // with EnsureMatchRecords.
 GameStay* AssembleMatch(engine::Scene& scene);
 
+// The collision matrix of a match: hit boxes meet neither each other nor the map's trigger zones.
+void SetMatchCollisionLayers();
+
 // Creates, where absent, the records a match reads with the values the lobby would give them, so
 // that a match started without the lobby (a development run) always has its settings. Records
 // that exist are left as they are.

@@ -1,36 +1,19 @@
-#include <nlohmann/json.hpp>
-
-#include "combat/frame/hit_box.h"
-#include "combat/frame/weapon_bag.h"
-#include "combat/frame/weapon_frame.h"
-#include "engine/app/app.h"
 #include "engine/config/paths.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/core/registry.h"
 #include "engine/core/scene.h"
 #include "engine/core/serialize.h"
-#include "engine/input/install.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
-#include "engine/ui/install.h"
-#include "match/assists/aim_assist.h"
-#include "match/assists/animation_play.h"
-#include "match/assists/effects.h"
-#include "match/assists/markers.h"
-#include "match/assists/player_sound.h"
 #include "match/maploader/map_scene.h"
 #include "match/player/player_move.h"
-#include "match/player/zones.h"
 #include "match/scenes/match_install.h"
-#include "match/session/blast_up_number.h"
 #include "match/session/game_stay.h"
 #include "online/stubs/get_imei.h"
 #include "online/stubs/server.h"
 #include "save/playerprefs_md5.h"
 #include "save/records.h"
 #include "save/weapongm.h"
-#include "settings/stubs/user_touch_manager.h"
 
 namespace match {
 
@@ -130,7 +113,18 @@ bool BuildMatchScene(const std::string& map, engine::Scene& scene) {
     return true;
 }
 
+void SetMatchCollisionLayers() {
+    // Hit boxes are kinematic bodies that only rays, grenades and the bots' noticing triggers need
+    // to meet; among themselves and against the map's zones their contacts would do nothing but
+    // cost every physics step.
+    for (int a : {kHitLayerGR, kHitLayerBL}) {
+        for (int b : {kHitLayerGR, kHitLayerBL}) engine::Physics::IgnoreLayerCollision(a, b);
+        engine::Physics::IgnoreLayerCollision(a, kTriggerLayer);
+    }
+}
+
 GameStay* AssembleMatch(engine::Scene& scene) {
+    SetMatchCollisionLayers();
     online::Server::Ensure();
     online::GetIMEI::Ensure();
     EnsureMatchRecords();

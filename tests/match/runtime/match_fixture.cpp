@@ -165,6 +165,11 @@ GameObject* BuildTestSoldier(Scene& scene, Transform* parent) {
     cc->set_radius(0.4f);
     cc->set_center({0, 1.025f, 0});
     root->set_layer(15);
+    // The wide trigger through which a bot notices hit boxes, on the soldier itself.
+    auto* sense = root->AddComponent<engine::SphereCollider>();
+    sense->set_isTrigger(true);
+    sense->set_radius(15.0f);
+    sense->set_center({0, 1.0f, 0});
     root->AddComponent<engine::nav::NavMeshAgent>()->set_enabled(false);
     root->AddComponent<engine::nav::NavMeshObstacle>();
     root->AddComponent<engine::audio::AudioListener>();

@@ -160,6 +160,29 @@ TEST_F(MovementTest, ForwardJumpPadLaunchesUpAndForwardAtFullSpeed) {
     EXPECT_NEAR(user->tempV3.z, launch.z, 1e-4f);
 }
 
+TEST_F(MovementTest, ZonesReactToTheSoldiersBodyNotItsWideNoticingTrigger) {
+    PlayerMove* user = Settled();
+    const engine::Vector3 near = user->transform()->position() + engine::Vector3(0, 0.5f, 8);
+    engine::GameObject* pad = engine::ActiveScene().CreateGameObject("Pad");
+    pad->transform()->set_position(near);
+    auto* padZone = pad->AddComponent<engine::BoxCollider>();
+    padZone->set_size({2, 1, 2});
+    padZone->set_isTrigger(true);
+    pad->AddComponent<match::JumpTesting>();
+    engine::GameObject* bag = engine::ActiveScene().CreateGameObject("Zone");
+    bag->transform()->set_position(near + engine::Vector3(0, 0, 3));
+    auto* bagZone = bag->AddComponent<engine::BoxCollider>();
+    bagZone->set_size({2, 2, 2});
+    bagZone->set_isTrigger(true);
+    auto* testing = bag->AddComponent<match::Testing>();
+    Frames(3);
+    EXPECT_LT(user->moveDirection.y, 1.0f) << "a pad 8 m away launches nobody";
+    EXPECT_FALSE(testing->isPlayer);
+    user->transform()->set_position(bag->transform()->position() - engine::Vector3(0, 0.5f, 0));
+    Frames(2);
+    EXPECT_TRUE(testing->isPlayer);
+}
+
 TEST_F(MovementTest, KnifeModeWidensEveryCapsuleHitCollider) {
     for (const char* mode : {"团队模式", "刀战模式"}) {
         SCOPED_TRACE(mode);

@@ -1,0 +1,117 @@
+// A development run of a real map with the real soldier template and in-match interface:
+// the scene source builds the match, it runs headless, and the run report carries the match.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "content/art/library.h"
+#include "engine/app/app.h"
+#include "engine/config/paths.h"
+#include "engine/config/settings.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/components.h"
+#include "engine/ui/sprite.h"
+#include "match/hud/hud_builder.h"
+#include "match/player/player_move.h"
+#include "match/scenes/match_install.h"
+#include "match/session/game_stay.h"
+#include "match/soldier/soldier_templates.h"
+#include "save/playerprefs_md5.h"
+#include "tests/engine/config/temp_dir.h"
+
+namespace {
+
+class DevelopmentRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto shipped = engine::config::Settings::LoadFiles(engine::config::ContentDir() / "settings.toml",
+                                                           std::nullopt, false);
+        ASSERT_TRUE(shipped.ok());
+        engine::config::SetCurrent(std::move(shipped.settings));
+        ASSERT_TRUE(engine::config::SetDataDir(dir.path()));
+        ASSERT_TRUE(engine::Prefs::Open(dir.path()));
+        save::PlayerPrefs_MD5::Key.clear();
+        engine::Engine::Reset();
+        engine::Physics::ResetSettings();
+        match::Install();
+        soldier::RegisterSoldierTemplates();
+        hud::RegisterHudResource();
+        // The content's pictures as sprites, as the game resolves them.
+        engine::ui::SpriteLibrary::SetResolver([](std::string_view name) -> engine::ui::SpriteRef {
+            const engine::Image* picture = art::Library::Get().FindImage(name);
+            return picture ? engine::ui::WrapPicture(std::string(name), picture) : nullptr;
+        });
+    }
+    void TearDown() override {
+        engine::ui::SpriteLibrary::SetResolver(nullptr);
+        engine::Engine::Reset();
+        engine::Prefs::Close();
+        engine::config::SetDataDir({});
+    }
+    testing_support::TempDir dir;
+};
+
+TEST_F(DevelopmentRun, AMapSceneOnAnEmptyStoreStartsAMatchAndReportsIt) {
+    engine::app::Options options;
+    options.headless = true;
+    options.scene = "竞技场";
+    options.frames = 240;
+    options.dt = 1.0f / 60.0f;
+    options.seed = 7;
+    options.report = (dir.path() / "report.json").string();
+    ASSERT_EQ(engine::app::Run(options), 0);
+
+    std::ifstream in(options.report);
+    nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(report.contains("match")) << report.dump(2);
+    const nlohmann::json& m = report["match"];
+    EXPECT_EQ(m["mode"], "团队模式");
+    EXPECT_EQ(m["target"], "杀敌100");
+    EXPECT_EQ(m["clock"]["minutes"], "30");
+    EXPECT_EQ(m["GRKillNumber"], 0);
+    EXPECT_EQ(m["isEnd"], false);
+    ASSERT_EQ(m["soldiers"].size(), 10u) << "the user and 4 + 5 bots";
+    int users = 0;
+    for (const auto& s : m["soldiers"]) {
+        EXPECT_EQ(s["HP"], 100);
+        EXPECT_FALSE(s["model"].get<std::string>().empty());
+        if (s["isPlayer"]) {
+            ++users;
+            EXPECT_EQ(s["tag"], "Player");
+            EXPECT_EQ(s["team"], "GR");
+            EXPECT_EQ(s["is3P"], false);
+            EXPECT_EQ(s["model"], "新斯沃特");
+        } else {
+            EXPECT_EQ(s["tag"], s["team"] == "GR" ? "AITeam" : "AIEnemy");
+            EXPECT_EQ(s["layer2"], "Woman_Idle");
+        }
+        // Everybody stands on the arena's floor, not below it.
+        EXPECT_GT(s["position"][1].get<float>(), -0.5f);
+    }
+    EXPECT_EQ(users, 1);
+
+    // The template's parts are where the controller looks for them.
+    match::PlayerMove* user = match::PlayerMove::_this.get();
+    ASSERT_TRUE(user);
+    EXPECT_TRUE(user->fpCam && user->MainCamera && user->PlayerModelAnimation && user->PlayerModelUp);
+    EXPECT_EQ(user->MainPlayer.get(), user) << "through the hit box on the main camera";
+    EXPECT_EQ(user->Hit.size(), 11u);
+    EXPECT_TRUE(user->MoveJoystck) << "the interface's joystick";
+    EXPECT_TRUE(user->PlayerHPImage && user->PlayerHPText && user->EcsUI && user->BackUI);
+    for (match::PlayerMove* s : match::GameStay::_this->Soldiers()) {
+        if (s->isPlayer) continue;
+        ASSERT_EQ(s->sprite.size(), 4u);
+        ASSERT_TRUE(s->sprite[1]);
+        auto* marker =
+            s->MinMapPointSpr ? s->MinMapPointSpr->GetComponent<engine::render::SpriteRenderer>() : nullptr;
+        ASSERT_TRUE(marker);
+        EXPECT_EQ(marker->sprite, s->sprite[1]->texture) << "the alive picture";
+    }
+}
+
+}  // namespace
