@@ -1,0 +1,89 @@
+// Cost of a running match on the transport ship with the real soldier template and interface,
+// headless: one frame with 16 bots, and how fast a whole 10-minute match simulates.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "engine/config/paths.h"
+#include "engine/config/settings.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/physics/physics.h"
+#include "engine/prefs/prefs.h"
+#include "match/hud/hud_builder.h"
+#include "match/scenes/match_install.h"
+#include "match/session/game_stay.h"
+#include "match/soldier/soldier_templates.h"
+#include "save/playerprefs_md5.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+// A fresh engine on a store in a temporary folder, and the match scene of the ship.
+class Match {
+  public:
+    Match(const char* target, int gr, int bl) {
+        dir_ = std::filesystem::temp_directory_path() / "skirmish-match-bench";
+        std::filesystem::create_directories(dir_);
+        auto shipped = engine::config::Settings::LoadFiles(engine::config::ContentDir() / "settings.toml",
+                                                           std::nullopt, false);
+        engine::config::SetCurrent(std::move(shipped.settings));
+        engine::config::SetDataDir(dir_);
+        engine::Prefs::Open(dir_);
+        engine::Prefs::DeleteAll();
+        save::PlayerPrefs_MD5::Key.clear();
+        save::PlayerPrefs_MD5::Init();
+        engine::SetLogLevel(engine::LogLevel::Warning);
+        engine::Engine::Reset();
+        engine::Physics::ResetSettings();
+        engine::Random::InitState(11);
+        match::Install();
+        soldier::RegisterSoldierTemplates();
+        hud::RegisterHudResource();
+        engine::Prefs::SetString("GameTarget", target);
+        engine::Prefs::SetInt("GRNumber", gr);
+        engine::Prefs::SetInt("BLNumber", bl);
+        if (!engine::Engine::Get().LoadSceneNow("运输船") || !match::GameStay::_this) std::abort();
+    }
+    ~Match() {
+        engine::Engine::Reset();
+        engine::Prefs::Close();
+        std::filesystem::remove_all(dir_);
+    }
+
+  private:
+    std::filesystem::path dir_;
+};
+
+void BM_MatchFrame16Bots(benchmark::State& state) {
+    Match match("杀敌100", 8, 8);
+    for (int i = 0; i < 120; ++i) engine::Engine::Get().Frame(kDt);  // past the start-up frames
+    for (auto _ : state) engine::Engine::Get().Frame(kDt);
+    state.counters["soldiers"] = static_cast<double>(match::GameStay::_this->Soldiers().size());
+}
+BENCHMARK(BM_MatchFrame16Bots)->Unit(benchmark::kMicrosecond);
+
+// Simulated seconds per wall-clock second of a whole "10 分钟" match (the lobby's bot numbers),
+// from the scene load to the result.
+void BM_TenMinuteMatch(benchmark::State& state) {
+    double simulated = 0.0, wall = 0.0;
+    for (auto _ : state) {
+        Match match("10 分钟", 4, 5);
+        auto start = std::chrono::steady_clock::now();
+        long frames = 0;
+        while (!match::GameStay::_this->isEnd && frames < 700 * 60) {
+            engine::Engine::Get().Frame(kDt);
+            ++frames;
+        }
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        simulated += frames * static_cast<double>(kDt);
+    }
+    state.counters["sim_s_per_wall_s"] = simulated / wall;
+    state.counters["simulated_s"] = simulated / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TenMinuteMatch)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
