@@ -132,7 +132,8 @@ void BuildCameras(Scene& scene, Transform* root, GameObject* fpCam) {
     GameObject* main = Child(scene, fpCam->transform(), "Camera");
     main->set_tag("MainCamera");
     auto* cam = AddCamera(main, kMainCameraMask, 0.0f, render::CameraClearFlags::Skybox);
-    cam->nearClipPlane = 0.05f;
+    // Far enough that the user's own head, which stands around the eye, is never drawn.
+    cam->nearClipPlane = 0.3f;
     cam->farClipPlane = 800.0f;
     // Walls do not hide soldiers from this one; it is shown by the see-through assist.
     GameObject* ts = Child(scene, main->transform(), "CameraTS");
