@@ -41,7 +41,7 @@ void ExpectLayout(GameObject* soldierRoot) {
     ASSERT_NE(soldierRoot, nullptr);
     for (const std::string& path : SoldierPaths())
         EXPECT_NE(soldierRoot->transform()->Find(path), nullptr) << path;
-    // Spec paths as other code spells them.
+    // The paths as the behaviour code spells them.
     EXPECT_NE(soldierRoot->transform()->Find("fpCam/Camera/CameraTS"), nullptr);
     EXPECT_NE(soldierRoot->transform()->Find("WeaponCamera/Camera"), nullptr);
     EXPECT_NE(soldierRoot->transform()->Find("HitBoxAnimation/Scene Root/M-bone/上半身BOX"), nullptr);
