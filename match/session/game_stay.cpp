@@ -274,10 +274,6 @@ void GameStay::OnDestroy() {
 
 // --- Operations ------------------------------------------------------------------
 
-std::int32_t& GameStay::CounterOf(std::string_view team) {
-    return team == rec::kTeamGR ? GRKillNumber : BLKillNumber;
-}
-
 void GameStay::AddKill(const std::string& tame) {
     if (!isEnd) {
         if (tame == rec::kTeamGR) {

@@ -9,6 +9,16 @@
 // weapon, no banner or voice is played, neither "UserWin" nor "UserLost" changes, "GameState" is
 // removed (so the settlement credits nothing rather than the last match's result) and "GameEnd"
 // is loaded five seconds later like after any other result.
+//
+// The clock stops at 00:00 instead of running into negative minutes, and a stored target that is
+// none of the five plays as "杀敌100" (logged) rather than ending the first round at once.
+//
+// Consistency checks: the team counters have shadow copies that only AddKill changes; a kill-target
+// match whose counters disagree with them at the end ends the program instead of recording a
+// result. A timed match's clock may never run ahead of the engine's scaled game time (each tick
+// needs a full second of frame time); game time rather than the wall clock is the measure, so a
+// headless run with a simulated --dt, which runs far faster than real time, never trips it, while a
+// clock edited in memory does.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -109,7 +119,6 @@ class GameStay final : public engine::ComponentT<GameStay> {
     bool CountersConsistent() const;
     void Tampered(std::string_view what);
     Outcome Compare() const;
-    std::int32_t& CounterOf(std::string_view team);
 
     Outcome outcome_ = Outcome::None;
     // Shadows of the two counters, kept apart from the fields and changed only by AddKill.
