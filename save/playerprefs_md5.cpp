@@ -44,7 +44,9 @@ std::string ReadValue(std::string_view KEY) {
 }
 
 void WriteValue(std::string_view KEY, std::string_view value) {
-    engine::Prefs::SetString(PlayerPrefs_MD5::StoreName(KEY), E(value));
+    // The name first: it makes sure the key exists before the value is enciphered with it.
+    std::string name = PlayerPrefs_MD5::StoreName(KEY);
+    engine::Prefs::SetString(name, E(value));
 }
 
 }  // namespace

@@ -101,6 +101,7 @@ TEST_F(Protected, OperationsBeforeInitStillEncipher) {
     PlayerPrefs_MD5::SetString("UserName", "early");
     EXPECT_FALSE(Prefs::HasKey("UserName"));
     EXPECT_TRUE(Prefs::HasKey("view"));
+    for (const auto& r : Prefs::All()) EXPECT_NE(r.stringValue, "early") << "value stored in the clear";
     EXPECT_EQ(PlayerPrefs_MD5::GetString("UserName"), "early");
 }
 
