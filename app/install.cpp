@@ -27,7 +27,9 @@
 #include "match/maploader/map_scene.h"
 #include "match/mapvisuals/map_visuals.h"
 #include "engine/render/render_system.h"
+#include "content/art/library.h"
 #include "engine/ui/install.h"
+#include "engine/ui/sprite.h"
 #include "engine/ui/toast.h"
 #include "engine/ui/ui_gl.h"
 #include "engine/window/window.h"
@@ -98,6 +100,20 @@ void InstallGame(const engine::app::Options& options) {
     engine::input::Install();
     engine::ui::Install();
     engine::ui::SyncWithScreen();
+    // Sprites named in scenes and templates are the content's procedural pictures.
+    engine::ui::SpriteLibrary::SetResolver([](std::string_view name) -> engine::ui::SpriteRef {
+        const engine::Image* picture = art::Library::Get().FindImage(name);
+        if (!picture) return nullptr;
+        auto wrapped = engine::ui::WrapPicture(std::string(name), picture);
+        art::SliceBorder border = art::Library::Get().GetSliceBorder(name);
+        if (border.empty()) return wrapped;
+        auto sliced = std::make_shared<engine::ui::Sprite>(*wrapped);
+        sliced->borderLeft = border.left;
+        sliced->borderTop = border.top;
+        sliced->borderRight = border.right;
+        sliced->borderBottom = border.bottom;
+        return sliced;
+    });
 
     // The match: components, the soldier and interface templates, one scene per map.
     match::Install();
