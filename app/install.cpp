@@ -1,5 +1,6 @@
 #include "app/install.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -29,7 +30,11 @@
 #include "engine/render/render_system.h"
 #include "content/art/library.h"
 #include "engine/ui/install.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/sprite.h"
+#include "match/assists/markers.h"
+#include "match/player/player_move.h"
 #include "engine/ui/toast.h"
 #include "engine/ui/ui_gl.h"
 #include "engine/window/window.h"
@@ -53,6 +58,38 @@ void AddOverviewCamera(engine::Scene& scene) {
     cam->AddComponent<engine::render::Camera>()->fieldOfView = 55;
 }
 
+// The minimap marker of a far teammate: a pivot at the minimap's centre that the marker code
+// turns toward the teammate, with an arrow at the rim. Inactive; each bot's set-up copies it.
+void AddMinimapMarkerTemplate(engine::Scene& scene) {
+    engine::GameObject* disc = scene.Find("UI/Minmap/MinmapDown", true);
+    if (!disc || !disc->transform()->parent()) return;
+    auto* discRect = disc->GetComponent<engine::ui::RectTransform>();
+    engine::GameObject* marker = scene.CreateGameObject("MapPointPrefab", disc->transform()->parent());
+    marker->InitActiveSelf(false);
+    auto* rect = marker->AddComponent<engine::ui::RectTransform>();
+    if (discRect) {
+        rect->set_anchorMin(discRect->anchorMin());
+        rect->set_anchorMax(discRect->anchorMax());
+        rect->set_pivot({0.5f, 0.5f});
+        rect->set_sizeDelta(discRect->sizeDelta());
+        rect->set_anchoredPosition(discRect->anchoredPosition());
+    }
+    float radius = discRect ? std::min(discRect->sizeDelta().x, discRect->sizeDelta().y) * 0.5f : 140.0f;
+    engine::GameObject* arrow = scene.CreateGameObject("Arrow", marker->transform());
+    auto* arrowRect = arrow->AddComponent<engine::ui::RectTransform>();
+    arrowRect->set_anchorMin({0.5f, 0.5f});
+    arrowRect->set_anchorMax({0.5f, 0.5f});
+    arrowRect->set_sizeDelta({34, 34});
+    arrowRect->set_anchoredPosition({0, radius - 18.0f});
+    auto* image = arrow->AddComponent<engine::ui::Image>();
+    image->sprite = engine::ui::SpriteLibrary::Find("DamageArrow");
+    image->color = engine::Color::FromHex(0x5BD16A);
+    image->raycastTarget = false;
+    auto* point = marker->AddComponent<match::MinMapPoint>();
+    point->image = image;
+    for (match::PlayerMove* move : scene.FindObjectsOfType<match::PlayerMove>(true)) move->MapPointPrefab = marker;
+}
+
 // A map packed in a bundle: built like a map file, seen from above.
 bool BuildBundledMap(const std::string& sceneName, const std::string& data, engine::Scene& scene) {
     match::MapData map;
@@ -64,7 +101,9 @@ bool BuildBundledMap(const std::string& sceneName, const std::string& data, engi
     map.name = sceneName;
     match::BuildMapScene(map, scene);
     match::AddMapVisuals(scene);
-    return match::AssembleMatch(scene) != nullptr;
+    if (!match::AssembleMatch(scene)) return false;
+    AddMinimapMarkerTemplate(scene);
+    return true;
 }
 
 // "MapView_<map>": the map alone, seen from above one end (screenshots and map work).
@@ -124,6 +163,7 @@ void InstallGame(const engine::app::Options& options) {
         engine::Engine::Get().RegisterSceneSource(map, [map](engine::Scene& scene) {
             if (!match::BuildMatchScene(map, scene)) return false;
             match::AddMapVisuals(scene);
+            AddMinimapMarkerTemplate(scene);
             return true;
         });
     }
