@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 
 #include "engine/config/paths.h"
@@ -58,11 +60,36 @@ class Match {
     std::filesystem::path dir_;
 };
 
+// A digest of every object's world pose and of the random generator: equal digests across
+// builds mean the optimisations left the simulation as it was.
+void Mix(uint64_t& h, const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+}
+void DigestTree(uint64_t& h, const engine::Transform& t) {
+    engine::Vector3 p = t.position();
+    engine::Quaternion r = t.rotation();
+    Mix(h, &p, sizeof p);
+    Mix(h, &r, sizeof r);
+    for (const engine::Transform* c : t.children()) DigestTree(h, *c);
+}
+double StateDigest() {
+    uint64_t h = 14695981039346656037ull;
+    for (engine::GameObject* go : engine::Engine::Get().activeScene().GetRootGameObjects())
+        DigestTree(h, *go->transform());
+    uint64_t next = engine::Random::generator()();
+    Mix(h, &next, sizeof next);
+    std::fprintf(stderr, "state digest %016llx\n", static_cast<unsigned long long>(h));
+    return static_cast<double>(h % 1000000007ull);
+}
+
 void BM_MatchFrame16Bots(benchmark::State& state) {
     Match match("杀敌100", 8, 8);
     for (int i = 0; i < 120; ++i) engine::Engine::Get().Frame(kDt);  // past the start-up frames
+    const double digest = StateDigest();
     for (auto _ : state) engine::Engine::Get().Frame(kDt);
     state.counters["soldiers"] = static_cast<double>(match::GameStay::_this->Soldiers().size());
+    state.counters["digest_120"] = digest;
 }
 BENCHMARK(BM_MatchFrame16Bots)->Unit(benchmark::kMicrosecond);
 
@@ -80,6 +107,7 @@ void BM_TenMinuteMatch(benchmark::State& state) {
         }
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         simulated += frames * static_cast<double>(kDt);
+        state.counters["digest"] = StateDigest();
     }
     state.counters["sim_s_per_wall_s"] = simulated / wall;
     state.counters["simulated_s"] = simulated / static_cast<double>(state.iterations());
