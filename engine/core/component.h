@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <cstdint>
+#include <type_traits>
 #include <typeinfo>
 #include <variant>
 
@@ -69,6 +71,15 @@ public:
     virtual void OnTriggerExit(Collider* /*other*/) {}
     virtual void OnCollisionEnter(const Collision& /*collision*/) {}
 
+    // Which of the physics callbacks above the component's class overrides (bits below), so that
+    // a caller may skip objects where nobody listens. Unknown classes claim all of them.
+    static constexpr uint32_t kTriggerEnterCallback = 1u << 0;
+    static constexpr uint32_t kTriggerStayCallback = 1u << 1;
+    static constexpr uint32_t kTriggerExitCallback = 1u << 2;
+    static constexpr uint32_t kCollisionEnterCallback = 1u << 3;
+    static constexpr uint32_t kAllCallbacks = ~0u;
+    virtual uint32_t OverriddenCallbacks() const { return kAllCallbacks; }
+
     // Pointer events for interface widgets.
     virtual void OnPointerEnter(const PointerEventData& /*e*/) {}
     virtual void OnPointerExit(const PointerEventData& /*e*/) {}
@@ -119,12 +130,38 @@ private:
 // Base to derive components from: provides the copy used by Instantiate.
 //   class Rotator : public engine::ComponentT<Rotator> { ... };
 //   class BoxCollider : public engine::ComponentT<BoxCollider, Collider> { ... };
+namespace detail {
+// Whether T, or a class between it and Component, declares the callback. Names it cannot
+// look at (overloaded, not public) count as declared.
+#define SKIRMISH_DECLARES_CALLBACK(Name, Signature)                                        \
+    template <class T>                                                                     \
+    constexpr bool Declares##Name() {                                                      \
+        if constexpr (requires { &T::Name; })                                              \
+            return !std::is_same_v<decltype(&T::Name), void (Component::*) Signature>;     \
+        else                                                                               \
+            return true;                                                                   \
+    }
+SKIRMISH_DECLARES_CALLBACK(OnTriggerEnter, (Collider*))
+SKIRMISH_DECLARES_CALLBACK(OnTriggerStay, (Collider*))
+SKIRMISH_DECLARES_CALLBACK(OnTriggerExit, (Collider*))
+SKIRMISH_DECLARES_CALLBACK(OnCollisionEnter, (const Collision&))
+#undef SKIRMISH_DECLARES_CALLBACK
+}  // namespace detail
+
 template <class Derived, class Base = Component>
 class ComponentT : public Base {
 public:
     using Base::Base;
     std::unique_ptr<Component> CloneComponent() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    uint32_t OverriddenCallbacks() const override {
+        // A class derived from Derived without its own ComponentT may override anything.
+        if (typeid(*this) != typeid(Derived)) return Component::kAllCallbacks;
+        return (detail::DeclaresOnTriggerEnter<Derived>() ? Component::kTriggerEnterCallback : 0u) |
+               (detail::DeclaresOnTriggerStay<Derived>() ? Component::kTriggerStayCallback : 0u) |
+               (detail::DeclaresOnTriggerExit<Derived>() ? Component::kTriggerExitCallback : 0u) |
+               (detail::DeclaresOnCollisionEnter<Derived>() ? Component::kCollisionEnterCallback : 0u);
     }
 };
 

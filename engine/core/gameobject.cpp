@@ -58,8 +58,18 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
+    overriddenCallbacksKnown_ = false;
     if (scene_) scene_->OnComponentAttached(raw);
     return raw;
+}
+
+uint32_t GameObject::overriddenCallbacks() const {
+    if (!overriddenCallbacksKnown_) {
+        overriddenCallbacks_ = 0;
+        for (auto& c : components_) overriddenCallbacks_ |= c->OverriddenCallbacks();
+        overriddenCallbacksKnown_ = true;
+    }
+    return overriddenCallbacks_;
 }
 
 Component* GameObject::GetComponentByName(std::string_view typeName) const {

@@ -78,6 +78,9 @@ public:
     // By registered type name.
     Component* GetComponentByName(std::string_view typeName) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Union of the components' OverriddenCallbacks(): when a bit is clear, no component here
+    // listens to that callback.
+    uint32_t overriddenCallbacks() const;
 
     // Calls a registered method by name on every component of this object that has it.
     // Returns whether any component received it.
@@ -102,6 +105,8 @@ private:
     Transform* transform_ = nullptr;
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable uint32_t overriddenCallbacks_ = 0;
+    mutable bool overriddenCallbacksKnown_ = false;  // cleared whenever the component list changes
 };
 
 template <class T>

@@ -198,6 +198,7 @@ void Scene::DetachComponentNow(Component* c) {
     for (auto i = list.begin(); i != list.end(); ++i) {
         if (i->get() == c) {
             list.erase(i);  // frees c; handles read null
+            go->overriddenCallbacksKnown_ = false;
             break;
         }
     }
@@ -227,6 +228,7 @@ void Scene::DestroyNow(GameObject* go) {
     }
     if (Transform* p = go->transform()->parent()) p->RemoveChild(go->transform());
     go->transform()->parent_ = nullptr;
+    go->transform()->WorldChanged();
     go->MarkDead();
     for (auto i = objects_.begin(); i != objects_.end(); ++i) {
         if (i->get() == go) {

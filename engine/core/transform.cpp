@@ -17,12 +17,21 @@ Vector3 Transform::position() const {
 
 void Transform::set_position(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    WorldChanged();
 }
 
-Quaternion Transform::rotation() const { return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_; }
+Quaternion Transform::rotation() const {
+    // Kept at the root too: a child's kept value must always imply its parent's.
+    if (!(kept_ & kKeptRotation)) {
+        worldRotation_ = parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+        kept_ |= kKeptRotation;
+    }
+    return worldRotation_;
+}
 
 void Transform::set_rotation(const Quaternion& q) {
     localRotation_ = parent_ ? (Quaternion::Inverse(parent_->rotation()) * q).normalized() : q.normalized();
+    WorldChanged();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -32,8 +41,25 @@ Vector3 Transform::lossyScale() const {
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
-    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    if (!(kept_ & kKeptMatrix)) {
+        Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+        worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        kept_ |= kKeptMatrix;
+    }
+    return worldMatrix_;
+}
+
+Matrix4x4 Transform::worldToLocalMatrix() const {
+    if (!(kept_ & kKeptInverse)) {
+        worldInverse_ = localToWorldMatrix().inverse();
+        kept_ |= kKeptInverse;
+    }
+    return worldInverse_;
+}
+
+void Transform::ForgetWorld() {
+    kept_ = 0;
+    for (Transform* c : children_) c->WorldChanged();
 }
 
 void Transform::Translate(const Vector3& d, Space relativeTo) {
@@ -45,18 +71,22 @@ void Transform::Translate(const Vector3& d, Space relativeTo) {
 
 void Transform::Rotate(const Vector3& eulers, Space relativeTo) {
     Quaternion q = Quaternion::Euler(eulers);
-    if (relativeTo == Space::Self)
+    if (relativeTo == Space::Self) {
         localRotation_ = (localRotation_ * q).normalized();
-    else
+        WorldChanged();
+    } else {
         set_rotation(q * rotation());
+    }
 }
 
 void Transform::Rotate(const Vector3& axis, float angle, Space relativeTo) {
     Quaternion q = Quaternion::AngleAxis(angle, axis);
-    if (relativeTo == Space::Self)
+    if (relativeTo == Space::Self) {
         localRotation_ = (localRotation_ * q).normalized();
-    else
+        WorldChanged();
+    } else {
         set_rotation(q * rotation());
+    }
 }
 
 void Transform::RotateAround(const Vector3& point, const Vector3& axis, float angle) {
@@ -144,12 +174,14 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     if (parent_) parent_->RemoveChild(this);
     parent_ = p;
     if (p) p->children_.push_back(this);
+    WorldChanged();
     if (worldPositionStays) {
         set_position(wp);
         set_rotation(wr);
         Vector3 ps = p ? p->lossyScale() : Vector3::one();
         auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
         localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+        WorldChanged();
     }
     if (go && p && p->gameObject() && p->gameObject()->scene() != go->scene() && go->scene()) {
         go->scene()->MoveToScene(go, *p->gameObject()->scene());

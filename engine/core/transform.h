@@ -1,5 +1,6 @@
 #pragma once
 // Position, rotation and scale of a GameObject and its place in the hierarchy.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -15,13 +16,25 @@ public:
 
     // Local values, relative to the parent.
     const Vector3& localPosition() const { return localPosition_; }
-    void set_localPosition(const Vector3& p) { localPosition_ = p; }
+    void set_localPosition(const Vector3& p) {
+        localPosition_ = p;
+        WorldChanged();
+    }
     const Quaternion& localRotation() const { return localRotation_; }
-    void set_localRotation(const Quaternion& q) { localRotation_ = q.normalized(); }
+    void set_localRotation(const Quaternion& q) {
+        localRotation_ = q.normalized();
+        WorldChanged();
+    }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void set_localEulerAngles(const Vector3& e) { localRotation_ = Quaternion::Euler(e); }
+    void set_localEulerAngles(const Vector3& e) {
+        localRotation_ = Quaternion::Euler(e);
+        WorldChanged();
+    }
     const Vector3& localScale() const { return localScale_; }
-    void set_localScale(const Vector3& s) { localScale_ = s; }
+    void set_localScale(const Vector3& s) {
+        localScale_ = s;
+        WorldChanged();
+    }
 
     // World values.
     Vector3 position() const;
@@ -38,7 +51,7 @@ public:
     void set_forward(const Vector3& f) { set_rotation(Quaternion::LookRotation(f)); }
 
     Matrix4x4 localToWorldMatrix() const;
-    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+    Matrix4x4 worldToLocalMatrix() const;
     Vector3 TransformPoint(const Vector3& p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
     Vector3 InverseTransformPoint(const Vector3& p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
     Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
@@ -75,12 +88,24 @@ private:
     friend class GameObject;
     friend class Scene;
     void RemoveChild(Transform* child);
+    // The world values are computed on first use and kept until a local value of this transform
+    // or of one of its parents changes. A child's value is only ever kept while its parent's is,
+    // so a transform with nothing kept has nothing kept below it.
+    void WorldChanged() {
+        if (kept_ != 0) ForgetWorld();
+    }
+    void ForgetWorld();
 
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    enum : uint8_t { kKeptMatrix = 1, kKeptInverse = 2, kKeptRotation = 4 };
+    mutable uint8_t kept_ = 0;
+    mutable Quaternion worldRotation_;
+    mutable Matrix4x4 worldMatrix_;
+    mutable Matrix4x4 worldInverse_;
 };
 
 }  // namespace engine

@@ -92,16 +92,38 @@ std::unique_ptr<btCollisionShape> BuildShape(const Collider::ShapeDesc& d, const
     return nullptr;
 }
 
+// Calls `call` on every live, awake component the object has when the call starts. The object
+// is held by a handle: a callback may destroy it at once, and then the rest are skipped.
+// Components leave an object's list only when their destruction is processed, so a pointer
+// still found in the list is still alive. Objects where no component overrides the callback
+// (`callback`, a Component::k...Callback bit) are skipped.
 template <class F>
-void SendToObject(GameObject* target, const Handle<Collider>& other, F call) {
-    if (!target || !target->IsAlive() || !target->activeInHierarchy()) return;
-    std::vector<Handle<Component>> list;
-    list.reserve(target->components().size());
-    for (const auto& c : target->components()) list.emplace_back(c.get());
-    for (auto& h : list) {
+void SendToObject(GameObject* target, const Handle<Collider>& other, uint32_t callback, F call) {
+    if (!target || !target->IsAlive() || !(target->overriddenCallbacks() & callback) ||
+        !target->activeInHierarchy())
+        return;
+    Handle<GameObject> keep(target);
+    const auto& components = target->components();
+    constexpr size_t kInline = 48;
+    Component* inlineList[kInline];
+    std::vector<Component*> heapList;
+    Component** list = inlineList;
+    const size_t count = components.size();
+    if (count > kInline) {
+        heapList.resize(count);
+        list = heapList.data();
+    }
+    for (size_t i = 0; i < count; ++i) list[i] = components[i].get();
+    for (size_t i = 0; i < count; ++i) {
         if (!other) return;
-        Component* c = h.get();
-        if (!c || !c->lifeState().awoken || c->lifeState().destroying) continue;
+        if (!keep) return;
+        Component* c = list[i];
+        const auto& now = target->components();
+        if (i >= now.size() || now[i].get() != c) {
+            auto still = std::find_if(now.begin(), now.end(), [c](const auto& p) { return p.get() == c; });
+            if (still == now.end()) continue;
+        }
+        if (!c->lifeState().awoken || c->lifeState().destroying) continue;
         call(*c);
     }
 }
@@ -303,13 +325,14 @@ void World::Unregister(Collider& c, bool destroying) {
 
     // Contacts it ends.
     std::vector<std::pair<Handle<Collider>, Handle<GameObject>>> survivors;
-    for (auto it = triggerPairs_.begin(); it != triggerPairs_.end();) {
-        if (it->first.first != id && it->first.second != id) {
-            ++it;
-            continue;
-        }
-        Handle<Collider> other = it->second.a.get() == &c ? it->second.b : it->second.a;
-        it = triggerPairs_.erase(it);
+    std::vector<KeyedPair> ended;
+    std::erase_if(triggerPairs_, [&](KeyedPair& kp) {
+        if (kp.key.first != id && kp.key.second != id) return false;
+        ended.push_back(std::move(kp));
+        return true;
+    });
+    for (KeyedPair& kp : ended) {
+        Handle<Collider> other = kp.pair.a.get() == &c ? kp.pair.b : kp.pair.a;
         Collider* o = other.get();
         if (!o || suppressEvents_) continue;
         Handle<GameObject> otherBody(o->state_ ? BodyObjectOf(*o->state_) : nullptr);
@@ -365,8 +388,7 @@ void World::Forget(Collider& c) {
     ColliderState* s = c.state_;
     if (!s) return;
     const uint64_t id = s->id;
-    std::erase_if(triggerPairs_,
-                  [&](const auto& kv) { return kv.first.first == id || kv.first.second == id; });
+    std::erase_if(triggerPairs_, [&](const KeyedPair& kp) { return kp.key.first == id || kp.key.second == id; });
     std::erase_if(collisionPairs_,
                   [&](const auto& kv) { return kv.first.first == id || kv.first.second == id; });
     for (auto& [oid, other] : colliders_) {
@@ -837,7 +859,8 @@ Vector3 World::VelocityOf(const ColliderState& s, bool preStep) const {
 }
 
 void World::CollectTriggerEvents(std::vector<Event>& out) {
-    std::map<PairKey, TriggerPair> now;
+    std::vector<SeenPair>& now = seenPairs_;
+    now.clear();
     const int count = dispatcher_.getNumManifolds();
     for (int i = 0; i < count; ++i) {
         const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
@@ -852,22 +875,45 @@ void World::CollectTriggerEvents(std::vector<Event>& out) {
             overlap = m->getContactPoint(j).getDistance() < 0;
         if (!overlap || Ignored(a->layer, b->layer)) continue;
         if (a->id > b->id) std::swap(a, b);
-        now.emplace(PairKey{a->id, b->id},
-                    TriggerPair{Handle<Collider>(a->owner), Handle<Collider>(b->owner)});
+        now.push_back({PairKey{a->id, b->id}, a, b, i});
     }
+    // One entry per pair, the first manifold's.
+    std::sort(now.begin(), now.end(), [](const SeenPair& x, const SeenPair& y) {
+        return x.key != y.key ? x.key < y.key : x.manifold < y.manifold;
+    });
+    now.erase(std::unique(now.begin(), now.end(), [](const SeenPair& x, const SeenPair& y) { return x.key == y.key; }),
+              now.end());
+
     auto make = [&](Event::Type type, const TriggerPair& p) {
         Event e{type, p.a, p.b, {}, {}, {}, {}};
         if (Collider* a = p.a.get(); a && a->state_) e.aBody = BodyObjectOf(*a->state_);
         if (Collider* b = p.b.get(); b && b->state_) e.bBody = BodyObjectOf(*b->state_);
         return e;
     };
-    for (auto& [key, p] : triggerPairs_)
-        if (!now.count(key)) out.push_back(make(Event::Type::TriggerExit, p));
-    for (auto& [key, p] : now)
-        if (!triggerPairs_.count(key)) out.push_back(make(Event::Type::TriggerEnter, p));
-    for (auto& [key, p] : now)
-        if (triggerPairs_.count(key)) out.push_back(make(Event::Type::TriggerStay, p));
-    triggerPairs_ = std::move(now);
+    // Both lists are sorted by key: walk them together. Exits, then enters, then stays, each
+    // in key order.
+    std::vector<KeyedPair> next;
+    next.reserve(now.size());
+    std::vector<Event> exits, enters;
+    std::vector<size_t> stays;  // indices into `next` of pairs that were touching before
+    size_t o = 0;
+    for (const SeenPair& seen : now) {
+        for (; o < triggerPairs_.size() && triggerPairs_[o].key < seen.key; ++o)
+            exits.push_back(make(Event::Type::TriggerExit, triggerPairs_[o].pair));
+        if (o < triggerPairs_.size() && triggerPairs_[o].key == seen.key) {
+            stays.push_back(next.size());
+            next.push_back(std::move(triggerPairs_[o++]));
+        } else {
+            next.push_back({seen.key, TriggerPair{Handle<Collider>(seen.a->owner), Handle<Collider>(seen.b->owner)}});
+            enters.push_back(make(Event::Type::TriggerEnter, next.back().pair));
+        }
+    }
+    for (; o < triggerPairs_.size(); ++o) exits.push_back(make(Event::Type::TriggerExit, triggerPairs_[o].pair));
+    out.reserve(out.size() + exits.size() + enters.size() + stays.size());
+    for (Event& e : exits) out.push_back(std::move(e));
+    for (Event& e : enters) out.push_back(std::move(e));
+    for (size_t i : stays) out.push_back(make(Event::Type::TriggerStay, next[i].pair));
+    triggerPairs_ = std::move(next);
 }
 
 void World::CollectCollisionEvents(std::vector<Event>& out) {
@@ -983,6 +1029,10 @@ void World::Dispatch(std::vector<Event>& events) {
 }
 
 void World::Deliver(const Event& e) {
+    uint32_t callback = Component::kCollisionEnterCallback;
+    if (e.type == Event::Type::TriggerEnter) callback = Component::kTriggerEnterCallback;
+    if (e.type == Event::Type::TriggerStay) callback = Component::kTriggerStayCallback;
+    if (e.type == Event::Type::TriggerExit) callback = Component::kTriggerExitCallback;
     auto side = [&](const Handle<Collider>& self, const Handle<GameObject>& body,
                     const Handle<Collider>& other, const Collision* collision) {
         Collider* me = self.get();
@@ -1005,8 +1055,8 @@ void World::Deliver(const Event& e) {
             }
         };
         GameObject* own = me->gameObject();
-        SendToObject(own, other, call);
-        if (GameObject* b = body.get(); b && b != own && self) SendToObject(b, other, call);
+        SendToObject(own, other, callback, call);
+        if (GameObject* b = body.get(); b && b != own && self) SendToObject(b, other, callback, call);
     };
     side(e.a, e.aBody, e.b, &e.forA);
     side(e.b, e.bBody, e.a, &e.forB);
@@ -1016,8 +1066,9 @@ void World::DeliverExitNow(Collider& dying, Collider& survivor, GameObject* surv
     Handle<Collider> dyingHandle(&dying);
     auto call = [&](Component& c) { c.OnTriggerExit(&dying); };
     GameObject* own = survivor.gameObject();
-    SendToObject(own, dyingHandle, call);
-    if (survivorBody && survivorBody != own) SendToObject(survivorBody, dyingHandle, call);
+    SendToObject(own, dyingHandle, Component::kTriggerExitCallback, call);
+    if (survivorBody && survivorBody != own)
+        SendToObject(survivorBody, dyingHandle, Component::kTriggerExitCallback, call);
 }
 
 }  // namespace engine::physics::detail

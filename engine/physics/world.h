@@ -192,6 +192,17 @@ class World {
     struct TriggerPair {
         Handle<Collider> a, b;
     };
+    // Trigger contacts in the order of their keys (lower id first).
+    struct KeyedPair {
+        PairKey key;
+        TriggerPair pair;
+    };
+    struct SeenPair {
+        PairKey key;
+        const ColliderState* a;
+        const ColliderState* b;
+        int manifold;
+    };
     struct Event {
         enum class Type { TriggerExit, TriggerEnter, TriggerStay, CollisionEnter } type;
         Handle<Collider> a, b;            // a has the lower id
@@ -251,7 +262,8 @@ class World {
     std::map<uint64_t, std::unique_ptr<ColliderState>> colliders_;
     std::map<uint64_t, std::unique_ptr<BodyState>> bodies_;
     uint64_t nextBodyOrder_ = 1;
-    std::map<PairKey, TriggerPair> triggerPairs_;
+    std::vector<KeyedPair> triggerPairs_;
+    std::vector<SeenPair> seenPairs_;  // scratch of CollectTriggerEvents
     std::map<PairKey, TriggerPair> collisionPairs_;
     std::vector<Event> queuedExits_;
     bool suppressEvents_ = false;
