@@ -85,11 +85,16 @@ function(skirmish_test name)
     return()
   endif()
   set(labels unit)
+  set(env "SKIRMISH_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content")
   if(A_DISPLAY)
     set(labels display)
+    if(SKIRMISH_SANITIZE)
+      # Mesa's software renderer runs its own threads, which LeakSanitizer's exit-time tracer
+      # cannot always stop; address and undefined-behaviour checks stay on.
+      list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
+    endif()
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}"
-                       ENVIRONMENT "SKIRMISH_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}")
 endfunction()
 
 # skirmish_bench(name SOURCES ... DEPS ...)
