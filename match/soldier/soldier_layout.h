@@ -118,8 +118,10 @@ inline constexpr float kMinimapSize = 30.0f;  // half the height of the minimap 
 inline constexpr float kMinimapMarkerHeight = 30.0f;
 
 // Movement tuning handed to PlayerMove (per physics step, as its rules read them).
+// With the weapons' jump force of 7.5 a gravity of 1.0 gives a jump of about 1 m (0.4 s in
+// the air); running tops out at maxSpeed * 50 / 30, about 6 m/s for the usual 3.6.
 inline constexpr float kPlayerSpeed = 1.0f;
-inline constexpr float kGravity = 0.8f;
+inline constexpr float kGravity = 1.0f;
 inline constexpr float kFriction = 0.8f;
 inline constexpr int kStartHP = 100;
 
