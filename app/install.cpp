@@ -27,6 +27,7 @@
 #include "match/maploader/map_loader.h"
 #include "match/maploader/map_scene.h"
 #include "match/mapvisuals/map_visuals.h"
+#include "match/mapvisuals/minimap_picture.h"
 #include "engine/render/render_system.h"
 #include "content/art/library.h"
 #include "engine/ui/install.h"
@@ -103,6 +104,7 @@ bool BuildBundledMap(const std::string& sceneName, const std::string& data, engi
     match::AddMapVisuals(scene);
     if (!match::AssembleMatch(scene)) return false;
     AddMinimapMarkerTemplate(scene);
+    match::AddMinimapPictures(scene);
     return true;
 }
 
@@ -133,6 +135,7 @@ void InstallGame(const engine::app::Options& options) {
     engine::nav::Install();
     match::RegisterMapComponents();
     match::RegisterBundleComponents();
+    match::RegisterMinimapComponents();
     RegisterMapViews();
     engine::AssetBundle::SetSceneBuilder(BuildBundledMap);
 
@@ -164,6 +167,7 @@ void InstallGame(const engine::app::Options& options) {
             if (!match::BuildMatchScene(map, scene)) return false;
             match::AddMapVisuals(scene);
             AddMinimapMarkerTemplate(scene);
+            match::AddMinimapPictures(scene);
             return true;
         });
     }
