@@ -62,6 +62,9 @@ bool IsOpen(const engine::Handle<GameObject>& go) {
 void PlayerMove::UserSetUp() {
     // 1
     if (BotNavMeshAgent) BotNavMeshAgent->set_enabled(false);
+    // The trigger through which bots notice hit boxes: the user's soldier ignores those contacts.
+    for (auto* sense : gameObject()->GetComponents<engine::SphereCollider>())
+        if (sense->isTrigger()) sense->set_enabled(false);
     Show(MinMapPointSpr.get(), false);
     // 2
     if (GameObject* bar = FindUI("PlayerUI/In")) {
