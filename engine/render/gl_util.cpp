@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/window/window.h"
 
 namespace engine::render::gl {
 
@@ -30,7 +31,11 @@ GLuint Compile(GLenum type, const std::string& source, std::string& error) {
 }  // namespace
 
 uint64_t ContextGeneration() { return g_generation; }
-bool ContextAlive(uint64_t generation) { return g_alive && generation == g_generation; }
+// A context also dies with its window, whether or not the renderer has gone yet (render textures
+// held by scene cameras are often released after the window has closed).
+bool ContextAlive(uint64_t generation) {
+    return g_alive && generation == g_generation && Window::Current() != nullptr;
+}
 void BeginContext() {
     ++g_generation;
     g_alive = true;

@@ -294,6 +294,26 @@ TEST_F(RenderFixture, RenderTestSceneFileShowsItsCube) {
 namespace render_test {
 namespace {
 
+// Cameras drawing into render textures (the minimap) often outlive the window; releasing their
+// targets afterwards must not reach for the closed GL context.
+TEST(WindowLoop, RenderTexturesReleasedAfterTheWindowClosedTouchNoGL) {
+    Engine::Reset();
+    RegisterComponents();
+    GameObject* go = ActiveScene().CreateGameObject("MinimapCamera");
+    auto* cam = go->AddComponent<Camera>();
+    cam->targetTexture = std::make_shared<RenderTexture>(64, 64);
+    WindowLoopOptions o;
+    o.window.width = 120;
+    o.window.height = 90;
+    o.window.targetFrameRate = 0;
+    o.frameLimit = 2;
+    std::string error;
+    ASSERT_TRUE(RunWindowLoop(o, error)) << error;
+    EXPECT_NE(cam->targetTexture->gpu(), nullptr);
+    Engine::Reset();  // destroys the camera and with it the texture's GPU side
+    EXPECT_EQ(Window::Current(), nullptr);
+}
+
 TEST(WindowLoop, RunsFramesWritesTheLastOneAndLeavesAnInertRenderer) {
     Engine::Reset();
     RegisterComponents();
