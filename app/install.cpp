@@ -1,6 +1,5 @@
 #include "app/install.h"
 
-#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -27,15 +26,10 @@
 #include "match/maploader/map_loader.h"
 #include "match/maploader/map_scene.h"
 #include "match/mapvisuals/map_visuals.h"
-#include "match/mapvisuals/minimap_picture.h"
 #include "engine/render/render_system.h"
 #include "content/art/library.h"
 #include "engine/ui/install.h"
-#include "engine/ui/graphic.h"
-#include "engine/ui/rect_transform.h"
 #include "engine/ui/sprite.h"
-#include "match/assists/markers.h"
-#include "match/player/player_move.h"
 #include "engine/ui/toast.h"
 #include "engine/ui/ui_gl.h"
 #include "engine/window/window.h"
@@ -59,38 +53,6 @@ void AddOverviewCamera(engine::Scene& scene) {
     cam->AddComponent<engine::render::Camera>()->fieldOfView = 55;
 }
 
-// The minimap marker of a far teammate: a pivot at the minimap's centre that the marker code
-// turns toward the teammate, with an arrow at the rim. Inactive; each bot's set-up copies it.
-void AddMinimapMarkerTemplate(engine::Scene& scene) {
-    engine::GameObject* disc = scene.Find("UI/Minmap/MinmapDown", true);
-    if (!disc || !disc->transform()->parent()) return;
-    auto* discRect = disc->GetComponent<engine::ui::RectTransform>();
-    engine::GameObject* marker = scene.CreateGameObject("MapPointPrefab", disc->transform()->parent());
-    marker->InitActiveSelf(false);
-    auto* rect = marker->AddComponent<engine::ui::RectTransform>();
-    if (discRect) {
-        rect->set_anchorMin(discRect->anchorMin());
-        rect->set_anchorMax(discRect->anchorMax());
-        rect->set_pivot({0.5f, 0.5f});
-        rect->set_sizeDelta(discRect->sizeDelta());
-        rect->set_anchoredPosition(discRect->anchoredPosition());
-    }
-    float radius = discRect ? std::min(discRect->sizeDelta().x, discRect->sizeDelta().y) * 0.5f : 140.0f;
-    engine::GameObject* arrow = scene.CreateGameObject("Arrow", marker->transform());
-    auto* arrowRect = arrow->AddComponent<engine::ui::RectTransform>();
-    arrowRect->set_anchorMin({0.5f, 0.5f});
-    arrowRect->set_anchorMax({0.5f, 0.5f});
-    arrowRect->set_sizeDelta({34, 34});
-    arrowRect->set_anchoredPosition({0, radius - 18.0f});
-    auto* image = arrow->AddComponent<engine::ui::Image>();
-    image->sprite = engine::ui::SpriteLibrary::Find("DamageArrow");
-    image->color = engine::Color::FromHex(0x5BD16A);
-    image->raycastTarget = false;
-    auto* point = marker->AddComponent<match::MinMapPoint>();
-    point->image = image;
-    for (match::PlayerMove* move : scene.FindObjectsOfType<match::PlayerMove>(true)) move->MapPointPrefab = marker;
-}
-
 // A map packed in a bundle: built like a map file, seen from above.
 bool BuildBundledMap(const std::string& sceneName, const std::string& data, engine::Scene& scene) {
     match::MapData map;
@@ -102,10 +64,7 @@ bool BuildBundledMap(const std::string& sceneName, const std::string& data, engi
     map.name = sceneName;
     match::BuildMapScene(map, scene);
     match::AddMapVisuals(scene);
-    if (!match::AssembleMatch(scene)) return false;
-    AddMinimapMarkerTemplate(scene);
-    match::AddMinimapPictures(scene);
-    return true;
+    return match::AssembleMatch(scene) != nullptr;
 }
 
 // "MapView_<map>": the map alone, seen from above one end (screenshots and map work).
@@ -113,7 +72,7 @@ void RegisterMapViews() {
     for (const auto& file : match::ListMapFiles(engine::config::ContentDir() / "maps")) {
         std::string name = file.stem().string();
         engine::Engine::Get().RegisterSceneSource("MapView_" + name, [name](engine::Scene& scene) {
-            if (!match::LoadMapScene(name, scene, engine::config::DataDir() / "navcache")) return false;
+            if (!match::LoadMapScene(name, scene, engine::config::DataDir() / "navmesh")) return false;
             match::AddMapVisuals(scene);
             AddOverviewCamera(scene);
             return true;
@@ -135,7 +94,6 @@ void InstallGame(const engine::app::Options& options) {
     engine::nav::Install();
     match::RegisterMapComponents();
     match::RegisterBundleComponents();
-    match::RegisterMinimapComponents();
     RegisterMapViews();
     engine::AssetBundle::SetSceneBuilder(BuildBundledMap);
 
@@ -157,20 +115,11 @@ void InstallGame(const engine::app::Options& options) {
         return sliced;
     });
 
-    // The match: components, the soldier and interface templates, one scene per map.
+    // The match: components, one scene per map, the soldier and interface templates.
     match::Install();
     soldier::RegisterSoldierTemplates();
     hud::RegisterHudComponents();
     hud::RegisterHudResource();
-    for (const std::string& map : match::MatchMaps()) {
-        engine::Engine::Get().RegisterSceneSource(map, [map](engine::Scene& scene) {
-            if (!match::BuildMatchScene(map, scene)) return false;
-            match::AddMapVisuals(scene);
-            AddMinimapMarkerTemplate(scene);
-            match::AddMinimapPictures(scene);
-            return true;
-        });
-    }
     engine::ui::SetToastProvider([] {
         std::vector<engine::ui::ToastView> views;
         for (const auto& t : platform::Desktop().ActiveToasts()) {

@@ -45,9 +45,8 @@ void AddReportSection(std::function<void(nlohmann::json&)> writer);
 // Hooks for the windowed run that the game fills (interface drawing, etc.).
 using SetupHook = std::function<void(const Options&)>;
 
-// Called once the window and the renderer exist (input from window events, interface overlays),
-// and before they close.
-void AddWindowHook(std::function<void()> opened, std::function<void()> closing = {});
+// Called once the window and the renderer exist (input from window events, interface overlays).
+void AddWindowHook(std::function<void()> opened);
 
 // Runs the loop until the frame or time limit, or until the game quits. Returns the exit code.
 int Run(const Options& options, const SetupHook& setup = {});

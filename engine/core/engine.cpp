@@ -66,11 +66,6 @@ void Engine::AddSystem(std::unique_ptr<System> system, int priority) {
     systems_[priority].push_back(std::move(system));
 }
 
-void Engine::RemoveSystem(System* system) {
-    for (auto& [p, list] : systems_)
-        std::erase_if(list, [system](const std::unique_ptr<System>& s) { return s.get() == system; });
-}
-
 Scene& Engine::activeScene() { return *active_; }
 
 void Engine::Frame(float dt) {

@@ -37,8 +37,6 @@ public:
 
     // Systems run in the order of their priority (lower first), then of addition.
     void AddSystem(std::unique_ptr<System> system, int priority = 0);
-    // Removes and destroys a system (a renderer before its window closes).
-    void RemoveSystem(System* system);
     template <class T>
     T* GetSystem() const {
         for (auto& [p, list] : systems_)

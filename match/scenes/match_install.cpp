@@ -21,6 +21,7 @@
 #include "match/scenes/match_install.h"
 #include "match/session/blast_up_number.h"
 #include "match/session/game_stay.h"
+#include "match/mapvisuals/minimap_picture.h"
 #include "online/stubs/get_imei.h"
 #include "online/stubs/server.h"
 #include "settings/stubs/user_touch_manager.h"
@@ -38,6 +39,7 @@ void Add(const std::string& name) {
 }  // namespace
 
 void RegisterComponents() {
+    RegisterMinimapComponents();
     Add<PlayerMove>("PlayerMove");
     Add<combat::WeaponFrame>("WeaponFrame");
     Add<combat::WeaponBAG>("WeaponBAG");

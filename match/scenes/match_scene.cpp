@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/config/paths.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -5,7 +7,13 @@
 #include "engine/core/serialize.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/sprite.h"
+#include "match/assists/markers.h"
 #include "match/maploader/map_scene.h"
+#include "match/mapvisuals/map_visuals.h"
+#include "match/mapvisuals/minimap_picture.h"
 #include "match/player/player_move.h"
 #include "match/scenes/match_install.h"
 #include "match/session/game_stay.h"
@@ -109,6 +117,7 @@ GameObject* SoldierTemplate(engine::Scene& scene) {
 
 bool BuildMatchScene(const std::string& map, engine::Scene& scene) {
     if (!LoadMapScene(map, scene, engine::config::DataDir() / "navmesh")) return false;
+    AddMapVisuals(scene);
     AssembleMatch(scene);
     return true;
 }
@@ -121,6 +130,38 @@ void SetMatchCollisionLayers() {
         for (int b : {kHitLayerGR, kHitLayerBL}) engine::Physics::IgnoreLayerCollision(a, b);
         engine::Physics::IgnoreLayerCollision(a, kTriggerLayer);
     }
+}
+
+// The minimap marker of a far teammate: a pivot at the minimap's centre that the marker code
+// turns toward the teammate, with an arrow at the rim. Inactive; each bot's set-up copies it.
+void AddMinimapMarkerTemplate(engine::Scene& scene) {
+    GameObject* disc = scene.Find("UI/Minmap/MinmapDown", true);
+    if (!disc || !disc->transform()->parent()) return;
+    auto* discRect = disc->GetComponent<engine::ui::RectTransform>();
+    GameObject* marker = scene.CreateGameObject("MapPointPrefab", disc->transform()->parent());
+    marker->InitActiveSelf(false);
+    auto* rect = marker->AddComponent<engine::ui::RectTransform>();
+    if (discRect) {
+        rect->set_anchorMin(discRect->anchorMin());
+        rect->set_anchorMax(discRect->anchorMax());
+        rect->set_pivot({0.5f, 0.5f});
+        rect->set_sizeDelta(discRect->sizeDelta());
+        rect->set_anchoredPosition(discRect->anchoredPosition());
+    }
+    float radius = discRect ? std::min(discRect->sizeDelta().x, discRect->sizeDelta().y) * 0.5f : 140.0f;
+    GameObject* arrow = scene.CreateGameObject("Arrow", marker->transform());
+    auto* arrowRect = arrow->AddComponent<engine::ui::RectTransform>();
+    arrowRect->set_anchorMin({0.5f, 0.5f});
+    arrowRect->set_anchorMax({0.5f, 0.5f});
+    arrowRect->set_sizeDelta({34, 34});
+    arrowRect->set_anchoredPosition({0, radius - 18.0f});
+    auto* image = arrow->AddComponent<engine::ui::Image>();
+    image->sprite = engine::ui::SpriteLibrary::Find("DamageArrow");
+    image->color = engine::Color::FromHex(0x5BD16A);
+    image->raycastTarget = false;
+    auto* point = marker->AddComponent<MinMapPoint>();
+    point->image = image;
+    for (PlayerMove* move : scene.FindObjectsOfType<PlayerMove>(true)) move->MapPointPrefab = marker;
 }
 
 GameStay* AssembleMatch(engine::Scene& scene) {
@@ -144,6 +185,8 @@ GameStay* AssembleMatch(engine::Scene& scene) {
     game->遁地墙体 = FlaggedWalls(scene);
     // Creation of the session: the interface, the settings, the soldiers.
     session->SetActive(true);
+    AddMinimapMarkerTemplate(scene);
+    AddMinimapPictures(scene);
     return game;
 }
 
