@@ -71,12 +71,16 @@ public:
     virtual void OnTriggerExit(Collider* /*other*/) {}
     virtual void OnCollisionEnter(const Collision& /*collision*/) {}
 
-    // Which of the physics callbacks above the component's class overrides (bits below), so that
-    // a caller may skip objects where nobody listens. Unknown classes claim all of them.
+    // Which of the per-step and physics callbacks above the component's class overrides (bits
+    // below), so that a caller may skip components and objects where nobody listens. Unknown
+    // classes claim all of them.
     static constexpr uint32_t kTriggerEnterCallback = 1u << 0;
     static constexpr uint32_t kTriggerStayCallback = 1u << 1;
     static constexpr uint32_t kTriggerExitCallback = 1u << 2;
     static constexpr uint32_t kCollisionEnterCallback = 1u << 3;
+    static constexpr uint32_t kFixedUpdateCallback = 1u << 4;
+    static constexpr uint32_t kUpdateCallback = 1u << 5;
+    static constexpr uint32_t kLateUpdateCallback = 1u << 6;
     static constexpr uint32_t kAllCallbacks = ~0u;
     virtual uint32_t OverriddenCallbacks() const { return kAllCallbacks; }
 
@@ -145,6 +149,9 @@ SKIRMISH_DECLARES_CALLBACK(OnTriggerEnter, (Collider*))
 SKIRMISH_DECLARES_CALLBACK(OnTriggerStay, (Collider*))
 SKIRMISH_DECLARES_CALLBACK(OnTriggerExit, (Collider*))
 SKIRMISH_DECLARES_CALLBACK(OnCollisionEnter, (const Collision&))
+SKIRMISH_DECLARES_CALLBACK(FixedUpdate, ())
+SKIRMISH_DECLARES_CALLBACK(Update, ())
+SKIRMISH_DECLARES_CALLBACK(LateUpdate, ())
 #undef SKIRMISH_DECLARES_CALLBACK
 }  // namespace detail
 
@@ -161,7 +168,10 @@ public:
         return (detail::DeclaresOnTriggerEnter<Derived>() ? Component::kTriggerEnterCallback : 0u) |
                (detail::DeclaresOnTriggerStay<Derived>() ? Component::kTriggerStayCallback : 0u) |
                (detail::DeclaresOnTriggerExit<Derived>() ? Component::kTriggerExitCallback : 0u) |
-               (detail::DeclaresOnCollisionEnter<Derived>() ? Component::kCollisionEnterCallback : 0u);
+               (detail::DeclaresOnCollisionEnter<Derived>() ? Component::kCollisionEnterCallback : 0u) |
+               (detail::DeclaresFixedUpdate<Derived>() ? Component::kFixedUpdateCallback : 0u) |
+               (detail::DeclaresUpdate<Derived>() ? Component::kUpdateCallback : 0u) |
+               (detail::DeclaresLateUpdate<Derived>() ? Component::kLateUpdateCallback : 0u);
     }
 };
 

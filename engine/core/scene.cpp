@@ -63,8 +63,35 @@ std::vector<GameObject*> Scene::FindGameObjectsWithTag(std::string_view tag) con
     return out;
 }
 
-void Scene::OnComponentAttached(Component* c) {
+namespace {
+constexpr uint32_t kPhaseBits[] = {Component::kFixedUpdateCallback, Component::kUpdateCallback,
+                                   Component::kLateUpdateCallback};
+}  // namespace
+
+void Scene::Track(Component* c) {
     components_.push_back(c);
+    const uint32_t bits = c->OverriddenCallbacks();
+    for (int p = 0; p < kPhases; ++p)
+        if (bits & kPhaseBits[p]) phases_[p].push_back(c);
+}
+
+void Scene::Untrack(Component* c) {
+    auto it = std::find(components_.begin(), components_.end(), c);
+    if (it == components_.end()) return;
+    *it = nullptr;
+    componentsDirty_ = true;
+    const uint32_t bits = c->OverriddenCallbacks();
+    for (int p = 0; p < kPhases; ++p) {
+        if (!(bits & kPhaseBits[p])) continue;
+        auto& list = phases_[p];
+        // Components usually go in the order they came: look from the back.
+        auto rit = std::find(list.rbegin(), list.rend(), c);
+        if (rit != list.rend()) *rit = nullptr;
+    }
+}
+
+void Scene::OnComponentAttached(Component* c) {
+    Track(c);
     if (c->gameObject()->activeInHierarchy()) ActivateComponent(c);
 }
 
@@ -117,9 +144,9 @@ void ForEachRunning(std::vector<Component*>& list, F f) {
 }
 }  // namespace
 
-void Scene::RunFixedUpdate() { ForEachRunning(components_, [](Component* c) { c->FixedUpdate(); }); }
-void Scene::RunUpdate() { ForEachRunning(components_, [](Component* c) { c->Update(); }); }
-void Scene::RunLateUpdate() { ForEachRunning(components_, [](Component* c) { c->LateUpdate(); }); }
+void Scene::RunFixedUpdate() { ForEachRunning(phases_[kFixed], [](Component* c) { c->FixedUpdate(); }); }
+void Scene::RunUpdate() { ForEachRunning(phases_[kUpdate], [](Component* c) { c->Update(); }); }
+void Scene::RunLateUpdate() { ForEachRunning(phases_[kLate], [](Component* c) { c->LateUpdate(); }); }
 
 void Scene::Destroy(GameObject* go, float delay) {
     if (!go || go->scene_ != this) {
@@ -176,6 +203,7 @@ void Scene::ProcessDestroyQueue() {
     }
     if (componentsDirty_) {
         components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+        for (auto& list : phases_) list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
         componentsDirty_ = false;
     }
 }
@@ -189,11 +217,7 @@ void Scene::DetachComponentNow(Component* c) {
         c->OnDisable();
     }
     if (c->state_.awoken) c->OnDestroy();
-    auto it = std::find(components_.begin(), components_.end(), c);
-    if (it != components_.end()) {
-        *it = nullptr;
-        componentsDirty_ = true;
-    }
+    Untrack(c);
     auto& list = go->components_;
     for (auto i = list.begin(); i != list.end(); ++i) {
         if (i->get() == c) {
@@ -219,13 +243,7 @@ void Scene::DestroyNow(GameObject* go) {
         }
         if (c->state_.awoken) c->OnDestroy();
     }
-    for (auto& cp : go->components_) {
-        auto it = std::find(components_.begin(), components_.end(), cp.get());
-        if (it != components_.end()) {
-            *it = nullptr;
-            componentsDirty_ = true;
-        }
-    }
+    for (auto& cp : go->components_) Untrack(cp.get());
     if (Transform* p = go->transform()->parent()) p->RemoveChild(go->transform());
     go->transform()->parent_ = nullptr;
     go->transform()->WorldChanged();
@@ -267,11 +285,9 @@ void Scene::MoveToScene(GameObject* go, Scene& target) {
         }
         g->scene_ = &target;
         for (auto& cp : g->components_) {
-            auto it = std::find(components_.begin(), components_.end(), cp.get());
-            if (it != components_.end()) {
-                *it = nullptr;
-                componentsDirty_ = true;
-                target.components_.push_back(cp.get());
+            if (std::find(components_.begin(), components_.end(), cp.get()) != components_.end()) {
+                Untrack(cp.get());
+                target.Track(cp.get());
             }
             for (auto ps = pendingStart_.begin(); ps != pendingStart_.end(); ++ps) {
                 if (ps->get() == cp.get()) {
@@ -291,6 +307,7 @@ void Scene::UnloadAll() {
     delayedDestroys_.clear();
     pendingStart_.clear();
     components_.clear();
+    for (auto& list : phases_) list.clear();
     componentsDirty_ = false;
 }
 

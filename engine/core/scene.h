@@ -76,11 +76,16 @@ public:
 private:
     void DestroyNow(GameObject* go);
     void DetachComponentNow(Component* c);
+    // The per-step lists: every component, and those whose class has each step callback.
+    void Track(Component* c);
+    void Untrack(Component* c);  // leaves a null that ProcessDestroyQueue removes
 
     std::string name_;
     int buildIndex_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
+    enum Phase { kFixed, kUpdate, kLate, kPhases };
+    std::vector<Component*> phases_[kPhases];  // each in the order of components_
     std::vector<Handle<Component>> pendingStart_;
     std::vector<Handle<GameObject>> destroyQueue_;
     std::vector<Handle<Component>> componentDestroyQueue_;

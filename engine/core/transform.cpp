@@ -59,6 +59,7 @@ Matrix4x4 Transform::worldToLocalMatrix() const {
 
 void Transform::ForgetWorld() {
     kept_ = 0;
+    if (++version_ == 0) version_ = 1;
     for (Transform* c : children_) c->WorldChanged();
 }
 
@@ -174,6 +175,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     if (parent_) parent_->RemoveChild(this);
     parent_ = p;
     if (p) p->children_.push_back(this);
+    ++hierarchyVersion_;
     WorldChanged();
     if (worldPositionStays) {
         set_position(wp);

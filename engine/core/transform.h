@@ -50,6 +50,11 @@ public:
     Vector3 up() const { return rotation() * Vector3::up(); }
     void set_forward(const Vector3& f) { set_rotation(Quaternion::LookRotation(f)); }
 
+    // A number that stays the same for as long as the world pose (position, rotation, scale) of
+    // this transform does; 0 when it cannot tell. Cheap: callers that keep a copy of the pose
+    // compare versions instead of reading the pose again.
+    uint32_t worldVersion() const { return kept_ != 0 ? version_ : 0; }
+
     Matrix4x4 localToWorldMatrix() const;
     Matrix4x4 worldToLocalMatrix() const;
     Vector3 TransformPoint(const Vector3& p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
@@ -83,6 +88,9 @@ public:
     // The first child with a matching name at each step wins. Inactive children are found too.
     Transform* Find(std::string_view path) const;
     void DetachChildren();
+    // Moves on whenever any transform changes its parent (layout passes that depend on the
+    // shape of the hierarchy compare it instead of walking the hierarchy).
+    static uint64_t hierarchyVersion() { return hierarchyVersion_; }
 
 private:
     friend class GameObject;
@@ -103,6 +111,8 @@ private:
     std::vector<Transform*> children_;
     enum : uint8_t { kKeptMatrix = 1, kKeptInverse = 2, kKeptRotation = 4 };
     mutable uint8_t kept_ = 0;
+    uint32_t version_ = 1;  // moves on whenever something kept is forgotten; never 0
+    static inline uint64_t hierarchyVersion_ = 0;
     mutable Quaternion worldRotation_;
     mutable Matrix4x4 worldMatrix_;
     mutable Matrix4x4 worldInverse_;

@@ -128,6 +128,170 @@ void SendToObject(GameObject* target, const Handle<Collider>& other, uint32_t ca
     }
 }
 
+
+// Trigger contacts only need to know whether two shapes overlap, not where or how deep, so the
+// common pairs (spheres and capsules, a sphere and a box) are answered in closed form instead of
+// by the general convex solver. The answer is -1 for pairs left to the solver.
+struct Segment {
+    btVector3 a, b;
+    btScalar radius;
+};
+
+bool AsSegment(const btCollisionObject& o, Segment& out) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    const btTransform& t = o.getWorldTransform();
+    switch (shape->getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE:
+            out.a = out.b = t.getOrigin();
+            out.radius = static_cast<const btSphereShape*>(shape)->getRadius();
+            return true;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* c = static_cast<const btCapsuleShape*>(shape);
+            btVector3 axis = t.getBasis().getColumn(c->getUpAxis()) * c->getHalfHeight();
+            out.a = t.getOrigin() - axis;
+            out.b = t.getOrigin() + axis;
+            out.radius = c->getRadius();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// Squared distance between two segments (both may be points).
+btScalar SegmentDistance2(const Segment& s, const Segment& t) {
+    const btVector3 d1 = s.b - s.a, d2 = t.b - t.a, r = s.a - t.a;
+    const btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
+    const btScalar eps = 1e-12;
+    btScalar u = 0, v = 0;
+    if (a <= eps && e <= eps) return r.length2();
+    if (a <= eps) {
+        v = btClamped<btScalar>(f / e, 0, 1);
+    } else {
+        const btScalar c = d1.dot(r);
+        if (e <= eps) {
+            u = btClamped<btScalar>(-c / a, 0, 1);
+        } else {
+            const btScalar b = d1.dot(d2), denom = a * e - b * b;
+            u = denom > eps ? btClamped<btScalar>((b * f - c * e) / denom, 0, 1) : 0;
+            v = (b * u + f) / e;
+            if (v < 0) {
+                v = 0;
+                u = btClamped<btScalar>(-c / a, 0, 1);
+            } else if (v > 1) {
+                v = 1;
+                u = btClamped<btScalar>((b - c) / a, 0, 1);
+            }
+        }
+    }
+    return ((s.a + d1 * u) - (t.a + d2 * v)).length2();
+}
+
+// Whether a segment swept by a radius (a sphere or a capsule) reaches into a box. The squared
+// distance from the segment's points to the box is convex along the segment and quadratic
+// between the points where the segment crosses a face plane, so its least value is at one of
+// those points, an end, or the vertex of one of the pieces.
+bool SegmentInBox(const Segment& seg, const btCollisionObject& box) {
+    const auto* shape = static_cast<const btBoxShape*>(box.getCollisionShape());
+    const btVector3 half = shape->getHalfExtentsWithMargin();
+    const btTransform& t = box.getWorldTransform();
+    const btVector3 a = t.invXform(seg.a);
+    const btVector3 d = t.invXform(seg.b) - a;
+    auto distance2 = [&](btScalar u) {
+        btScalar sum = 0;
+        for (int i = 0; i < 3; ++i) {
+            btScalar p = a[i] + d[i] * u;
+            btScalar out = std::max<btScalar>(std::fabs(p) - half[i], 0);
+            sum += out * out;
+        }
+        return sum;
+    };
+    btScalar cuts[8];
+    int n = 0;
+    cuts[n++] = 0;
+    cuts[n++] = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0) continue;
+        for (btScalar face : {-half[i], half[i]}) {
+            btScalar u = (face - a[i]) / d[i];
+            if (u > 0 && u < 1) cuts[n++] = u;
+        }
+    }
+    std::sort(cuts, cuts + n);
+    const btScalar reach = seg.radius * seg.radius;
+    btScalar best = distance2(0);
+    for (int k = 0; k + 1 < n; ++k) {
+        best = std::min(best, distance2(cuts[k + 1]));
+        // The piece's quadratic: the axes outside the box in the middle of the piece.
+        const btScalar mid = (cuts[k] + cuts[k + 1]) * 0.5;
+        btScalar qa = 0, qb = 0;
+        for (int i = 0; i < 3; ++i) {
+            btScalar p = a[i] + d[i] * mid;
+            if (std::fabs(p) <= half[i]) continue;
+            btScalar face = p > 0 ? half[i] : -half[i];
+            qa += d[i] * d[i];
+            qb += 2 * d[i] * (a[i] - face);
+        }
+        if (qa > 0) best = std::min(best, distance2(btClamped<btScalar>(-qb / (2 * qa), cuts[k], cuts[k + 1])));
+        if (best < reach) return true;
+    }
+    return best < reach;
+}
+
+}  // namespace
+
+int OverlapInClosedForm(const btCollisionObject& x, const btCollisionObject& y) {
+    Segment s, t;
+    const bool xs = AsSegment(x, s), ys = AsSegment(y, t);
+    if (xs && ys) {
+        const btScalar reach = s.radius + t.radius;
+        return SegmentDistance2(s, t) < reach * reach ? 1 : 0;
+    }
+    const bool xBox = x.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    const bool yBox = y.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    if (xs && yBox) return SegmentInBox(s, y) ? 1 : 0;
+    if (ys && xBox) return SegmentInBox(t, x) ? 1 : 0;
+    return -1;
+}
+
+void World::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                         const btDispatcherInfo& info) {
+    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const Proxy* p0 = ProxyOf(o0);
+    const Proxy* p1 = ProxyOf(o1);
+    const bool triggerPair = p0 && p1 && p0->kind == Proxy::Kind::Collider &&
+                             p1->kind == Proxy::Kind::Collider &&
+                             (p0->collider->trigger || p1->collider->trigger);
+    if (!triggerPair) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    if (!dispatcher.needsCollision(o0, o1)) return;
+    World& world = *static_cast<Dispatcher&>(dispatcher).world;
+    int overlap = OverlapInClosedForm(*o0, *o1);
+    if (overlap < 0) {
+        // Any other shapes: the general solver, and a contact of negative distance.
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        overlap = 0;
+        if (pair.m_algorithm) {
+            btManifoldArray manifolds;
+            pair.m_algorithm->getAllContactManifolds(manifolds);
+            for (int i = 0; i < manifolds.size() && !overlap; ++i)
+                for (int j = 0; j < manifolds[i]->getNumContacts() && !overlap; ++j)
+                    overlap = manifolds[i]->getContactPoint(j).getDistance() < 0;
+        }
+    }
+    if (overlap) world.NoteTriggerContact(*p0->collider, *p1->collider);
+}
+
+void World::NoteTriggerContact(const ColliderState& a, const ColliderState& b) {
+    const ColliderState* lo = a.id < b.id ? &a : &b;
+    const ColliderState* hi = a.id < b.id ? &b : &a;
+    stepContacts_.push_back({PairKey{lo->id, hi->id}, lo, hi, static_cast<int>(stepContacts_.size())});
+}
+
+namespace {
 }  // namespace
 
 World* CurrentWorld() {
@@ -156,6 +320,8 @@ bool World::FilterCallback::needBroadphaseCollision(btBroadphaseProxy* p0, btBro
 
 World::World() : dispatcher_(&config_), dynamics_(&dispatcher_, &broadphase_, &solver_, &config_) {
     filter_.world = this;
+    dispatcher_.world = this;
+    dispatcher_.setNearCallback(&World::NearCallback);
     dynamics_.getPairCache()->setOverlapFilterCallback(&filter_);
     dynamics_.setForceUpdateAllAabbs(false);
     dynamics_.setGravity(ToBt(CurrentSettings().gravity));
@@ -309,7 +475,7 @@ void World::Register(Collider& c) {
     s.parent = c.transform()->parent();
     RebuildShape(s);
     c.state_ = &s;
-    colliders_[s.id] = std::move(owned);
+    colliders_.insert(s.id, std::move(owned));
     AddToWorld(s);
 }
 
@@ -350,6 +516,7 @@ void World::Unregister(Collider& c, bool destroying) {
     }
     for (auto it = collisionPairs_.begin(); it != collisionPairs_.end();)
         it = (it->first.first == id || it->first.second == id) ? collisionPairs_.erase(it) : std::next(it);
+    std::erase_if(stepContacts_, [id](const SeenPair& p) { return p.key.first == id || p.key.second == id; });
     for (auto& [oid, other] : colliders_) {
         if (!other->controller) continue;
         other->moveHits.erase(id);
@@ -391,6 +558,7 @@ void World::Forget(Collider& c) {
     std::erase_if(triggerPairs_, [&](const KeyedPair& kp) { return kp.key.first == id || kp.key.second == id; });
     std::erase_if(collisionPairs_,
                   [&](const auto& kv) { return kv.first.first == id || kv.first.second == id; });
+    std::erase_if(stepContacts_, [id](const SeenPair& p) { return p.key.first == id || p.key.second == id; });
     for (auto& [oid, other] : colliders_) {
         if (!other->controller) continue;
         other->moveHits.erase(id);
@@ -421,12 +589,17 @@ void World::TriggerChanged(Collider& c) {
 }
 
 void World::SyncCollider(ColliderState& s) {
-    if (const Transform* parent = s.owner->transform()->parent(); parent != s.parent) {
+    const Transform* tr = s.owner->transform();
+    if (const Transform* parent = tr->parent(); parent != s.parent) {
         s.parent = parent;
         if (RoleChanged(s)) Rebind(s);
     }
     int layer = s.owner->gameObject()->layer();
+    // Most colliders (the map's, soldiers standing still) have not moved since the last step.
+    const uint32_t version = tr->worldVersion();
+    if (version != 0 && version == s.poseVersion && layer == s.layer && !s.shapeDirty) return;
     bool moved = ReadPose(s);
+    s.poseVersion = tr->worldVersion();
     if (s.shapeDirty || !(s.scale == s.builtScale)) {
         RemoveFromWorld(s);
         s.layer = layer;
@@ -488,7 +661,7 @@ void World::Register(Rigidbody& rb) {
     b.layer = rb.gameObject()->layer();
     b.moving = !rb.isKinematic();
     rb.state_ = &b;
-    bodies_[b.order] = std::move(owned);
+    bodies_.insert(b.order, std::move(owned));
     if (b.moving) RebuildBody(b);
     ReattachSubtree(rb.gameObject());
 }
@@ -831,7 +1004,10 @@ void World::Step(float dt) {
     stepping_ = true;
     SyncTransforms();
     ApplyBodyInputs(dt);
-    if (dt > 0.0f) dynamics_.stepSimulation(dt, 0, dt);
+    if (dt > 0.0f) {
+        stepContacts_.clear();
+        dynamics_.stepSimulation(dt, 0, dt);
+    }
     ++steps_;
     StopFastBodiesAtWalls();
     WriteBackBodies();
@@ -843,6 +1019,13 @@ void World::Step(float dt) {
     if (suppressEvents_) events.clear();
     Dispatch(events);
     stepping_ = false;
+}
+
+bool World::WantsStay(const Collider* c) const {
+    if (!c) return false;
+    if (c->gameObject()->overriddenCallbacks() & Component::kTriggerStayCallback) return true;
+    GameObject* body = c->state_ ? BodyObjectOf(*c->state_) : nullptr;
+    return body && (body->overriddenCallbacks() & Component::kTriggerStayCallback);
 }
 
 GameObject* World::BodyObjectOf(const ColliderState& s) const {
@@ -861,23 +1044,12 @@ Vector3 World::VelocityOf(const ColliderState& s, bool preStep) const {
 void World::CollectTriggerEvents(std::vector<Event>& out) {
     std::vector<SeenPair>& now = seenPairs_;
     now.clear();
-    const int count = dispatcher_.getNumManifolds();
-    for (int i = 0; i < count; ++i) {
-        const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
-        const Proxy* pa = ProxyOf(m->getBody0());
-        const Proxy* pb = ProxyOf(m->getBody1());
-        if (!pa || !pb || pa->kind != Proxy::Kind::Collider || pb->kind != Proxy::Kind::Collider) continue;
-        const ColliderState* a = pa->collider;
-        const ColliderState* b = pb->collider;
-        if (!a->trigger && !b->trigger) continue;
-        bool overlap = false;
-        for (int j = 0; j < m->getNumContacts() && !overlap; ++j)
-            overlap = m->getContactPoint(j).getDistance() < 0;
-        if (!overlap || Ignored(a->layer, b->layer)) continue;
-        if (a->id > b->id) std::swap(a, b);
-        now.push_back({PairKey{a->id, b->id}, a, b, i});
+    for (const SeenPair& seen : stepContacts_) {
+        // A collider may have left the world or changed layer after the narrow phase.
+        if (!seen.a->inWorld || !seen.b->inWorld || Ignored(seen.a->layer, seen.b->layer)) continue;
+        now.push_back(seen);
     }
-    // One entry per pair, the first manifold's.
+    // One entry per pair, the first found.
     std::sort(now.begin(), now.end(), [](const SeenPair& x, const SeenPair& y) {
         return x.key != y.key ? x.key < y.key : x.manifold < y.manifold;
     });
@@ -912,7 +1084,12 @@ void World::CollectTriggerEvents(std::vector<Event>& out) {
     out.reserve(out.size() + exits.size() + enters.size() + stays.size());
     for (Event& e : exits) out.push_back(std::move(e));
     for (Event& e : enters) out.push_back(std::move(e));
-    for (size_t i : stays) out.push_back(make(Event::Type::TriggerStay, next[i].pair));
+    for (size_t i : stays) {
+        // Stays nobody listens to are dropped here, before any handle is made for them.
+        const TriggerPair& p = next[i].pair;
+        if (!WantsStay(p.a.get()) && !WantsStay(p.b.get())) continue;
+        out.push_back(make(Event::Type::TriggerStay, p));
+    }
     triggerPairs_ = std::move(next);
 }
 

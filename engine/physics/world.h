@@ -3,6 +3,7 @@
 // components. Only engine/physics includes this header.
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -33,6 +34,37 @@ inline Quaternion ToEngine(const btQuaternion& q) {
 
 struct ColliderState;
 struct BodyState;
+
+// Owned states keyed by id, kept in id order in one vector: the step walks them several times,
+// and a walk over a vector costs a fraction of a walk over a tree.
+template <class T>
+class IdMap {
+  public:
+    using Entry = std::pair<uint64_t, std::unique_ptr<T>>;
+    auto begin() { return entries_.begin(); }
+    auto end() { return entries_.end(); }
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
+    size_t size() const { return entries_.size(); }
+    void insert(uint64_t id, std::unique_ptr<T> value) {
+        auto it = Lower(id);
+        if (it != entries_.end() && it->first == id)
+            it->second = std::move(value);
+        else
+            entries_.emplace(it, id, std::move(value));
+    }
+    void erase(uint64_t id) {
+        auto it = Lower(id);
+        if (it != entries_.end() && it->first == id) entries_.erase(it);
+    }
+
+  private:
+    typename std::vector<Entry>::iterator Lower(uint64_t id) {
+        return std::lower_bound(entries_.begin(), entries_.end(), id,
+                                [](const Entry& e, uint64_t key) { return e.first < key; });
+    }
+    std::vector<Entry> entries_;
+};
 
 // What a Bullet object stands for (its user pointer).
 struct Proxy {
@@ -84,6 +116,8 @@ struct ColliderState {
     std::map<uint64_t, ControllerHit> moveHits;
     std::map<uint64_t, Handle<Collider>> touching;
     bool movedSinceStep = false;
+    // The transform's world version when the pose was last read (0: read it again).
+    uint32_t poseVersion = 0;
 };
 
 struct BodyState {
@@ -183,7 +217,16 @@ class World {
     int bodyCount() const { return static_cast<int>(bodies_.size()); }
     long stepCount() const { return steps_; }
 
+    // Trigger contacts found by the narrow phase of a step (the dispatcher's near callback).
+    void NoteTriggerContact(const ColliderState& a, const ColliderState& b);
+
   private:
+    struct Dispatcher : btCollisionDispatcher {
+        using btCollisionDispatcher::btCollisionDispatcher;
+        World* world = nullptr;
+    };
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
     struct FilterCallback : btOverlapFilterCallback {
         const World* world = nullptr;
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
@@ -240,6 +283,7 @@ class World {
     void FlushQueuedExits(Collider& dying);
     void DeliverExitNow(Collider& dying, Collider& survivor, GameObject* survivorBody);
     GameObject* BodyObjectOf(const ColliderState& s) const;
+    bool WantsStay(const Collider* c) const;
     Vector3 VelocityOf(const ColliderState& s, bool preStep) const;
     bool Ignored(int layerA, int layerB) const { return LayersIgnored(layerA, layerB); }
     struct MoveContext;
@@ -253,17 +297,18 @@ class World {
     btVector3 Depenetrate(MoveContext& ctx, btVector3 pos);
 
     btDefaultCollisionConfiguration config_;
-    btCollisionDispatcher dispatcher_;
+    Dispatcher dispatcher_;
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
     btDiscreteDynamicsWorld dynamics_;
     FilterCallback filter_;
 
-    std::map<uint64_t, std::unique_ptr<ColliderState>> colliders_;
-    std::map<uint64_t, std::unique_ptr<BodyState>> bodies_;
+    IdMap<ColliderState> colliders_;
+    IdMap<BodyState> bodies_;
     uint64_t nextBodyOrder_ = 1;
     std::vector<KeyedPair> triggerPairs_;
     std::vector<SeenPair> seenPairs_;  // scratch of CollectTriggerEvents
+    std::vector<SeenPair> stepContacts_;  // trigger contacts of the last step's narrow phase
     std::map<PairKey, TriggerPair> collisionPairs_;
     std::vector<Event> queuedExits_;
     bool suppressEvents_ = false;
@@ -271,6 +316,10 @@ class World {
     bool staticMoved_ = false;
     long steps_ = 0;
 };
+
+// Whether the shapes of two objects, where they stand, overlap: 1 or 0 for spheres, capsules and
+// boxes (not two boxes), -1 for pairs it leaves to Bullet's solver. Trigger contacts use it.
+int OverlapInClosedForm(const btCollisionObject& x, const btCollisionObject& y);
 
 // The installed system's world, or null.
 World* CurrentWorld();

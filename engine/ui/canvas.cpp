@@ -117,11 +117,28 @@ std::vector<Canvas*> Canvas::SortedCanvases() {
     return out;
 }
 
+bool Canvas::LayoutHolds(int width, int height, float scale) const {
+    const uint32_t version = transform()->worldVersion();
+    return fitted_.width == width && fitted_.height == height && fitted_.scale == scale &&
+           fitted_.layout == LayoutVersion() && fitted_.hierarchy == Transform::hierarchyVersion() &&
+           version != 0 && fitted_.transform == version;
+}
+
 void Canvas::LayoutAll() {
+    const int w = ScreenWidth(), h = ScreenHeight();
     for (Canvas* c : SortedCanvases()) {
         if (!c->isRootCanvas()) continue;
-        c->FitScreen(ScreenWidth(), ScreenHeight());
+        // A pass over an unchanged interface moves nothing (moves made to single objects are
+        // taken up when their anchored position is read), so it is skipped.
+        float scale = 1.0f;
+        if (auto* scaler = c->GetComponent<CanvasScaler>(); scaler && scaler->enabled())
+            scale = scaler->ScaleFor(w, h);
+        if (c->LayoutHolds(w, h, scale)) continue;
+        c->FitScreen(w, h);
         LayoutTree(c->transform());
+        c->fitted_ = {w, h, scale, LayoutVersion(), Transform::hierarchyVersion(), 0};
+        c->transform()->localToWorldMatrix();  // keeps the pose, so that its version holds
+        c->fitted_.transform = c->transform()->worldVersion();
     }
 }
 

@@ -41,8 +41,18 @@ class Canvas final : public ComponentT<Canvas> {
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
 
   private:
+    // Whether the last fit and layout still hold: same screen and scale, no rectangle or parent
+    // changed anywhere, the canvas not moved.
+    bool LayoutHolds(int width, int height, float scale) const;
+
     float scaleFactor_ = 1.0f;
     long order_ = 0;  // enable order, breaks ties between equal sorting orders
+    struct Fitted {
+        int width = -1, height = -1;
+        float scale = 0.0f;
+        uint64_t layout = 0, hierarchy = 0;
+        uint32_t transform = 0;
+    } fitted_;
 };
 
 class CanvasScaler final : public ComponentT<CanvasScaler> {

@@ -18,7 +18,29 @@ Vector2 Lerp2(Vector2 a, Vector2 b, Vector2 t) {
 Vector2 Mul(Vector2 a, Vector2 b) {
     return {a.x * b.x, a.y * b.y};
 }
+uint64_t& Version() {
+    static uint64_t v = 0;
+    return v;
+}
 }  // namespace
+
+uint64_t LayoutVersion() {
+    return Version();
+}
+
+RectTransform::RectTransform() {
+    ++Version();
+}
+
+RectTransform::RectTransform(const RectTransform& o)
+    : ComponentT<RectTransform>(o), anchorMin_(o.anchorMin_), anchorMax_(o.anchorMax_), pivot_(o.pivot_),
+      sizeDelta_(o.sizeDelta_), anchored_(o.anchored_), written_(o.written_), hasWritten_(o.hasWritten_) {
+    ++Version();
+}
+
+RectTransform::~RectTransform() {
+    ++Version();
+}
 
 RectTransform* RectTransform::parentRect() const {
     Transform* t = transform();
@@ -89,24 +111,28 @@ void RectTransform::set_anchoredPosition(Vector2 v) {
 
 void RectTransform::set_anchorMin(Vector2 v) {
     Adopt();
+    if (!(anchorMin_ == v)) ++Version();
     anchorMin_ = v;
     ApplyLayout();
 }
 
 void RectTransform::set_anchorMax(Vector2 v) {
     Adopt();
+    if (!(anchorMax_ == v)) ++Version();
     anchorMax_ = v;
     ApplyLayout();
 }
 
 void RectTransform::set_pivot(Vector2 v) {
     Adopt();
+    if (!(pivot_ == v)) ++Version();
     pivot_ = v;
     ApplyLayout();
 }
 
 void RectTransform::set_sizeDelta(Vector2 v) {
     Adopt();
+    if (!(sizeDelta_ == v)) ++Version();
     sizeDelta_ = v;
     ApplyLayout();
 }
@@ -121,6 +147,7 @@ Vector2 RectTransform::offsetMax() const {
 
 void RectTransform::StretchToParent(Vector2 offMin, Vector2 offMax) {
     Adopt();
+    ++Version();
     anchorMin_ = {0, 0};
     anchorMax_ = {1, 1};
     sizeDelta_ = offMax - offMin;
@@ -133,6 +160,7 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     float parentSize = 0;
     if (const RectTransform* p = parentRect())
         parentSize = axis == Axis::Horizontal ? p->rect().width : p->rect().height;
+    ++Version();
     if (axis == Axis::Horizontal)
         sizeDelta_.x = size - parentSize * (anchorMax_.x - anchorMin_.x);
     else
@@ -174,6 +202,7 @@ bool RectTransform::ContainsScreenPoint(Vector2 screen) const {
 }
 
 void RectTransform::Deserialize(const nlohmann::json& f, SceneLoadContext&) {
+    ++Version();
     anchorMin_ = ReadVector2(f, "anchorMin", anchorMin_);
     anchorMax_ = ReadVector2(f, "anchorMax", anchorMax_);
     pivot_ = ReadVector2(f, "pivot", pivot_);

@@ -31,6 +31,10 @@ class RectTransform final : public ComponentT<RectTransform> {
   public:
     enum class Axis { Horizontal, Vertical };
 
+    RectTransform();
+    RectTransform(const RectTransform& other);
+    ~RectTransform() override;
+
     Vector2 anchorMin() const { return anchorMin_; }
     Vector2 anchorMax() const { return anchorMax_; }
     Vector2 pivot() const { return pivot_; }
@@ -83,6 +87,10 @@ class RectTransform final : public ComponentT<RectTransform> {
     mutable const Transform* parentSeen_ = nullptr;
     mutable Handle<RectTransform> parentRect_;
 };
+
+// Moves on whenever a rectangle's size, anchors or pivot change, or a rectangle comes or goes:
+// with the hierarchy version and the screen it tells whether a layout pass could move anything.
+uint64_t LayoutVersion();
 
 // The rectangle of an object, added when it has none.
 RectTransform* RequireRect(GameObject* go);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -146,3 +147,47 @@ TEST_F(LifecycleTest, SendMessageReachesRegisteredMethods) {
 }
 
 }  // namespace
+
+namespace {
+// Only an Update of its own, and one with none at all.
+class UpdateOnly : public ComponentT<UpdateOnly> {
+public:
+    std::string id = "u";
+    void Update() override { g_calls.push_back(id + ".Update"); }
+};
+class Silent : public ComponentT<Silent> {};
+}  // namespace
+
+TEST_F(LifecycleTest, StepCallbacksKeepTheOrderOfAdditionAcrossKindsDestructionAndKeptObjects) {
+    GameObject* a = scene().CreateGameObject("A");
+    a->AddComponent<Recorder>()->id = "r1";
+    a->AddComponent<Silent>();
+    a->AddComponent<UpdateOnly>()->id = "u1";
+    GameObject* b = scene().CreateGameObject("B");
+    b->AddComponent<UpdateOnly>()->id = "u2";
+    Recorder* r2 = b->AddComponent<Recorder>();
+    r2->id = "r2";
+    Engine::Get().Frame(0.02f);
+    g_calls.clear();
+    Engine::Get().Frame(0.02f);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"r1.FixedUpdate", "r2.FixedUpdate", "r1.Update", "u1.Update",
+                                                 "u2.Update", "r2.Update", "r1.LateUpdate", "r2.LateUpdate"}));
+
+    // Gone at the end of the frame: no later step reaches it, the others keep their order.
+    Destroy(a->GetComponent<UpdateOnly>());
+    Engine::Get().Frame(0.02f);
+    g_calls.clear();
+    Engine::Get().Frame(0.02f);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"r1.FixedUpdate", "r2.FixedUpdate", "r1.Update", "u2.Update",
+                                                 "r2.Update", "r1.LateUpdate", "r2.LateUpdate"}));
+
+    // Kept across a scene load: its components go on being stepped there.
+    Engine::Get().DontDestroyOnLoad(b);
+    Engine::Get().RegisterSceneSource("Empty", [](Scene&) { return true; });
+    ASSERT_TRUE(Engine::Get().LoadSceneNow("Empty"));
+    g_calls.clear();
+    Engine::Get().Frame(0.02f);
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "u2.Update"), 1);
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "r2.LateUpdate"), 1);
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "r1.Update"), 0);
+}

@@ -114,19 +114,19 @@ public:
     void OnTriggerEnter(Collider*) override {}
 };
 
-TEST(ComponentCallbacks, ObjectsKnowWhichPhysicsCallbacksTheirComponentsOverride) {
+TEST(ComponentCallbacks, ObjectsKnowWhichCallbacksTheirComponentsOverride) {
     Engine::Reset();
     GameObject* go = ActiveScene().CreateGameObject("o");
     EXPECT_EQ(go->overriddenCallbacks(), 0u);
     Quiet* quiet = go->AddComponent<Quiet>();
-    EXPECT_EQ(quiet->OverriddenCallbacks(), 0u);
-    EXPECT_EQ(go->overriddenCallbacks(), 0u);
+    EXPECT_EQ(quiet->OverriddenCallbacks(), Component::kUpdateCallback);
+    EXPECT_EQ(go->overriddenCallbacks(), Component::kUpdateCallback);
     Listener* listener = go->AddComponent<Listener>();
     EXPECT_EQ(listener->OverriddenCallbacks(), Component::kTriggerStayCallback);
-    EXPECT_EQ(go->overriddenCallbacks(), Component::kTriggerStayCallback);
+    EXPECT_EQ(go->overriddenCallbacks(), Component::kTriggerStayCallback | Component::kUpdateCallback);
     Destroy(listener);
     ActiveScene().ProcessDestroyQueue();
-    EXPECT_EQ(go->overriddenCallbacks(), 0u);
+    EXPECT_EQ(go->overriddenCallbacks(), Component::kUpdateCallback);
     go->AddComponent<QuietChild>();
     EXPECT_EQ(go->overriddenCallbacks(), Component::kAllCallbacks);
     Engine::Reset();

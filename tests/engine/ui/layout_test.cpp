@@ -143,4 +143,38 @@ TEST_F(LayoutTest, LocalScaleScalesTheRectangleOnScreen) {
 }
 
 }  // namespace
+
+TEST_F(LayoutTest, PassesOverAnUnchangedInterfaceMoveNothingAndEveryChangeIsLaidOut) {
+    using engine::Vector3;
+    engine::ui::SetScreenSize(1000, 700);
+    GameObject* panel = Rect(canvasObject, "Panel", {0, 0}, {400, 300});
+    GameObject* corner = Rect(panel, "Corner", {-10, -10}, {20, 20}, {1, 1});
+    engine::ui::Canvas::LayoutAll();
+    EXPECT_EQ(corner->transform()->localPosition(), (Vector3{190, 140, 0}));
+
+    // Moved by code between passes: it stays, and its anchored position follows.
+    corner->transform()->set_localPosition({0, 0, 0});
+    engine::ui::Canvas::LayoutAll();
+    engine::ui::Canvas::LayoutAll();
+    EXPECT_EQ(corner->transform()->localPosition(), (Vector3{0, 0, 0}));
+    EXPECT_EQ(corner->GetComponent<RectTransform>()->anchoredPosition(), (engine::Vector2{-200, -150}));
+
+    // The parent grows: the corner keeps to its anchor.
+    panel->GetComponent<RectTransform>()->set_sizeDelta({600, 300});
+    engine::ui::Canvas::LayoutAll();
+    EXPECT_EQ(corner->transform()->localPosition(), (Vector3{100, 0, 0}));
+
+    // Put under another parent as it is: laid out against the new parent on the next pass.
+    GameObject* other = Rect(canvasObject, "Other", {0, 0}, {100, 100});
+    engine::ui::Canvas::LayoutAll();
+    corner->transform()->SetParent(other->transform(), false);
+    engine::ui::Canvas::LayoutAll();
+    EXPECT_EQ(corner->transform()->localPosition(), (Vector3{-150, -100, 0}));
+
+    // The canvas itself moved by code is fitted to the screen again.
+    canvasObject->transform()->set_localPosition({0, 0, 0});
+    engine::ui::Canvas::LayoutAll();
+    EXPECT_EQ(canvasObject->transform()->localPosition(), (Vector3{500, 350, 0}));
+}
+
 }  // namespace uitest
