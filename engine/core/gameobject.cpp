@@ -59,6 +59,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
     overriddenCallbacksKnown_ = false;
+    ++componentsVersion_;
     if (scene_) scene_->OnComponentAttached(raw);
     return raw;
 }

@@ -81,6 +81,8 @@ public:
     // Union of the components' OverriddenCallbacks(): when a bit is clear, no component here
     // listens to that callback.
     uint32_t overriddenCallbacks() const;
+    // Moves on whenever a component is added to or removed from any object.
+    static uint64_t componentsVersion() { return componentsVersion_; }
 
     // Calls a registered method by name on every component of this object that has it.
     // Returns whether any component received it.
@@ -107,6 +109,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     mutable uint32_t overriddenCallbacks_ = 0;
     mutable bool overriddenCallbacksKnown_ = false;  // cleared whenever the component list changes
+    static inline uint64_t componentsVersion_ = 0;
 };
 
 template <class T>

@@ -223,6 +223,7 @@ void Scene::DetachComponentNow(Component* c) {
         if (i->get() == c) {
             list.erase(i);  // frees c; handles read null
             go->overriddenCallbacksKnown_ = false;
+            ++GameObject::componentsVersion_;
             break;
         }
     }

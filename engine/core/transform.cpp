@@ -35,9 +35,11 @@ void Transform::set_rotation(const Quaternion& q) {
 }
 
 Vector3 Transform::lossyScale() const {
-    Vector3 s = localScale_;
-    for (Transform* p = parent_; p; p = p->parent_) s = Vector3::Scale(s, p->localScale_);
-    return s;
+    if (!(kept_ & kKeptScale)) {
+        worldScale_ = parent_ ? Vector3::Scale(localScale_, parent_->lossyScale()) : localScale_;
+        kept_ |= kKeptScale;
+    }
+    return worldScale_;
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {

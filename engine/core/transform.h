@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a GameObject and its place in the hierarchy.
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -15,14 +16,18 @@ public:
     Transform(const Transform& o);
 
     // Local values, relative to the parent.
+    // Setting the value a transform already has (to the bit) keeps what was computed from it.
     const Vector3& localPosition() const { return localPosition_; }
     void set_localPosition(const Vector3& p) {
+        if (SameBits(p, localPosition_)) return;
         localPosition_ = p;
         WorldChanged();
     }
     const Quaternion& localRotation() const { return localRotation_; }
     void set_localRotation(const Quaternion& q) {
-        localRotation_ = q.normalized();
+        Quaternion n = q.normalized();
+        if (SameBits(n, localRotation_)) return;
+        localRotation_ = n;
         WorldChanged();
     }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
@@ -32,6 +37,7 @@ public:
     }
     const Vector3& localScale() const { return localScale_; }
     void set_localScale(const Vector3& s) {
+        if (SameBits(s, localScale_)) return;
         localScale_ = s;
         WorldChanged();
     }
@@ -93,6 +99,10 @@ public:
     static uint64_t hierarchyVersion() { return hierarchyVersion_; }
 
 private:
+    template <class T>
+    static bool SameBits(const T& a, const T& b) {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
     friend class GameObject;
     friend class Scene;
     void RemoveChild(Transform* child);
@@ -109,11 +119,12 @@ private:
     Vector3 localScale_ = Vector3::one();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
-    enum : uint8_t { kKeptMatrix = 1, kKeptInverse = 2, kKeptRotation = 4 };
+    enum : uint8_t { kKeptMatrix = 1, kKeptInverse = 2, kKeptRotation = 4, kKeptScale = 8 };
     mutable uint8_t kept_ = 0;
     uint32_t version_ = 1;  // moves on whenever something kept is forgotten; never 0
     static inline uint64_t hierarchyVersion_ = 0;
     mutable Quaternion worldRotation_;
+    mutable Vector3 worldScale_;
     mutable Matrix4x4 worldMatrix_;
     mutable Matrix4x4 worldInverse_;
 };

@@ -49,6 +49,7 @@ class Collider : public Component {
         float height = 2.0f;            // capsule, caps included
         int direction = 1;              // capsule axis: 0 x, 1 y, 2 z
         std::shared_ptr<const MeshData> mesh;
+        bool operator==(const ShapeDesc&) const = default;
     };
     virtual ShapeDesc Describe() const = 0;
 

@@ -377,7 +377,7 @@ bool World::RoleChanged(const ColliderState& s) const {
 }
 
 bool World::ReadPose(ColliderState& s) {
-    Transform* tr = s.owner->transform();
+    const Transform* tr = s.transform;
     Vector3 p = tr->position();
     Quaternion r = tr->rotation();
     Vector3 sc = tr->lossyScale();
@@ -433,6 +433,7 @@ void World::AddToWorld(ColliderState& s) {
     dynamics_.addCollisionObject(s.object.get(), btBroadphaseProxy::DefaultFilter,
                                  btBroadphaseProxy::AllFilter);
     s.inWorld = true;
+    ++membershipVersion_;
     if (s.role == Role::Follower && !s.trigger) {
         if (s.built.kind != Collider::ShapeDesc::Kind::Mesh)
             AddChild(*s.body, s);
@@ -447,6 +448,7 @@ void World::RemoveFromWorld(ColliderState& s) {
     if (s.childIndex >= 0 && s.body) RemoveChild(*s.body, s);
     dynamics_.removeCollisionObject(s.object.get());
     s.inWorld = false;
+    ++membershipVersion_;
     // Whatever rested on it must notice.
     if (s.role == Role::Static || s.role == Role::Kinematic) WakeMovingBodies();
 }
@@ -464,6 +466,7 @@ void World::Register(Collider& c) {
     auto owned = std::make_unique<ColliderState>();
     ColliderState& s = *owned;
     s.owner = &c;
+    s.transform = c.transform();
     s.controller = dynamic_cast<CharacterController*>(&c);
     s.id = c.id_;
     s.proxy.kind = Proxy::Kind::Collider;
@@ -517,6 +520,7 @@ void World::Unregister(Collider& c, bool destroying) {
     for (auto it = collisionPairs_.begin(); it != collisionPairs_.end();)
         it = (it->first.first == id || it->first.second == id) ? collisionPairs_.erase(it) : std::next(it);
     std::erase_if(stepContacts_, [id](const SeenPair& p) { return p.key.first == id || p.key.second == id; });
+    lastContactKeys_.clear();
     for (auto& [oid, other] : colliders_) {
         if (!other->controller) continue;
         other->moveHits.erase(id);
@@ -559,6 +563,7 @@ void World::Forget(Collider& c) {
     std::erase_if(collisionPairs_,
                   [&](const auto& kv) { return kv.first.first == id || kv.first.second == id; });
     std::erase_if(stepContacts_, [id](const SeenPair& p) { return p.key.first == id || p.key.second == id; });
+    lastContactKeys_.clear();
     for (auto& [oid, other] : colliders_) {
         if (!other->controller) continue;
         other->moveHits.erase(id);
@@ -571,6 +576,7 @@ void World::Forget(Collider& c) {
         }
         dynamics_.removeCollisionObject(s->object.get());
     }
+    ++membershipVersion_;
     c.state_ = nullptr;
     colliders_.erase(id);
 }
@@ -578,6 +584,8 @@ void World::Forget(Collider& c) {
 void World::ShapeChanged(Collider& c) {
     ColliderState* s = c.state_;
     if (!s) return;
+    // Set to what it already was (a controller's height set every step): nothing to rebuild.
+    if (!s->shapeDirty && s->object && c.Describe() == s->built) return;
     ReadPose(*s);
     RemoveFromWorld(*s);
     RebuildShape(*s);
@@ -588,8 +596,8 @@ void World::TriggerChanged(Collider& c) {
     if (ColliderState* s = c.state_) Rebind(*s);
 }
 
-void World::SyncCollider(ColliderState& s) {
-    const Transform* tr = s.owner->transform();
+void World::SyncCollider(ColliderState& s, bool boundsLater) {
+    const Transform* tr = s.transform;
     if (const Transform* parent = tr->parent(); parent != s.parent) {
         s.parent = parent;
         if (RoleChanged(s)) Rebind(s);
@@ -624,7 +632,8 @@ void World::SyncCollider(ColliderState& s) {
         s.object->setWorldTransform(ColliderWorld(s));
         if (s.role == Role::Static) staticMoved_ = true;
     }
-    dynamics_.updateSingleAabb(s.object.get());
+    // A step right after the sync bounds every active object anew.
+    if (!boundsLater || !s.object->isActive()) dynamics_.updateSingleAabb(s.object.get());
 }
 
 Bounds World::BoundsOf(const Collider& c) const {
@@ -681,6 +690,7 @@ void World::Unregister(Rigidbody& rb) {
     for (ColliderState* s : attached) {
         if (s->inWorld) dynamics_.removeCollisionObject(s->object.get());
         s->inWorld = false;
+        ++membershipVersion_;
         s->childIndex = -1;
         s->body = nullptr;
     }
@@ -700,6 +710,7 @@ void World::Forget(Rigidbody& rb) {
         if (s->body != b) continue;
         if (s->inWorld) dynamics_.removeCollisionObject(s->object.get());
         s->inWorld = false;
+        ++membershipVersion_;
         s->childIndex = -1;
         s->body = nullptr;
         s->role = Role::Static;
@@ -878,7 +889,7 @@ void World::RegisterExisting(Scene& scene) {
 // ---------------------------------------------------------------------------------------------
 // The step
 
-void World::SyncTransforms() {
+void World::SyncTransforms(bool boundsLater) {
     for (auto& [order, b] : bodies_) {
         if (!b->body || !b->inWorld) continue;
         Transform* tr = b->owner->transform();
@@ -899,7 +910,7 @@ void World::SyncTransforms() {
         b->writtenPosition = p;
         b->writtenRotation = r;
     }
-    for (auto& [id, s] : colliders_) SyncCollider(*s);
+    for (auto& [id, s] : colliders_) SyncCollider(*s, boundsLater);
     if (staticMoved_) {
         staticMoved_ = false;
         WakeMovingBodies();
@@ -1002,7 +1013,7 @@ void World::Step(float dt) {
         return;
     }
     stepping_ = true;
-    SyncTransforms();
+    SyncTransforms(dt > 0.0f);
     ApplyBodyInputs(dt);
     if (dt > 0.0f) {
         stepContacts_.clear();
@@ -1023,9 +1034,18 @@ void World::Step(float dt) {
 
 bool World::WantsStay(const Collider* c) const {
     if (!c) return false;
-    if (c->gameObject()->overriddenCallbacks() & Component::kTriggerStayCallback) return true;
-    GameObject* body = c->state_ ? BodyObjectOf(*c->state_) : nullptr;
-    return body && (body->overriddenCallbacks() & Component::kTriggerStayCallback);
+    ColliderState* s = c->state_;
+    if (s && s->stayAsked == steps_) return s->wantsStay;  // once per collider and step
+    bool wants = c->gameObject()->overriddenCallbacks() & Component::kTriggerStayCallback;
+    if (!wants) {
+        GameObject* body = s ? BodyObjectOf(*s) : nullptr;
+        wants = body && (body->overriddenCallbacks() & Component::kTriggerStayCallback);
+    }
+    if (s) {
+        s->stayAsked = steps_;
+        s->wantsStay = wants;
+    }
+    return wants;
 }
 
 GameObject* World::BodyObjectOf(const ColliderState& s) const {
@@ -1049,6 +1069,18 @@ void World::CollectTriggerEvents(std::vector<Event>& out) {
         if (!seen.a->inWorld || !seen.b->inWorld || Ignored(seen.a->layer, seen.b->layer)) continue;
         now.push_back(seen);
     }
+    // Found in the same order as in the last step (the broadphase keeps its pairs in order while
+    // they last): the same contacts, so nothing entered or left, and the list need not be sorted
+    // and merged again.
+    bool same = now.size() == lastContactKeys_.size() && now.size() == triggerPairs_.size();
+    for (size_t i = 0; same && i < now.size(); ++i) same = now[i].key == lastContactKeys_[i];
+    if (same) {
+        if (AnyStayListener())
+            for (const KeyedPair& kp : triggerPairs_) AddStay(kp.pair, out);
+        return;
+    }
+    lastContactKeys_.clear();
+    for (const SeenPair& seen : now) lastContactKeys_.push_back(seen.key);
     // One entry per pair, the first found.
     std::sort(now.begin(), now.end(), [](const SeenPair& x, const SeenPair& y) {
         return x.key != y.key ? x.key < y.key : x.manifold < y.manifold;
@@ -1084,13 +1116,33 @@ void World::CollectTriggerEvents(std::vector<Event>& out) {
     out.reserve(out.size() + exits.size() + enters.size() + stays.size());
     for (Event& e : exits) out.push_back(std::move(e));
     for (Event& e : enters) out.push_back(std::move(e));
-    for (size_t i : stays) {
-        // Stays nobody listens to are dropped here, before any handle is made for them.
-        const TriggerPair& p = next[i].pair;
-        if (!WantsStay(p.a.get()) && !WantsStay(p.b.get())) continue;
-        out.push_back(make(Event::Type::TriggerStay, p));
-    }
+    for (size_t i : stays) AddStay(next[i].pair, out);
     triggerPairs_ = std::move(next);
+}
+
+bool World::AnyStayListener() {
+    const uint64_t components = GameObject::componentsVersion();
+    if (listenersKnown_ && listenersAt_ == std::pair{components, membershipVersion_}) return anyStayListener_;
+    anyStayListener_ = false;
+    for (auto& [id, s] : colliders_) {
+        if (!s->inWorld) continue;
+        anyStayListener_ = WantsStay(s->owner);
+        if (anyStayListener_) break;
+    }
+    listenersKnown_ = true;
+    listenersAt_ = {components, membershipVersion_};
+    return anyStayListener_;
+}
+
+void World::AddStay(const TriggerPair& p, std::vector<Event>& out) {
+    // Stays nobody listens to are dropped here, before any handle is made for them.
+    Collider* a = p.a.get();
+    Collider* b = p.b.get();
+    if (!WantsStay(a) && !WantsStay(b)) return;
+    Event e{Event::Type::TriggerStay, p.a, p.b, {}, {}, {}, {}};
+    if (a && a->state_) e.aBody = BodyObjectOf(*a->state_);
+    if (b && b->state_) e.bBody = BodyObjectOf(*b->state_);
+    out.push_back(std::move(e));
 }
 
 void World::CollectCollisionEvents(std::vector<Event>& out) {

@@ -89,6 +89,7 @@ struct ControllerHit {
 
 struct ColliderState {
     Collider* owner = nullptr;
+    const Transform* transform = nullptr;  // the owner's, which never changes
     CharacterController* controller = nullptr;
     uint64_t id = 0;
     Proxy proxy;
@@ -118,6 +119,10 @@ struct ColliderState {
     bool movedSinceStep = false;
     // The transform's world version when the pose was last read (0: read it again).
     uint32_t poseVersion = 0;
+    // Whether a component on its object (or its body's) listens to trigger stays, as asked in
+    // step `stayAsked`.
+    long stayAsked = -1;
+    bool wantsStay = false;
 };
 
 struct BodyState {
@@ -184,7 +189,9 @@ class World {
     void SetSuppressEvents(bool suppress) { suppressEvents_ = suppress; }
 
     // The frame.
-    void SyncTransforms();
+    // Reads every collider's transform. `boundsLater`: a step follows at once, which bounds the
+    // moving objects itself.
+    void SyncTransforms(bool boundsLater = false);
     void Step(float dt);
 
     // Queries.
@@ -263,7 +270,7 @@ class World {
     void RebuildShape(ColliderState& s);
     bool ReadPose(ColliderState& s);  // true when the transform moved or rescaled
     btTransform ColliderWorld(const ColliderState& s) const;
-    void SyncCollider(ColliderState& s);
+    void SyncCollider(ColliderState& s, bool boundsLater);
     // Body plumbing.
     void AddChild(BodyState& b, ColliderState& s);
     void RemoveChild(BodyState& b, ColliderState& s);
@@ -284,6 +291,10 @@ class World {
     void DeliverExitNow(Collider& dying, Collider& survivor, GameObject* survivorBody);
     GameObject* BodyObjectOf(const ColliderState& s) const;
     bool WantsStay(const Collider* c) const;
+    void AddStay(const TriggerPair& p, std::vector<Event>& out);
+    // Whether any collider in the world has a listener for trigger stays (kept until a component
+    // or a collider comes or goes).
+    bool AnyStayListener();
     Vector3 VelocityOf(const ColliderState& s, bool preStep) const;
     bool Ignored(int layerA, int layerB) const { return LayersIgnored(layerA, layerB); }
     struct MoveContext;
@@ -309,6 +320,10 @@ class World {
     std::vector<KeyedPair> triggerPairs_;
     std::vector<SeenPair> seenPairs_;  // scratch of CollectTriggerEvents
     std::vector<SeenPair> stepContacts_;  // trigger contacts of the last step's narrow phase
+    std::vector<PairKey> lastContactKeys_;  // their keys in the order found, as of the last change
+    uint64_t membershipVersion_ = 0;          // colliders entering or leaving the world
+    bool listenersKnown_ = false, anyStayListener_ = false;
+    std::pair<uint64_t, uint64_t> listenersAt_;
     std::map<PairKey, TriggerPair> collisionPairs_;
     std::vector<Event> queuedExits_;
     bool suppressEvents_ = false;

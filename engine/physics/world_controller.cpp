@@ -241,7 +241,7 @@ CollisionFlags World::Move(CharacterController& cc, const Vector3& motion) {
     ColliderState* s = cc.state_;
     Transform* tr = cc.transform();
     if (!s || !tr) return CollisionFlags::None;
-    SyncCollider(*s);
+    SyncCollider(*s, false);
     if (!s->shape || !s->inWorld) {
         tr->set_position(tr->position() + motion);
         cc.collisionFlags_ = CollisionFlags::None;

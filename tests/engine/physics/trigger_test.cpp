@@ -159,5 +159,28 @@ TEST_F(TriggerTest, ControllerWalkingOntoAPadEntersIt) {
                           "Soldier exit JumpPad"}));
 }
 
+
+TEST_F(TriggerTest, StaysReachAListenerThatComesWhileTheContactLasts) {
+    // Nobody listens at first: the contact is kept all the same.
+    GameObject* zone = Box("Pad", {0, 0, 0}, {2, 2, 2});
+    zone->GetComponent<BoxCollider>()->set_isTrigger(true);
+    GameObject* chest = Box("Chest", {0, 0, 0}, {0.5f, 0.5f, 0.5f}, 13, "HitBox");
+    chest->AddComponent<Rigidbody>()->set_isKinematic(true);
+    Frames(3);
+    EXPECT_TRUE(Take().empty());
+    ContactLog* log = Log(zone);
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"Pad stay Chest"}));
+    Destroy(log);  // at the end of the frame
+    Frames(1);
+    Take();
+    Frames(2);
+    EXPECT_TRUE(Take().empty());
+    Log(chest);
+    chest->transform()->set_position({5, 0, 0});
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"Chest exit Pad"}));
+}
+
 }  // namespace
 }  // namespace engine::physics
