@@ -91,6 +91,8 @@ void InstallGame(const engine::app::Options& options) {
     engine::render::RegisterComponents();
     engine::physics::Install();
     engine::anim::Install();
+    // Models off screen keep their pose: the renderer tells which were drawn.
+    engine::anim::SetVisibilityProbe(&engine::render::SeenLastFrame);
     engine::nav::Install();
     match::RegisterMapComponents();
     match::RegisterBundleComponents();

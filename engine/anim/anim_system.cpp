@@ -65,6 +65,21 @@ void Ticker::StopTicking() {
     if (it != list.end()) *it = nullptr;
 }
 
+namespace {
+VisibilityProbe& Probe() {
+    static VisibilityProbe probe = nullptr;
+    return probe;
+}
+}  // namespace
+
+void SetVisibilityProbe(VisibilityProbe probe) {
+    Probe() = probe;
+}
+
+bool SeenLastFrame(const GameObject* root) {
+    return Probe() && root && Probe()(root);
+}
+
 float FrameTime(UpdateMode mode) {
     return mode == UpdateMode::UnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime;
 }

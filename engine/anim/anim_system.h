@@ -38,6 +38,16 @@ private:
     bool listed_ = false;
 };
 
+// Whether anything below an object was drawn by a camera in the last frame drawn. The renderer
+// answers while a window is open; with none (headless runs) nothing is ever seen.
+using VisibilityProbe = bool (*)(const GameObject* root);
+void SetVisibilityProbe(VisibilityProbe probe);
+bool SeenLastFrame(const GameObject* root);
+
+// Whether an animator poses its bones when nothing below it is seen (the state machine, its
+// clocks and its events run either way).
+enum class CullingMode { AlwaysAnimate, CullUpdateTransforms };
+
 // Which clock a component follows.
 enum class UpdateMode { Normal, UnscaledTime };
 float FrameTime(UpdateMode mode);

@@ -33,6 +33,7 @@ Animator::Animator(const Animator& o)
     : ComponentT<Animator>(o),
       Ticker(o),
       updateMode(o.updateMode),
+      cullingMode(o.cullingMode),
       keepAnimatorStateOnDisable(o.keepAnimatorStateOnDisable),
       controllerName_(o.controllerName_),
       speed_(o.speed_) {
@@ -419,7 +420,7 @@ void Animator::Tick(float dt) {
         }
         if (L.next.state < 0) CheckTransitions(l);
     }
-    Pose();
+    if (cullingMode == CullingMode::AlwaysAnimate || SeenLastFrame(gameObject())) Pose();
     if (!pending_.empty()) {
         std::vector<PendingEvent> events = std::move(pending_);
         pending_.clear();
@@ -445,6 +446,7 @@ void Animator::Deserialize(const nlohmann::json& fields, SceneLoadContext& /*ctx
     speed_ = ReadFloat(fields, "speed", speed_);
     keepAnimatorStateOnDisable = ReadBool(fields, "keepAnimatorStateOnDisable", keepAnimatorStateOnDisable);
     if (ReadString(fields, "updateMode") == "unscaled") updateMode = UpdateMode::UnscaledTime;
+    if (ReadString(fields, "cullingMode") == "cullUpdateTransforms") cullingMode = CullingMode::CullUpdateTransforms;
     auto it = fields.find("controller");
     if (it == fields.end()) return;
     if (it->is_string()) {
@@ -469,6 +471,7 @@ void Animator::Serialize(nlohmann::json& fields) const {
     fields["speed"] = speed_;
     fields["keepAnimatorStateOnDisable"] = keepAnimatorStateOnDisable;
     fields["updateMode"] = updateMode == UpdateMode::UnscaledTime ? "unscaled" : "normal";
+    fields["cullingMode"] = cullingMode == CullingMode::CullUpdateTransforms ? "cullUpdateTransforms" : "alwaysAnimate";
 }
 
 }  // namespace engine::anim

@@ -56,6 +56,9 @@ public:
     float speed() const { return speed_; }
     void set_speed(float s) { speed_ = s; }
     UpdateMode updateMode = UpdateMode::Normal;
+    // CullUpdateTransforms: the bones keep their pose while no camera sees anything below the
+    // animator (a soldier's visible model off screen, or any model in a headless run).
+    CullingMode cullingMode = CullingMode::AlwaysAnimate;
     // Off: re-enabling (or re-activating the object) starts over from the controller's defaults.
     bool keepAnimatorStateOnDisable = false;
 

@@ -104,6 +104,7 @@ struct RenderSystem::TextureEntry {
 };
 
 struct RenderSystem::DrawItem {
+    const GameObject* object;
     Matrix4x4 model;
     Color color;
     const Material* material;
@@ -413,6 +414,7 @@ void RenderSystem::CollectItems() {
         if (!mesh) continue;
         const Material* mat = r->sharedMaterial().get();
         DrawItem item;
+        item.object = r->gameObject();
         item.model = r->transform()->localToWorldMatrix();
         item.color = mat->color * r->tint();
         item.material = mat;
@@ -432,10 +434,22 @@ bool RenderSystem::HasActiveEffects(const Camera& camera) const {
     return false;
 }
 
+void RenderSystem::NoteSeen(const std::vector<const DrawItem*>& drawn) {
+    for (const DrawItem* item : drawn)
+        for (const Transform* t = item->object->transform(); t; t = t->parent())
+            if (!seen_.insert(t->gameObject()).second) break;  // its parents are in already
+}
+
+bool SeenLastFrame(const GameObject* root) {
+    RenderSystem* r = RenderSystem::Current();
+    return r && r->seen_.count(root) > 0;
+}
+
 void RenderSystem::Render() {
     stats_ = {};
     if (!windowOpen()) return;
     ++frames_;
+    seen_.clear();
     const int drawW = window_.drawableWidth(), drawH = window_.drawableHeight();
     const int renderW = std::max(1, window_.renderWidth()), renderH = std::max(1, window_.renderHeight());
     if (!ok_) {
@@ -650,6 +664,8 @@ void RenderSystem::DrawCamera(Camera& camera, unsigned fbo, int targetW, int tar
             opaque.push_back(&item);
         }
     }
+    NoteSeen(opaque);
+    NoteSeen(transparent);
 
     // Per-camera lighting.
     Programs& p = *programs_;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -133,8 +134,16 @@ private:
     int nextOverlayId_ = 1;
     long frames_ = 0;
     RenderStats stats_;
+    // Objects with a renderer drawn by some camera in the last frame, and all their parents.
+    std::unordered_set<const GameObject*> seen_;
+    void NoteSeen(const std::vector<const DrawItem*>& drawn);
     friend class Draw2D;
+    friend bool SeenLastFrame(const GameObject* root);
 };
+
+// Whether a renderer at or below the object was drawn by a camera in the last frame of the open
+// window (false without one). Animators that cull off-screen models ask this.
+bool SeenLastFrame(const GameObject* root);
 
 // Writes the last frame of the current RenderSystem to a PNG. False (logged) without a renderer
 // or when the file cannot be written.

@@ -371,7 +371,9 @@ GameObject* BuildModelRoot(Scene& scene, Transform* holder, std::string_view mod
         go->AddComponent<render::MeshFilter>()->set_mesh(part.mesh);
         go->AddComponent<render::MeshRenderer>()->set_sharedMaterial(SoldierMaterial());
     }
-    AddAnimator(root);
+    // Only seen models need a pose; the hit-box skeleton always animates (shots and contacts
+    // follow it).
+    AddAnimator(root)->cullingMode = engine::anim::CullingMode::CullUpdateTransforms;
     behaviours.Attach(root, "AnimationPlay");
     behaviours.Attach(root, "ThirdHit",
                       {{"HitTrans_1", PathFrom(name, kFlinchBones[0])},

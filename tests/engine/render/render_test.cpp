@@ -391,5 +391,25 @@ TEST(GlesContext, DrawsTheSameLitCube) {
     QualitySettings::SetQualityLevel(5);
 }
 
+
+TEST_F(RenderFixture, ObjectsDrawnLastFrameAndTheirParentsAreSeenCulledOnesAreNot) {
+    GameObject* camera = AddCamera("Camera", {0, 0, -3}, kClear);
+    GameObject* soldier = scene().CreateGameObject("Soldier");
+    GameObject* front = AddCube("Front", {0, 0, 0}, kRed);
+    front->transform()->SetParent(soldier->transform(), true);
+    GameObject* behind = AddCube("Behind", {0, 0, -10}, kRed);  // behind the camera
+    GameObject* hidden = AddCube("Hidden", {0.5f, 0, 0}, kRed, 9);
+    camera->GetComponent<Camera>()->cullingMask = ~(1u << 9);
+    EXPECT_FALSE(engine::render::SeenLastFrame(front));  // nothing drawn yet
+    Frame();
+    EXPECT_TRUE(engine::render::SeenLastFrame(front));
+    EXPECT_TRUE(engine::render::SeenLastFrame(soldier));
+    EXPECT_FALSE(engine::render::SeenLastFrame(behind));
+    EXPECT_FALSE(engine::render::SeenLastFrame(hidden));
+    front->transform()->set_position({0, 0, -10});
+    Frame();
+    EXPECT_FALSE(engine::render::SeenLastFrame(soldier));
+}
+
 }  // namespace
 }  // namespace render_test

@@ -1,4 +1,5 @@
 // The soldier controller of content/anim/soldier.json and what its clips do to the rig.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,19 @@ void Weights(Animator* a, float w0, float w1, float w2) {
     a->SetLayerWeight(1, w1);
     a->SetLayerWeight(2, w2);
 }
+
+// As under a camera that sees everything: the visible models only pose while seen.
+class SeenModelTest : public SoldierTest {
+  protected:
+    void SetUp() override {
+        SoldierTest::SetUp();
+        engine::anim::SetVisibilityProbe([](const GameObject*) { return true; });
+    }
+    void TearDown() override {
+        engine::anim::SetVisibilityProbe(nullptr);
+        SoldierTest::TearDown();
+    }
+};
 
 }  // namespace
 
@@ -72,7 +86,7 @@ TEST_F(SoldierTest, ControllerHasEveryStateOnItsLayer) {
     }
 }
 
-TEST_F(SoldierTest, DeathsFallOverAndRevivalStandsUp) {
+TEST_F(SeenModelTest, DeathsFallOverAndRevivalStandsUp) {
     for (const char* death : kDeathStates) {
         GameObject* m = Make("猎狐者BLModel");
         Animator* a = AnimatorOf(m);
@@ -94,7 +108,7 @@ TEST_F(SoldierTest, DeathsFallOverAndRevivalStandsUp) {
     }
 }
 
-TEST_F(SoldierTest, CrouchFoldsTheLegsUnderTheHips) {
+TEST_F(SeenModelTest, CrouchFoldsTheLegsUnderTheHips) {
     GameObject* m = Make("新奥摩GRModel");
     Animator* a = AnimatorOf(m);
     ASSERT_NE(a, nullptr);
@@ -114,7 +128,7 @@ TEST_F(SoldierTest, CrouchFoldsTheLegsUnderTheHips) {
     }
 }
 
-TEST_F(SoldierTest, LocomotionMovesTheLegsAndLoops) {
+TEST_F(SeenModelTest, LocomotionMovesTheLegsAndLoops) {
     GameObject* m = Make("新斯沃特GRModel");
     Animator* a = AnimatorOf(m);
     ASSERT_NE(a, nullptr);
@@ -149,7 +163,7 @@ TEST_F(SoldierTest, LocomotionMovesTheLegsAndLoops) {
     }
 }
 
-TEST_F(SoldierTest, RiflePoseHoldsTheHandLevelAndForward) {
+TEST_F(SeenModelTest, RiflePoseHoldsTheHandLevelAndForward) {
     GameObject* m = Make("灵狐者GRModel");
     Animator* a = AnimatorOf(m);
     ASSERT_NE(a, nullptr);
@@ -159,4 +173,43 @@ TEST_F(SoldierTest, RiflePoseHoldsTheHandLevelAndForward) {
     EXPECT_GT(hand->forward().z, 0.95f);
     EXPECT_GT(hand->position().z, 0.25f);
     EXPECT_GT(hand->position().y, 1.0f);
+}
+
+TEST_F(SoldierTest, UnseenModelsKeepTheirPoseWhileStatesRunAndTheHitBoxSkeletonAnimates) {
+    GameObject* m = Make("新斯沃特GRModel");
+    Animator* a = AnimatorOf(m);
+    ASSERT_NE(a, nullptr);
+    Transform* thigh = Find(m, "Scene Root/M-bone/下半身BOX/M-bone L Thigh");
+    ASSERT_NE(thigh, nullptr);
+    const Quaternion rest = thigh->localRotation();
+    a->Play("Woman_Run_Up", kLowerLayer, 0.0f);
+    Animate(a, 0.3f);
+    EXPECT_EQ(thigh->localRotation(), rest);  // nothing seen (no renderer): no pose
+    EXPECT_GT(a->GetCurrentAnimatorStateInfo(kLowerLayer).normalizedTime, 0.4f);  // the clock ran
+
+    engine::anim::SetVisibilityProbe([](const GameObject*) { return true; });
+    float swing = 0;
+    for (int i = 0; i < 20; ++i) {
+        a->Tick(1.0f / 30);
+        swing = std::max(swing, Quaternion::Angle(thigh->localRotation(), rest));
+    }
+    EXPECT_GT(swing, 10.0f);
+    engine::anim::SetVisibilityProbe(nullptr);
+
+    // The soldier's hit-box skeleton poses whether seen or not.
+    GameObject* s = Make("Soldier");
+    Transform* skeleton = Find(s, kSkeleton);
+    ASSERT_NE(skeleton, nullptr);
+    Animator* hit = skeleton->gameObject()->GetComponent<Animator>();
+    ASSERT_NE(hit, nullptr);
+    Transform* hitThigh = Find(skeleton->gameObject(), "Scene Root/M-bone/下半身BOX/M-bone L Thigh");
+    ASSERT_NE(hitThigh, nullptr);
+    const Quaternion hitRest = hitThigh->localRotation();
+    hit->Play("Woman_Run_Up", kLowerLayer, 0.0f);
+    float hitSwing = 0;
+    for (int i = 0; i < 20; ++i) {
+        hit->Tick(1.0f / 30);
+        hitSwing = std::max(hitSwing, Quaternion::Angle(hitThigh->localRotation(), hitRest));
+    }
+    EXPECT_GT(hitSwing, 10.0f);
 }
