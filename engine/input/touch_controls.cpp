@@ -1,5 +1,7 @@
 #include "engine/input/touch_controls.h"
 
+#include "engine/core/stepped_list.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -18,8 +20,8 @@ namespace engine::input {
 
 namespace {
 
-std::vector<Handle<Component>>& Controls() {
-    static std::vector<Handle<Component>> list;
+SteppedList<TouchControl>& Controls() {
+    static SteppedList<TouchControl> list;
     return list;
 }
 
@@ -48,11 +50,11 @@ std::vector<KeyCode> ReadKeys(const nlohmann::json& f, const char* key, std::vec
 
 void TouchControl::OnEnable() {
     ui::RequireRect(gameObject());
-    Controls().emplace_back(this);
+    Controls().Add(this, this);
 }
 
 void TouchControl::OnDisable() {
-    std::erase_if(Controls(), [this](const Handle<Component>& h) { return !h || h.get() == this; });
+    Controls().Remove(this);
     LetGo();
     ReleaseAll();
 }
@@ -413,9 +415,9 @@ void TouchButton::RemapReferences(const CloneMap& map) {
 // ---- ControlsSystem ----
 
 void ControlsSystem::BeginFrame() {
-    auto list = Controls();
-    for (auto& h : list)
-        if (auto* c = dynamic_cast<TouchControl*>(h.get()); c && c->isActiveAndEnabled()) c->Step();
+    Controls().ForEach([](TouchControl& c) {
+        if (c.isActiveAndEnabled()) c.Step();
+    });
 }
 
 }  // namespace engine::input

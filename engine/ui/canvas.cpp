@@ -226,6 +226,19 @@ bool GroupsAllowInteraction(const GameObject* go) {
     return ok;
 }
 
+bool GroupChain::AllowsInteraction(const GameObject* go) {
+    const uint64_t groups = PerObject<CanvasGroup>::version(), hierarchy = Transform::hierarchyVersion();
+    if (groups != groupsVersion_ || hierarchy != hierarchyVersion_) {
+        groups_.clear();
+        ForGroups(go, [&](const CanvasGroup& g) { groups_.push_back(&g); });
+        groupsVersion_ = groups;
+        hierarchyVersion_ = hierarchy;
+    }
+    for (const CanvasGroup* g : groups_)
+        if (!g->interactable) return false;
+    return true;
+}
+
 bool GroupsBlockRaycasts(const GameObject* go) {
     bool ok = true;
     ForGroups(go, [&](const CanvasGroup& g) { ok = ok && g.blocksRaycasts; });

@@ -1,5 +1,6 @@
 #pragma once
 // Screen-space overlay canvases, their scalers, fade groups and rectangular masks.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -98,6 +99,19 @@ class RectMask2D final : public ComponentT<RectMask2D> {
 float GroupAlpha(const GameObject* go);
 // False when a group above (or on) the object is not interactable.
 bool GroupsAllowInteraction(const GameObject* go);
+// The same for a widget asking every frame: which groups govern it is kept in `chain` until a
+// group is enabled or disabled or the hierarchy changes (their fields are read each time).
+class GroupChain {
+  public:
+    GroupChain() = default;
+    GroupChain(const GroupChain&) {}  // a copy looks its groups up anew
+    GroupChain& operator=(const GroupChain&) { return *this; }
+    bool AllowsInteraction(const GameObject* go);
+
+  private:
+    uint64_t groupsVersion_ = ~0ull, hierarchyVersion_ = ~0ull;
+    std::vector<const CanvasGroup*> groups_;
+};
 // False when a group above (or on) the object lets pointers through.
 bool GroupsBlockRaycasts(const GameObject* go);
 

@@ -1,5 +1,7 @@
 #include "engine/ui/event_system.h"
 
+#include "engine/core/stepped_list.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -22,8 +24,8 @@ std::unordered_map<std::type_index, unsigned>& RegisteredMasks() {
     return m;
 }
 
-std::vector<Handle<Component>>& Tickers() {
-    static std::vector<Handle<Component>> t;
+SteppedList<UiTicker>& Tickers() {
+    static SteppedList<UiTicker> t;
     return t;
 }
 
@@ -148,14 +150,11 @@ unsigned PointerEventsOf(const Component& c) {
 }
 
 void RegisterTicker(Component* c) {
-    if (!c) return;
-    for (auto& h : Tickers())
-        if (h.get() == c) return;
-    Tickers().emplace_back(c);
+    Tickers().Add(c, dynamic_cast<UiTicker*>(c));
 }
 
 void UnregisterTicker(Component* c) {
-    std::erase_if(Tickers(), [c](const Handle<Component>& h) { return !h || h.get() == c; });
+    if (auto* t = dynamic_cast<UiTicker*>(c)) Tickers().Remove(t);
 }
 
 EventSystem::EventSystem() {
@@ -466,12 +465,8 @@ void EventSystem::BeginFrame() {
 }
 
 void EventSystem::TickWidgets() {
-    auto list = Tickers();
-    float dt = Time::unscaledDeltaTime;
-    for (auto& h : list)
-        if (Component* c = h.get())
-            if (auto* t = dynamic_cast<UiTicker*>(c)) t->UiTick(dt);
-    std::erase_if(Tickers(), [](const Handle<Component>& h) { return !h; });
+    const float dt = Time::unscaledDeltaTime;
+    Tickers().ForEach([dt](UiTicker& t) { t.UiTick(dt); });
 }
 
 void InstallEventSystem() {

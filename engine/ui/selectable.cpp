@@ -37,7 +37,7 @@ void Selectable::set_interactable(bool v) {
 }
 
 bool Selectable::IsInteractable() const {
-    return interactable_ && GroupsAllowInteraction(gameObject());
+    return interactable_ && groups_.AllowsInteraction(gameObject());
 }
 
 Selectable::State Selectable::currentState() const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_event.h"
@@ -58,6 +59,7 @@ class Selectable : public Component, public PointerReceiver, public UiTicker {
 
   private:
     bool interactable_ = true;
+    mutable GroupChain groups_;
     int pointerInside_ = 0;
     bool pointerDown_ = false;
     Color tintFrom_ = Color::white(), tintTo_ = Color::white();

@@ -1,6 +1,7 @@
 #pragma once
 // Enabled interface components by object, so walking a large interface every frame needs no type
 // tests: components add themselves in OnEnable and leave in OnDisable.
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -13,6 +14,7 @@ template <class T>
 class PerObject {
   public:
     static void Add(T* c) {
+        ++Version();
         auto& list = Map()[c->gameObject()];
         std::erase_if(list, [](const Handle<T>& h) { return !h; });
         for (auto& h : list)
@@ -20,6 +22,7 @@ class PerObject {
         list.emplace_back(c);
     }
     static void Remove(T* c) {
+        ++Version();
         auto it = Map().find(c->gameObject());
         if (it == Map().end()) return;
         std::erase_if(it->second, [c](const Handle<T>& h) { return !h || h.get() == c; });
@@ -41,7 +44,14 @@ class PerObject {
         return found;
     }
 
+    // Moves on whenever one is enabled or disabled.
+    static uint64_t version() { return Version(); }
+
   private:
+    static uint64_t& Version() {
+        static uint64_t v = 0;
+        return v;
+    }
     static std::unordered_map<const GameObject*, std::vector<Handle<T>>>& Map() {
         static std::unordered_map<const GameObject*, std::vector<Handle<T>>> m;
         return m;

@@ -74,9 +74,20 @@ TEST_F(EventSystemTest, ANonInteractableButtonNeitherClicksNorPassesTheClickOn) 
 
     // A group that is not interactable disables every button in it.
     top->set_interactable(true);
-    top->gameObject()->AddComponent<CanvasGroup>()->interactable = false;
+    CanvasGroup* own = top->gameObject()->AddComponent<CanvasGroup>();
+    own->interactable = false;
     Tap({400, 300});
     EXPECT_EQ(above, 0);
+    EXPECT_EQ(below, 0);
+    // The group's switch is read at every press; a group above counts once the button moves in.
+    own->interactable = true;
+    Tap({400, 300});
+    EXPECT_EQ(above, 1);
+    GameObject* locked = engine::ActiveScene().CreateGameObject("Locked", canvasObject->transform());
+    locked->AddComponent<CanvasGroup>()->interactable = false;
+    top->transform()->SetParent(locked->transform(), true);
+    Tap({400, 300});
+    EXPECT_EQ(above, 1);
     EXPECT_EQ(below, 0);
 }
 
