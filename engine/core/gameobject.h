@@ -26,7 +26,13 @@ public:
     void set_tag(std::string t) { tag_ = std::move(t); }
     bool CompareTag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
-    void set_layer(int l) { layer_ = l < 0 ? 0 : (l > 31 ? 31 : l); }
+    void set_layer(int l) {
+        const int clamped = l < 0 ? 0 : (l > 31 ? 31 : l);
+        if (clamped != layer_) ++layersVersion_;
+        layer_ = clamped;
+    }
+    // Moves on whenever any object changes its layer.
+    static uint64_t layersVersion() { return layersVersion_; }
     // Sets the layer of this object and every descendant.
     void SetLayerRecursively(int l);
 
@@ -110,6 +116,7 @@ private:
     mutable uint32_t overriddenCallbacks_ = 0;
     mutable bool overriddenCallbacksKnown_ = false;  // cleared whenever the component list changes
     static inline uint64_t componentsVersion_ = 0;
+    static inline uint64_t layersVersion_ = 0;
 };
 
 template <class T>

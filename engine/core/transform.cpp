@@ -59,9 +59,14 @@ Matrix4x4 Transform::worldToLocalMatrix() const {
     return worldInverse_;
 }
 
+Transform::~Transform() {
+    if (observer_) observer_->TransformGone(observerCookie_);
+}
+
 void Transform::ForgetWorld() {
     kept_ = 0;
     if (++version_ == 0) version_ = 1;
+    if (observer_) observer_->WorldPoseChanged(observerCookie_);
     for (Transform* c : children_) c->WorldChanged();
 }
 

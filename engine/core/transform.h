@@ -10,10 +10,31 @@
 
 namespace engine {
 
+// Hears when a transform's world pose changes, so that it can keep a copy of the pose without
+// reading every transform it follows every step (the physics world does this for colliders).
+// It is told at the change itself and may only take note there.
+class TransformObserver {
+public:
+    virtual void WorldPoseChanged(void* cookie) = 0;
+    virtual void TransformGone(void* cookie) = 0;  // the transform is being destroyed
+
+protected:
+    ~TransformObserver() = default;
+};
+
 class Transform final : public ComponentT<Transform> {
 public:
     Transform() = default;
-    Transform(const Transform& o);
+    Transform(const Transform& o);  // a copy has no observer
+    ~Transform() override;
+
+    // One observer at a time. It hears of every change after the transform's world pose was last
+    // read (position, rotation or lossy scale); a change before the first read goes unheard.
+    void SetObserver(TransformObserver* observer, void* cookie) {
+        observer_ = observer;
+        observerCookie_ = cookie;
+    }
+    TransformObserver* observer() const { return observer_; }
 
     // Local values, relative to the parent.
     // Setting the value a transform already has (to the bit) keeps what was computed from it.
@@ -123,6 +144,8 @@ private:
     mutable uint8_t kept_ = 0;
     uint32_t version_ = 1;  // moves on whenever something kept is forgotten; never 0
     static inline uint64_t hierarchyVersion_ = 0;
+    TransformObserver* observer_ = nullptr;
+    void* observerCookie_ = nullptr;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_;
     mutable Matrix4x4 worldMatrix_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <tuple>
 
@@ -328,6 +329,8 @@ World::World() : dispatcher_(&config_), dynamics_(&dispatcher_, &broadphase_, &s
 }
 
 World::~World() {
+    for (auto& [t, w] : watched_)
+        if (w->transform) w->transform->SetObserver(nullptr, nullptr);
     for (auto& [id, s] : colliders_) {
         if (s->inWorld) dynamics_.removeCollisionObject(s->object.get());
         s->owner->state_ = nullptr;
@@ -377,20 +380,36 @@ bool World::RoleChanged(const ColliderState& s) const {
 }
 
 bool World::ReadPose(ColliderState& s) {
-    const Transform* tr = s.transform;
-    Vector3 p = tr->position();
-    Quaternion r = tr->rotation();
-    Vector3 sc = tr->lossyScale();
-    bool changed = !s.poseKnown || !(p == s.position) || !(r == s.rotation) || !(sc == s.scale);
-    s.position = p;
-    s.rotation = r;
+    // The world matrix carries position and rotation at once; the transform keeps it for the
+    // renderer and the next read, and no second chain of rotations is walked for the collider.
+    const Matrix4x4 m = s.transform->localToWorldMatrix();
+    const Vector3 sc = s.transform->lossyScale();
+    bool changed = !s.poseKnown || std::memcmp(m.m, s.world.m, sizeof m.m) != 0 || !(sc == s.scale);
+    s.world = m;
+    s.position = {m.m[12], m.m[13], m.m[14]};
     s.scale = sc;
     s.poseKnown = true;
     return changed;
 }
 
 btTransform World::ColliderWorld(const ColliderState& s) const {
-    return ColliderPose(s.position, s.rotation, s.scale, s.built.center, s.controller != nullptr);
+    if (s.controller) return ColliderPose(s.position, Quaternion::identity(), s.scale, s.built.center, true);
+    // The rotation is the matrix with its scale taken out, made orthonormal (a parent's uneven
+    // scale under a rotation would otherwise shear it).
+    const float* m = s.world.m;
+    auto sign = [](float v) { return v < 0.0f ? -1.0 : 1.0; };
+    btVector3 x(m[0], m[1], m[2]), y(m[4], m[5], m[6]);
+    x *= sign(s.scale.x);
+    y *= sign(s.scale.y);
+    if (x.fuzzyZero() || y.fuzzyZero()) return btTransform(btQuaternion::getIdentity(), ToBt(s.position));
+    x.normalize();
+    y -= x * x.dot(y);
+    if (y.fuzzyZero()) return btTransform(btQuaternion::getIdentity(), ToBt(s.position));
+    y.normalize();
+    const btVector3 z = x.cross(y);
+    const btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+    const btVector3 origin = ToBt(s.position) + basis * ToBt(Vector3::Scale(s.built.center, s.scale));
+    return btTransform(basis, origin);
 }
 
 btTransform World::BodyWorldFromTransform(const BodyState& b) const {
@@ -410,6 +429,62 @@ void World::RebuildShape(ColliderState& s) {
         s.object->setFriction(kFriction);
     }
     s.object->setCollisionShape(s.shape.get());
+}
+
+void World::Watch(ColliderState& s) {
+    std::unique_ptr<Watched>& slot = watched_[s.transform];
+    if (!slot) {
+        slot = std::make_unique<Watched>();
+        slot->transform = s.transform;
+        s.transform->SetObserver(this, slot.get());
+    }
+    slot->states.push_back(&s);
+    s.watched = slot.get();
+}
+
+void World::Unwatch(ColliderState& s) {
+    Watched* w = s.watched;
+    if (!w) return;
+    s.watched = nullptr;
+    std::erase(w->states, &s);
+    if (!w->states.empty()) return;
+    if (w->dirty) std::erase(moved_, w);
+    if (w->transform) {
+        w->transform->SetObserver(nullptr, nullptr);
+        watched_.erase(w->transform);
+    } else {
+        std::erase_if(orphans_, [w](const std::unique_ptr<Watched>& o) { return o.get() == w; });
+    }
+}
+
+void World::WorldPoseChanged(void* cookie) {
+    auto* w = static_cast<Watched*>(cookie);
+    if (w->dirty) return;
+    w->dirty = true;
+    moved_.push_back(w);
+}
+
+void World::TransformGone(void* cookie) {
+    auto* w = static_cast<Watched*>(cookie);
+    auto it = watched_.find(w->transform);
+    w->transform = nullptr;
+    if (it != watched_.end()) {
+        orphans_.push_back(std::move(it->second));
+        watched_.erase(it);
+    }
+}
+
+void World::MarkMoved(ColliderState& s) {
+    if (s.watched && s.watched->transform)
+        WorldPoseChanged(s.watched);
+    else
+        fullSync_ = true;
+}
+
+void World::DropFromLists(ColliderState& s) {
+    Unwatch(s);
+    std::erase(followers_, &s);
+    std::erase(controllers_, &s);
 }
 
 void World::AddToWorld(ColliderState& s) {
@@ -434,6 +509,8 @@ void World::AddToWorld(ColliderState& s) {
                                  btBroadphaseProxy::AllFilter);
     s.inWorld = true;
     ++membershipVersion_;
+    if (s.role == Role::Follower && std::find(followers_.begin(), followers_.end(), &s) == followers_.end())
+        followers_.push_back(&s);
     if (s.role == Role::Follower && !s.trigger) {
         if (s.built.kind != Collider::ShapeDesc::Kind::Mesh)
             AddChild(*s.body, s);
@@ -479,6 +556,8 @@ void World::Register(Collider& c) {
     RebuildShape(s);
     c.state_ = &s;
     colliders_.insert(s.id, std::move(owned));
+    Watch(s);
+    if (s.controller) controllers_.push_back(&s);
     AddToWorld(s);
 }
 
@@ -521,13 +600,13 @@ void World::Unregister(Collider& c, bool destroying) {
         it = (it->first.first == id || it->first.second == id) ? collisionPairs_.erase(it) : std::next(it);
     std::erase_if(stepContacts_, [id](const SeenPair& p) { return p.key.first == id || p.key.second == id; });
     lastContactKeys_.clear();
-    for (auto& [oid, other] : colliders_) {
-        if (!other->controller) continue;
+    for (ColliderState* other : controllers_) {
         other->moveHits.erase(id);
         other->touching.erase(id);
     }
 
     RemoveFromWorld(*s);
+    DropFromLists(*s);
     c.state_ = nullptr;
     colliders_.erase(id);
 
@@ -564,8 +643,7 @@ void World::Forget(Collider& c) {
                   [&](const auto& kv) { return kv.first.first == id || kv.first.second == id; });
     std::erase_if(stepContacts_, [id](const SeenPair& p) { return p.key.first == id || p.key.second == id; });
     lastContactKeys_.clear();
-    for (auto& [oid, other] : colliders_) {
-        if (!other->controller) continue;
+    for (ColliderState* other : controllers_) {
         other->moveHits.erase(id);
         other->touching.erase(id);
     }
@@ -577,6 +655,7 @@ void World::Forget(Collider& c) {
         dynamics_.removeCollisionObject(s->object.get());
     }
     ++membershipVersion_;
+    DropFromLists(*s);
     c.state_ = nullptr;
     colliders_.erase(id);
 }
@@ -715,6 +794,7 @@ void World::Forget(Rigidbody& rb) {
         s->body = nullptr;
         s->role = Role::Static;
         s->shapeDirty = true;  // back into the world at the next sync, if it lives on
+        MarkMoved(*s);
     }
     rb.state_ = nullptr;
     bodies_.erase(b->order);
@@ -910,7 +990,23 @@ void World::SyncTransforms(bool boundsLater) {
         b->writtenPosition = p;
         b->writtenRotation = r;
     }
-    for (auto& [id, s] : colliders_) SyncCollider(*s, boundsLater);
+    // Only colliders whose transforms moved need a look, unless a layer changed somewhere.
+    const uint64_t layers = GameObject::layersVersion();
+    if (fullSync_ || layers != layersSynced_) {
+        fullSync_ = false;
+        layersSynced_ = layers;
+        for (Watched* w : moved_) w->dirty = false;
+        moved_.clear();
+        for (auto& [id, s] : colliders_) SyncCollider(*s, boundsLater);
+    } else {
+        moving_.swap(moved_);
+        for (Watched* w : moving_) {
+            w->dirty = false;
+            if (!w->transform) continue;
+            for (ColliderState* s : w->states) SyncCollider(*s, boundsLater);
+        }
+        moving_.clear();
+    }
     if (staticMoved_) {
         staticMoved_ = false;
         WakeMovingBodies();
@@ -960,8 +1056,8 @@ void World::WriteBackBodies() {
         b->writtenPosition = tr->position();
         b->writtenRotation = tr->rotation();
     }
-    for (auto& [id, s] : colliders_) {
-        if (s->role != Role::Follower || !s->inWorld || !s->body->body) continue;
+    for (ColliderState* s : followers_) {
+        if (s->role != Role::Follower || !s->inWorld || !s->body || !s->body->body) continue;
         s->object->setWorldTransform(s->body->body->getWorldTransform() * s->childLocal);
         dynamics_.updateSingleAabb(s->object.get());
     }
@@ -1227,8 +1323,8 @@ void World::CollectCollisionEvents(std::vector<Event>& out) {
     collisionPairs_ = std::move(current);
 
     // What character controllers ran into during their moves.
-    for (auto& [id, s] : colliders_) {
-        if (!s->controller || !s->movedSinceStep) continue;
+    for (ColliderState* s : controllers_) {
+        if (!s->movedSinceStep) continue;
         std::map<uint64_t, Handle<Collider>> touching;
         for (auto& [otherId, hit] : s->moveHits) {
             Collider* other = hit.other.get();

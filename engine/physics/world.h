@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,13 @@ inline Quaternion ToEngine(const btQuaternion& q) {
 
 struct ColliderState;
 struct BodyState;
+
+// A transform that colliders follow, and whether it moved since the last sync.
+struct Watched {
+    Transform* transform = nullptr;  // null once the transform is gone
+    std::vector<ColliderState*> states;
+    bool dirty = false;
+};
 
 // Owned states keyed by id, kept in id order in one vector: the step walks them several times,
 // and a walk over a vector costs a fraction of a walk over a tree.
@@ -89,7 +97,8 @@ struct ControllerHit {
 
 struct ColliderState {
     Collider* owner = nullptr;
-    const Transform* transform = nullptr;  // the owner's, which never changes
+    Transform* transform = nullptr;  // the owner's, which never changes
+    Watched* watched = nullptr;
     CharacterController* controller = nullptr;
     uint64_t id = 0;
     Proxy proxy;
@@ -105,8 +114,8 @@ struct ColliderState {
     bool trigger = false;
     int layer = 0;
     // Transform as last read.
+    Matrix4x4 world;
     Vector3 position;
-    Quaternion rotation;
     Vector3 scale = Vector3::one();
     bool poseKnown = false;
     const Transform* parent = nullptr;  // as last seen: a new parent may bring a new rigid body
@@ -163,7 +172,7 @@ inline bool LayersIgnored(int a, int b) {
 btTransform ColliderPose(const Vector3& position, const Quaternion& rotation, const Vector3& scale,
                          const Vector3& center, bool upright);
 
-class World {
+class World final : public TransformObserver {
   public:
     World();
     ~World();
@@ -224,6 +233,10 @@ class World {
     int bodyCount() const { return static_cast<int>(bodies_.size()); }
     long stepCount() const { return steps_; }
 
+    // Transforms of colliders tell the world when they move.
+    void WorldPoseChanged(void* cookie) override;
+    void TransformGone(void* cookie) override;
+
     // Trigger contacts found by the narrow phase of a step (the dispatcher's near callback).
     void NoteTriggerContact(const ColliderState& a, const ColliderState& b);
 
@@ -261,6 +274,10 @@ class World {
     };
 
     // Collider plumbing.
+    void Watch(ColliderState& s);
+    void Unwatch(ColliderState& s);
+    void MarkMoved(ColliderState& s);
+    void DropFromLists(ColliderState& s);  // before a state is deleted
     void AddToWorld(ColliderState& s);
     void RemoveFromWorld(ColliderState& s);
     void Rebind(ColliderState& s);  // role, body or trigger may have changed
@@ -316,6 +333,15 @@ class World {
 
     IdMap<ColliderState> colliders_;
     IdMap<BodyState> bodies_;
+    // Followed transforms; those that moved since the last sync; the state of the last full
+    // sync (every collider read, after a layer change anywhere).
+    std::unordered_map<const Transform*, std::unique_ptr<Watched>> watched_;
+    std::vector<std::unique_ptr<Watched>> orphans_;  // transforms gone before their colliders
+    std::vector<Watched*> moved_, moving_;
+    bool fullSync_ = true;
+    uint64_t layersSynced_ = 0;
+    std::vector<ColliderState*> followers_;    // colliders of moving rigid bodies
+    std::vector<ColliderState*> controllers_;  // character controllers
     uint64_t nextBodyOrder_ = 1;
     std::vector<KeyedPair> triggerPairs_;
     std::vector<SeenPair> seenPairs_;  // scratch of CollectTriggerEvents

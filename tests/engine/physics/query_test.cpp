@@ -132,6 +132,21 @@ TEST_F(QueryTest, CollidersFollowTheirTransformsAndLeaveWhenOff) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 0, -20}, {0, 0, 1}, hit));
     EXPECT_NEAR(hit.point.z, -4.0f, 1e-3f);
+
+    // Moved only through its parent, and mirrored: still found where it went, along the same axis.
+    parent->transform()->set_position({30, 0, 0});
+    parent->transform()->set_localScale({-2, 2, 2});
+    Frames(1);
+    EXPECT_FALSE(Physics::Raycast({0, 0, -20}, {0, 0, 1}));
+    ASSERT_TRUE(Physics::Raycast({30, 0, -20}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.point.z, -4.0f, 1e-3f);
+    EXPECT_FALSE(Physics::Raycast({30.6f, 0, -20}, {0, 0, 1}));  // 1 wide after scaling
+
+    // A layer change elsewhere in the scene is seen too.
+    child->set_layer(9);
+    Frames(1);
+    EXPECT_FALSE(Physics::Raycast({30, 0, -20}, {0, 0, 1}, 100.0f, 1 << 0));
+    EXPECT_TRUE(Physics::Raycast({30, 0, -20}, {0, 0, 1}, 100.0f, 1 << 9));
 }
 
 TEST_F(QueryTest, MeshColliderAnswersRaysWithItsTriangle) {
