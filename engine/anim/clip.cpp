@@ -25,13 +25,14 @@ template <class T>
 void Curve<T>::AddKey(float time, const T& value, Interp interp) {
     auto at = std::upper_bound(keys_.begin(), keys_.end(), time,
                                [](float t, const Keyframe<T>& k) { return t < k.time; });
+    if (!keys_.empty() && !(keys_.front().value == value)) constant_ = false;
     keys_.insert(at, Keyframe<T>{time, value, interp});
 }
 
 template <class T>
 T Curve<T>::Evaluate(float time) const {
     if (keys_.empty()) return T{};
-    if (time <= keys_.front().time) return keys_.front().value;
+    if (constant_ || time <= keys_.front().time) return keys_.front().value;
     if (time >= keys_.back().time) return keys_.back().value;
     // First key after `time`; the segment starts at the key before it.
     auto next = std::upper_bound(keys_.begin(), keys_.end(), time,

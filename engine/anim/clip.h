@@ -62,6 +62,7 @@ public:
 
 private:
     std::vector<Keyframe<T>> keys_;
+    bool constant_ = true;  // every key holds the same value: no blending to do
 };
 
 using Vector3Curve = Curve<Vector3>;

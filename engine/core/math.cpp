@@ -203,6 +203,20 @@ Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const {
     return r;
 }
 
+Matrix4x4 Matrix4x4::MultiplyAffine(const Matrix4x4& o) const {
+    Matrix4x4 r;
+    for (int c = 0; c < 4; ++c) {
+        for (int rr = 0; rr < 3; ++rr) {
+            float s = 0;
+            for (int k = 0; k < 3; ++k) s += at(rr, k) * o.at(k, c);
+            if (c == 3) s += at(rr, 3);
+            r.at(rr, c) = s;
+        }
+        r.at(3, c) = c == 3 ? 1.0f : 0.0f;
+    }
+    return r;
+}
+
 Vector4 Matrix4x4::operator*(const Vector4& v) const {
     return {at(0, 0) * v.x + at(0, 1) * v.y + at(0, 2) * v.z + at(0, 3) * v.w,
             at(1, 0) * v.x + at(1, 1) * v.y + at(1, 2) * v.z + at(1, 3) * v.w,

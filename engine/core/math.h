@@ -265,6 +265,8 @@ struct Matrix4x4 {
     // World-to-camera matrix for a camera at `position` with `rotation`.
     static Matrix4x4 View(const Vector3& position, const Quaternion& rotation);
     Matrix4x4 operator*(const Matrix4x4& o) const;
+    // The same product for two affine matrices (bottom rows 0 0 0 1), with the same result.
+    Matrix4x4 MultiplyAffine(const Matrix4x4& o) const;
     Vector3 MultiplyPoint(const Vector3& p) const;   // with perspective divide
     Vector3 MultiplyPoint3x4(const Vector3& p) const;
     Vector3 MultiplyVector(const Vector3& v) const;

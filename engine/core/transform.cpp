@@ -45,7 +45,8 @@ Vector3 Transform::lossyScale() const {
 Matrix4x4 Transform::localToWorldMatrix() const {
     if (!(kept_ & kKeptMatrix)) {
         Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-        worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        // Both are affine: rotation, scale and translation only.
+        worldMatrix_ = parent_ ? parent_->localToWorldMatrix().MultiplyAffine(local) : local;
         kept_ |= kKeptMatrix;
     }
     return worldMatrix_;

@@ -241,7 +241,24 @@ bool SegmentInBox(const Segment& seg, const btCollisionObject& box) {
 
 }  // namespace
 
+// The most common pair (a soldier's noticing sphere and a hit box): the sphere's centre against
+// the capsule's core segment.
+bool SphereMeetsCapsule(const btCollisionObject& sphere, const btCollisionObject& capsule) {
+    const btScalar r = static_cast<const btSphereShape*>(sphere.getCollisionShape())->getRadius();
+    const auto* c = static_cast<const btCapsuleShape*>(capsule.getCollisionShape());
+    const btTransform& t = capsule.getWorldTransform();
+    const btVector3 half = t.getBasis().getColumn(c->getUpAxis()) * c->getHalfHeight();
+    const btVector3 d = sphere.getWorldTransform().getOrigin() - t.getOrigin();
+    const btScalar len2 = half.length2();
+    const btScalar u = len2 > 1e-12 ? btClamped<btScalar>(d.dot(half) / len2, -1, 1) : 0;
+    const btScalar reach = r + c->getRadius();
+    return (d - half * u).length2() < reach * reach;
+}
+
 int OverlapInClosedForm(const btCollisionObject& x, const btCollisionObject& y) {
+    const int xt = x.getCollisionShape()->getShapeType(), yt = y.getCollisionShape()->getShapeType();
+    if (xt == SPHERE_SHAPE_PROXYTYPE && yt == CAPSULE_SHAPE_PROXYTYPE) return SphereMeetsCapsule(x, y) ? 1 : 0;
+    if (yt == SPHERE_SHAPE_PROXYTYPE && xt == CAPSULE_SHAPE_PROXYTYPE) return SphereMeetsCapsule(y, x) ? 1 : 0;
     Segment s, t;
     const bool xs = AsSegment(x, s), ys = AsSegment(y, t);
     if (xs && ys) {
@@ -268,7 +285,8 @@ void World::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatch
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
         return;
     }
-    if (!dispatcher.needsCollision(o0, o1)) return;
+    // As the dispatcher's own test: one side awake, neither told to ignore the other.
+    if ((!o0->isActive() && !o1->isActive()) || !o0->checkCollideWith(o1) || !o1->checkCollideWith(o0)) return;
     World& world = *static_cast<Dispatcher&>(dispatcher).world;
     int overlap = OverlapInClosedForm(*o0, *o1);
     if (overlap < 0) {
@@ -394,20 +412,13 @@ bool World::ReadPose(ColliderState& s) {
 
 btTransform World::ColliderWorld(const ColliderState& s) const {
     if (s.controller) return ColliderPose(s.position, Quaternion::identity(), s.scale, s.built.center, true);
-    // The rotation is the matrix with its scale taken out, made orthonormal (a parent's uneven
-    // scale under a rotation would otherwise shear it).
+    // The rotation is the matrix with the lossy scale taken out of its columns.
     const float* m = s.world.m;
-    auto sign = [](float v) { return v < 0.0f ? -1.0 : 1.0; };
-    btVector3 x(m[0], m[1], m[2]), y(m[4], m[5], m[6]);
-    x *= sign(s.scale.x);
-    y *= sign(s.scale.y);
-    if (x.fuzzyZero() || y.fuzzyZero()) return btTransform(btQuaternion::getIdentity(), ToBt(s.position));
-    x.normalize();
-    y -= x * x.dot(y);
-    if (y.fuzzyZero()) return btTransform(btQuaternion::getIdentity(), ToBt(s.position));
-    y.normalize();
-    const btVector3 z = x.cross(y);
-    const btMatrix3x3 basis(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+    if (s.scale.x == 0.0f || s.scale.y == 0.0f || s.scale.z == 0.0f)
+        return btTransform(btQuaternion::getIdentity(), ToBt(s.position));
+    const float ix = 1.0f / s.scale.x, iy = 1.0f / s.scale.y, iz = 1.0f / s.scale.z;
+    const btMatrix3x3 basis(m[0] * ix, m[4] * iy, m[8] * iz, m[1] * ix, m[5] * iy, m[9] * iz, m[2] * ix,
+                            m[6] * iy, m[10] * iz);
     const btVector3 origin = ToBt(s.position) + basis * ToBt(Vector3::Scale(s.built.center, s.scale));
     return btTransform(basis, origin);
 }
