@@ -18,17 +18,20 @@ const ButtonBinding* Bindings::ForButton(std::string_view name) const {
 
 void Bindings::Bind(const std::string& name, ButtonBinding binding) {
     buttons_[name] = std::move(binding);
+    ++version_;
 }
 
 void Bindings::Unbind(std::string_view name) {
     auto it = buttons_.find(name);
     if (it != buttons_.end()) buttons_.erase(it);
+    ++version_;
 }
 
 void Bindings::ResetDefaults() {
     using K = KeyCode;
     using P = GamepadButton;
     buttons_.clear();
+    ++version_;
     buttons_["FireButton"] = {{}, {}, {GamepadAxis::RightTrigger, GamepadAxis::LeftTrigger}, true};
     buttons_["ReloadButton"] = {{K::R}, {P::X}, {}, false};
     buttons_["JumpButton"] = {{K::Space}, {P::A}, {}, false};

@@ -3,6 +3,7 @@
 // find their entry by their binding name (the object's name unless set); the movement joystick
 // takes the four movement keys and the left stick; look pads take relative mouse motion and the
 // right stick. The default table is documented in docs/input-scripts.md.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ class Bindings {
 
     // The entry for a touch button, or null.
     const ButtonBinding* ForButton(std::string_view name) const;
+    // Moves on whenever the button table changes (a looked-up entry stays valid until then).
+    uint64_t version() const { return version_; }
     void Bind(const std::string& name, ButtonBinding binding);
     void Unbind(std::string_view name);
     // Back to the default table.
@@ -42,6 +45,7 @@ class Bindings {
   private:
     Bindings();
     std::map<std::string, ButtonBinding, std::less<>> buttons_;
+    uint64_t version_ = 0;
 };
 
 }  // namespace engine::input

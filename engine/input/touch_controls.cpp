@@ -366,7 +366,18 @@ void TouchButton::Step() {
     }
     if (pointers_.empty() && (sources_ & kPointer)) SetSource(kPointer, false);
 
-    const ButtonBinding* b = useBindings ? Bindings::Get().ForButton(buttonName()) : nullptr;
+    const std::string& name = buttonName();
+    Lookups& l = lookups_;
+    if (l.bindings != Bindings::Get().version() || l.components != GameObject::componentsVersion() ||
+        l.name != name) {
+        l.bindings = Bindings::Get().version();
+        l.components = GameObject::componentsVersion();
+        l.name = name;
+        l.binding = Bindings::Get().ForButton(name);
+        l.tintsItself = !GetComponent<ui::Selectable>();
+        l.graphic = GetComponent<ui::Graphic>();
+    }
+    const ButtonBinding* b = useBindings ? l.binding : nullptr;
     const bool typing = Input::textInputActive();
     bool keysHeld = !typing && std::any_of(keys.begin(), keys.end(), [&](KeyCode k) { return in.GetKey(k); });
     bool mouseHeld = false, padHeld = false;
@@ -383,13 +394,12 @@ void TouchButton::Step() {
     SetSource(kKeys, keysHeld);
     SetSource(kMouse, mouseHeld);
     SetSource(kPad, padHeld);
-    SetSource(kScript, in.EventButton(buttonName()));
+    SetSource(kScript, in.EventButton(name));
 
-    Input::state().PublishButton(buttonName(), isPressed() || downSinceStep_);
+    Input::state().PublishButton(name, isPressed() || downSinceStep_);
     downSinceStep_ = false;
     // A button widget on the same object tints the picture itself.
-    if (!GetComponent<ui::Selectable>())
-        if (auto* g = GetComponent<ui::Graphic>()) g->tint = isPressed() ? pressedColor : Color::white();
+    if (l.tintsItself && l.graphic) l.graphic->tint = isPressed() ? pressedColor : Color::white();
 }
 
 void TouchButton::Deserialize(const nlohmann::json& f, SceneLoadContext& ctx) {

@@ -18,7 +18,13 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_event.h"
 
+namespace engine::ui {
+class Graphic;
+}
+
 namespace engine::input {
+
+struct ButtonBinding;
 
 // Base of the kit's controls: pointer claims (a finger steers one control only) and the frame step.
 class TouchControl : public Component, public ui::PointerReceiver {
@@ -147,6 +153,15 @@ class TouchButton final : public ComponentT<TouchButton, TouchControl> {
     void LetGo() override;
     std::set<int> pointers_;
     std::set<int> slidOff_;
+    // What Step looks up, kept while the binding table, the name and the object's components
+    // stay as they were.
+    struct Lookups {
+        uint64_t bindings = ~0ull, components = ~0ull;
+        std::string name;
+        const ButtonBinding* binding = nullptr;
+        bool tintsItself = false;
+        ui::Graphic* graphic = nullptr;
+    } lookups_;
     unsigned sources_ = 0;
     bool cancelled_ = false;
     bool downSinceStep_ = false;
