@@ -44,9 +44,15 @@ Vector3 Transform::lossyScale() const {
 
 Matrix4x4 Transform::localToWorldMatrix() const {
     if (!(kept_ & kKeptMatrix)) {
-        Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-        // Both are affine: rotation, scale and translation only.
-        worldMatrix_ = parent_ ? parent_->localToWorldMatrix().MultiplyAffine(local) : local;
+        if (parent_ && localPosition_ == Vector3::zero() && localRotation_ == Quaternion::identity() &&
+            localScale_ == Vector3::one()) {
+            // Placed exactly on its parent (a hit box on its bone): the parent's matrix as it is.
+            worldMatrix_ = parent_->localToWorldMatrix();
+        } else {
+            Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+            // Both are affine: rotation, scale and translation only.
+            worldMatrix_ = parent_ ? parent_->localToWorldMatrix().MultiplyAffine(local) : local;
+        }
         kept_ |= kKeptMatrix;
     }
     return worldMatrix_;
