@@ -55,12 +55,33 @@ void BuildHud() {
     Engine::Get().Frame(1.0f / 60.0f);
 }
 
-void BM_LayoutAll(benchmark::State& state) {
+// A pass over an interface where nothing changed (most frames), and one after a panel's size
+// changed, which lays out every rectangle again.
+void BM_LayoutAllUnchanged(benchmark::State& state) {
     BuildHud();
+    ui::Canvas::LayoutAll();
     for (auto _ : state) ui::Canvas::LayoutAll();
     Engine::Reset();
 }
-BENCHMARK(BM_LayoutAll);
+BENCHMARK(BM_LayoutAllUnchanged);
+
+void BM_LayoutAllAfterASizeChange(benchmark::State& state) {
+    BuildHud();
+    GameObject* panel = ActiveScene().Find("UI/Panel0");
+    auto* rect = panel ? panel->GetComponent<ui::RectTransform>() : nullptr;
+    if (!rect) {
+        state.SkipWithError("no panel");
+        return;
+    }
+    float width = rect->sizeDelta().x;
+    for (auto _ : state) {
+        width = width > 300.0f ? 200.0f : width + 1.0f;
+        rect->set_sizeDelta({width, rect->sizeDelta().y});
+        ui::Canvas::LayoutAll();
+    }
+    Engine::Reset();
+}
+BENCHMARK(BM_LayoutAllAfterASizeChange);
 
 void BM_BuildDrawList(benchmark::State& state) {
     BuildHud();

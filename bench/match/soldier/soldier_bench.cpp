@@ -84,8 +84,12 @@ void BM_CopySoldierTemplate(benchmark::State& state) {
 }
 BENCHMARK(BM_CopySoldierTemplate)->Unit(benchmark::kMillisecond);
 
+// state.range(0): 1 when a camera sees every soldier (models pose), 0 when none does (headless:
+// only the hit-box skeletons pose).
 void BM_AnimateSoldiers(benchmark::State& state) {
     SetUp();
+    anim::VisibilityProbe seenByCamera = [](const GameObject*) { return true; };
+    anim::SetVisibilityProbe(state.range(0) ? seenByCamera : nullptr);
     std::vector<anim::Animator*> animators;
     for (int i = 0; i < kSoldiers; ++i) {
         GameObject* s = MakeSoldier(nullptr, i);
@@ -98,7 +102,8 @@ void BM_AnimateSoldiers(benchmark::State& state) {
     for (auto _ : state)
         for (anim::Animator* a : animators) a->Tick(1.0f / 60);
     state.SetItemsProcessed(state.iterations() * kSoldiers);
+    anim::SetVisibilityProbe(nullptr);
 }
-BENCHMARK(BM_AnimateSoldiers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnimateSoldiers)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
