@@ -85,16 +85,19 @@ function(skirmish_test name)
     return()
   endif()
   set(labels unit)
-  set(env "SKIRMISH_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content")
+  set(extra "")
   if(A_DISPLAY)
     set(labels display)
     if(SKIRMISH_SANITIZE)
       # Mesa's software renderer runs its own threads, which LeakSanitizer's exit-time tracer
-      # cannot always stop; address and undefined-behaviour checks stay on.
-      list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
+      # cannot always stop; address and undefined-behaviour checks stay on. (A property of its
+      # own: the test discovery splits list values such as ENVIRONMENT's apart.)
+      set(extra ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0")
     endif()
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS "${labels}" ENVIRONMENT "SKIRMISH_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content"
+                                  ${extra})
 endfunction()
 
 # skirmish_bench(name SOURCES ... DEPS ...)
