@@ -218,7 +218,8 @@ bool SegmentInBox(const Segment& seg, const btCollisionObject& box) {
             if (u > 0 && u < 1) cuts[n++] = u;
         }
     }
-    std::sort(cuts, cuts + n);
+    for (int i = 1; i < n; ++i)  // at most eight: in place
+        for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
     const btScalar reach = seg.radius * seg.radius;
     btScalar best = distance2(0);
     for (int k = 0; k + 1 < n; ++k) {

@@ -62,7 +62,9 @@ TEST_F(MeshTestTest, MissingOrDamagedBundleIsLoggedNotFatal) {
         RunSeconds(5.2f);
         EXPECT_EQ(ActiveScene().name(), "Untitled");
         EXPECT_TRUE(log.Contains("Transportship_ren")) << log.Text();
-        if (damaged) EXPECT_TRUE(log.Contains("bundle:")) << log.Text();
+        if (damaged) {
+            EXPECT_TRUE(log.Contains("bundle:")) << log.Text();
+        }
     }
 }
 
