@@ -75,19 +75,20 @@ void Scene::Track(Component* c) {
         if (bits & kPhaseBits[p]) phases_[p].push_back(c);
 }
 
-void Scene::Untrack(Component* c) {
+bool Scene::Untrack(Component* c) {
     auto it = std::find(components_.begin(), components_.end(), c);
-    if (it == components_.end()) return;
+    if (it == components_.end()) return false;
     *it = nullptr;
     componentsDirty_ = true;
     const uint32_t bits = c->OverriddenCallbacks();
     for (int p = 0; p < kPhases; ++p) {
         if (!(bits & kPhaseBits[p])) continue;
         auto& list = phases_[p];
-        // Components usually go in the order they came: look from the back.
+        // The newest come and go most (effects, feed rows): look from the back.
         auto rit = std::find(list.rbegin(), list.rend(), c);
         if (rit != list.rend()) *rit = nullptr;
     }
+    return true;
 }
 
 void Scene::OnComponentAttached(Component* c) {
@@ -286,10 +287,7 @@ void Scene::MoveToScene(GameObject* go, Scene& target) {
         }
         g->scene_ = &target;
         for (auto& cp : g->components_) {
-            if (std::find(components_.begin(), components_.end(), cp.get()) != components_.end()) {
-                Untrack(cp.get());
-                target.Track(cp.get());
-            }
+            if (Untrack(cp.get())) target.Track(cp.get());
             for (auto ps = pendingStart_.begin(); ps != pendingStart_.end(); ++ps) {
                 if (ps->get() == cp.get()) {
                     pendingStart_.erase(ps);

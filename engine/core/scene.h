@@ -78,7 +78,7 @@ private:
     void DetachComponentNow(Component* c);
     // The per-step lists: every component, and those whose class has each step callback.
     void Track(Component* c);
-    void Untrack(Component* c);  // leaves a null that ProcessDestroyQueue removes
+    bool Untrack(Component* c);  // leaves a null that ProcessDestroyQueue removes; false if not here
 
     std::string name_;
     int buildIndex_;

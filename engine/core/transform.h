@@ -34,7 +34,6 @@ public:
         observer_ = observer;
         observerCookie_ = cookie;
     }
-    TransformObserver* observer() const { return observer_; }
 
     // Local values, relative to the parent.
     // Setting the value a transform already has (to the bit) keeps what was computed from it.

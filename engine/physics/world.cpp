@@ -240,8 +240,6 @@ bool SegmentInBox(const Segment& seg, const btCollisionObject& box) {
     return best < reach;
 }
 
-}  // namespace
-
 // The most common pair (a soldier's noticing sphere and a hit box): the sphere's centre against
 // the capsule's core segment.
 bool SphereMeetsCapsule(const btCollisionObject& sphere, const btCollisionObject& capsule) {
@@ -256,6 +254,8 @@ bool SphereMeetsCapsule(const btCollisionObject& sphere, const btCollisionObject
     return (d - half * u).length2() < reach * reach;
 }
 
+}  // namespace
+
 int OverlapInClosedForm(const btCollisionObject& x, const btCollisionObject& y) {
     const int xt = x.getCollisionShape()->getShapeType(), yt = y.getCollisionShape()->getShapeType();
     if (xt == SPHERE_SHAPE_PROXYTYPE && yt == CAPSULE_SHAPE_PROXYTYPE) return SphereMeetsCapsule(x, y) ? 1 : 0;
@@ -266,10 +266,8 @@ int OverlapInClosedForm(const btCollisionObject& x, const btCollisionObject& y) 
         const btScalar reach = s.radius + t.radius;
         return SegmentDistance2(s, t) < reach * reach ? 1 : 0;
     }
-    const bool xBox = x.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
-    const bool yBox = y.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
-    if (xs && yBox) return SegmentInBox(s, y) ? 1 : 0;
-    if (ys && xBox) return SegmentInBox(t, x) ? 1 : 0;
+    if (xs && yt == BOX_SHAPE_PROXYTYPE) return SegmentInBox(s, y) ? 1 : 0;
+    if (ys && xt == BOX_SHAPE_PROXYTYPE) return SegmentInBox(t, x) ? 1 : 0;
     return -1;
 }
 
@@ -310,9 +308,6 @@ void World::NoteTriggerContact(const ColliderState& a, const ColliderState& b) {
     const ColliderState* hi = a.id < b.id ? &b : &a;
     stepContacts_.push_back({PairKey{lo->id, hi->id}, lo, hi, static_cast<int>(stepContacts_.size())});
 }
-
-namespace {
-}  // namespace
 
 World* CurrentWorld() {
     PhysicsSystem* s = PhysicsSystem::Instance();

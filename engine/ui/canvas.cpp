@@ -220,12 +220,6 @@ float GroupAlpha(const GameObject* go) {
     return a;
 }
 
-bool GroupsAllowInteraction(const GameObject* go) {
-    bool ok = true;
-    ForGroups(go, [&](const CanvasGroup& g) { ok = ok && g.interactable; });
-    return ok;
-}
-
 bool GroupChain::AllowsInteraction(const GameObject* go) {
     const uint64_t groups = PerObject<CanvasGroup>::version(), hierarchy = Transform::hierarchyVersion();
     if (groups != groupsVersion_ || hierarchy != hierarchyVersion_) {

@@ -97,10 +97,9 @@ class RectMask2D final : public ComponentT<RectMask2D> {
 
 // The product of the alphas of the groups above (and on) an object.
 float GroupAlpha(const GameObject* go);
-// False when a group above (or on) the object is not interactable.
-bool GroupsAllowInteraction(const GameObject* go);
-// The same for a widget asking every frame: which groups govern it is kept in `chain` until a
-// group is enabled or disabled or the hierarchy changes (their fields are read each time).
+// Whether the groups above (and on) a widget let it be used: false when one is not
+// interactable. Which groups govern it is kept until a group is enabled or disabled or the
+// hierarchy changes (their fields are read at every ask).
 class GroupChain {
   public:
     GroupChain() = default;
