@@ -17,10 +17,10 @@ namespace engine::physics::detail {
 
 class ContactTracker;
 
-// Whether two Bullet objects may meet at all: bodies with bodies and solid colliders (not their
-// own), trigger colliders with anything that moves, never two colliders without a trigger
-// (moving bodies meet as bodies) and never two static ones; and never layers the collision
-// matrix keeps apart.
+// Whether two Bullet objects may meet at all (never on layers the collision matrix keeps
+// apart): two moving bodies; a moving body and a solid collider that is not a moving body's
+// part; two colliders of which one is a trigger, unless both are static or both belong to one
+// body. Moving bodies meet triggers through their colliders.
 bool WantsPair(const Proxy& a, const Proxy& b);
 
 class BulletWorld {

@@ -21,6 +21,16 @@ bool NearlySame(const btTransform& a, const btTransform& b) {
     return true;
 }
 
+// The pose of a collider's Bullet object for a transform's world pose and lossy scale.
+// Controllers stay upright whatever their rotation.
+btTransform ColliderPose(const Vector3& position, const Quaternion& rotation, const Vector3& scale,
+                         const Vector3& center, bool upright) {
+    if (upright)
+        return btTransform(btQuaternion::getIdentity(), ToBt(position + Vector3::Scale(center, scale)));
+    Vector3 origin = position + rotation * Vector3::Scale(center, scale);
+    return btTransform(ToBt(rotation), ToBt(origin));
+}
+
 }  // namespace
 
 ColliderRegistry::~ColliderRegistry() {

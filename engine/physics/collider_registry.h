@@ -8,7 +8,7 @@
 //     since the last sync (all of them after a layer change anywhere) is read: a new parent may
 //     bring a new role, a new scale or shape is rebuilt, a new layer refreshes its broadphase
 //     proxy, a new pose moves its Bullet object (a follower's pose relative to its body) and its
-//     bounds. Bodies resting on a static collider that moved are woken.
+//     bounds. When a static collider moved, every moving body is woken (one may rest on it).
 //   FollowBodies, after a step: followers take their bodies' new poses.
 //   Remove and Forget: the record leaves the Bullet world and the lists. The contacts it ends
 //     are not the registry's business: the world hands them to the contact tracker first.

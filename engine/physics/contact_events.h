@@ -2,9 +2,11 @@
 // Contact events and how they reach the components. A contact has two sides, `a` (the collider
 // created first) and `b`; each side is every component of the collider's object, then, when the
 // collider belongs to a rigid body on another object, every component of that object. Deliver
-// calls side a, then side b. An event whose colliders are gone by the time it is delivered is
-// dropped; a callback that destroys an object stops the calls to it (see SendToObject in the
-// source). Objects that are inactive, or where no component overrides the callback, are skipped.
+// calls side a, then side b, each with the other's collider. An event whose collider on either
+// side is gone by then is dropped. Calls reach the components an object has when its turn
+// comes, awake and not being destroyed, switched off or not; a callback that destroys the object
+// or the other collider ends the calls. Inactive objects, and objects where no component
+// overrides the callback, are skipped.
 #include "engine/core/gameobject.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_types.h"

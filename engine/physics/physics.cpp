@@ -6,6 +6,13 @@
 
 namespace engine {
 
+namespace physics::detail {
+Settings& CurrentSettings() {
+    static Settings settings;
+    return settings;
+}
+}  // namespace physics::detail
+
 using physics::detail::CurrentSettings;
 using physics::detail::CurrentWorld;
 

@@ -11,19 +11,6 @@ World* CurrentWorld() {
     return s ? &s->world() : nullptr;
 }
 
-Settings& CurrentSettings() {
-    static Settings settings;
-    return settings;
-}
-
-btTransform ColliderPose(const Vector3& position, const Quaternion& rotation, const Vector3& scale,
-                         const Vector3& center, bool upright) {
-    if (upright)
-        return btTransform(btQuaternion::getIdentity(), ToBt(position + Vector3::Scale(center, scale)));
-    Vector3 origin = position + rotation * Vector3::Scale(center, scale);
-    return btTransform(ToBt(rotation), ToBt(origin));
-}
-
 World::World()
     : bodies_(bullet_.dynamics()),
       colliders_(bullet_.dynamics(), bodies_),

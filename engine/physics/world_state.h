@@ -198,9 +198,4 @@ inline bool LayersIgnored(int a, int b) {
     return (CurrentSettings().ignoreMask[a] >> b) & 1u;
 }
 
-// The pose of a collider's Bullet object for a transform's world pose and lossy scale.
-// Controllers stay upright whatever their rotation.
-btTransform ColliderPose(const Vector3& position, const Quaternion& rotation, const Vector3& scale,
-                         const Vector3& center, bool upright);
-
 }  // namespace engine::physics::detail
