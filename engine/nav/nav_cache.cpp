@@ -1,14 +1,13 @@
 // The navigation cache: one file per distinct input, named after the hash of the geometry
 // and the build settings, holding that hash again and a hash of the mesh data so that a
 // damaged or foreign file is noticed and rebuilt instead of trusted.
-#include <openssl/evp.h>
-
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <system_error>
 
+#include "engine/core/hash.h"
 #include "engine/core/log.h"
 #include "engine/nav/navmesh.h"
 
@@ -22,30 +21,7 @@ constexpr std::uint32_t kFormatVersion = 1;
 constexpr std::uint32_t kBuilderVersion = 1;
 constexpr std::uint64_t kMaxDataSize = 256u * 1024u * 1024u;
 
-using Digest = std::array<unsigned char, 32>;
-
-class Sha256 {
-  public:
-    Sha256() : ctx_(EVP_MD_CTX_new()) { EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr); }
-    ~Sha256() { EVP_MD_CTX_free(ctx_); }
-    Sha256(const Sha256&) = delete;
-    Sha256& operator=(const Sha256&) = delete;
-
-    void Add(const void* bytes, std::size_t n) { EVP_DigestUpdate(ctx_, bytes, n); }
-    template <typename T>
-    void AddValue(const T& v) {
-        Add(&v, sizeof(T));
-    }
-    Digest Finish() {
-        Digest d{};
-        unsigned int n = 0;
-        EVP_DigestFinal_ex(ctx_, d.data(), &n);
-        return d;
-    }
-
-  private:
-    EVP_MD_CTX* ctx_;
-};
+using Digest = Sha256Digest;
 
 Digest InputHash(const TriangleSoup& soup, const BuildSettings& s) {
     Sha256 h;

@@ -42,7 +42,7 @@ class CharacterController final : public ComponentT<CharacterController, Collide
     void Serialize(nlohmann::json& fields) const override;
 
   private:
-    friend class physics::detail::World;
+    friend struct physics::detail::Access;
     float height_ = 2.0f;
     float radius_ = 0.5f;
     Vector3 center_;

@@ -17,7 +17,7 @@ namespace engine {
 
 namespace physics::detail {
 struct ColliderState;
-class World;
+struct Access;
 }  // namespace physics::detail
 
 class Collider : public Component {
@@ -61,7 +61,7 @@ class Collider : public Component {
     void SerializeCommon(nlohmann::json& fields) const;
 
   private:
-    friend class physics::detail::World;
+    friend struct physics::detail::Access;
     physics::detail::ColliderState* state_ = nullptr;
     uint64_t id_;
     bool isTrigger_ = false;

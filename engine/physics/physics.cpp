@@ -6,6 +6,13 @@
 
 namespace engine {
 
+namespace physics::detail {
+Settings& CurrentSettings() {
+    static Settings settings;
+    return settings;
+}
+}  // namespace physics::detail
+
 using physics::detail::CurrentSettings;
 using physics::detail::CurrentWorld;
 
@@ -89,7 +96,7 @@ void Physics::ResetSettings() {
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
                       RaycastHit* hitInfo, QueryTriggerInteraction query) {
     auto* w = CurrentWorld();
-    return w && w->Raycast(origin, direction, maxDistance, layerMask, HitTriggers(query), hitInfo);
+    return w && w->queries().Raycast(origin, direction, maxDistance, layerMask, HitTriggers(query), hitInfo);
 }
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hitInfo, float maxDistance,
@@ -105,7 +112,7 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
 std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction,
                                             float maxDistance, int layerMask, QueryTriggerInteraction query) {
     auto* w = CurrentWorld();
-    return w ? w->RaycastAll(origin, direction, maxDistance, layerMask, HitTriggers(query))
+    return w ? w->queries().RaycastAll(origin, direction, maxDistance, layerMask, HitTriggers(query))
              : std::vector<RaycastHit>{};
 }
 
@@ -124,14 +131,15 @@ bool Physics::Linecast(const Vector3& start, const Vector3& end, int layerMask,
 bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hitInfo,
                          float maxDistance, int layerMask, QueryTriggerInteraction query) {
     auto* w = CurrentWorld();
-    return w &&
-           w->SphereCast(origin, radius, direction, maxDistance, layerMask, HitTriggers(query), &hitInfo);
+    return w && w->queries().SphereCast(origin, radius, direction, maxDistance, layerMask, HitTriggers(query),
+                                        &hitInfo);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(const Vector3& position, float radius, int layerMask,
                                               QueryTriggerInteraction query) {
     auto* w = CurrentWorld();
-    return w ? w->OverlapSphere(position, radius, layerMask, HitTriggers(query)) : std::vector<Collider*>{};
+    return w ? w->queries().OverlapSphere(position, radius, layerMask, HitTriggers(query))
+             : std::vector<Collider*>{};
 }
 
 bool Physics::CheckSphere(const Vector3& position, float radius, int layerMask,

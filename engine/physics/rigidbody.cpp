@@ -105,41 +105,39 @@ void Rigidbody::set_freezeRotation(bool freeze) {
 }
 
 Vector3 Rigidbody::velocity() const {
-    auto* w = CurrentWorld();
-    return w && state_ ? w->Velocity(*this) : velocity_;
+    return state_ ? physics::detail::Velocity(*this) : velocity_;
 }
 
 void Rigidbody::set_velocity(const Vector3& v) {
     if (!Finite(v)) return;
     velocity_ = v;
-    if (auto* w = CurrentWorld(); w && state_) w->SetVelocity(*this, v);
+    if (state_) physics::detail::SetVelocity(*this, v);
 }
 
 Vector3 Rigidbody::angularVelocity() const {
-    auto* w = CurrentWorld();
-    return w && state_ ? w->AngularVelocity(*this) : angularVelocity_;
+    return state_ ? physics::detail::AngularVelocity(*this) : angularVelocity_;
 }
 
 void Rigidbody::set_angularVelocity(const Vector3& v) {
     if (!Finite(v)) return;
     angularVelocity_ = v;
-    if (auto* w = CurrentWorld(); w && state_) w->SetAngularVelocity(*this, v);
+    if (state_) physics::detail::SetAngularVelocity(*this, v);
 }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     if (!Finite(force) || isKinematic_) return;
     switch (mode) {
         case ForceMode::Force:
-            pendingForce_ += force;
+            pending_.force += force;
             break;
         case ForceMode::Acceleration:
-            pendingForce_ += force * mass_;
+            pending_.force += force * mass_;
             break;
         case ForceMode::Impulse:
-            pendingVelocity_ += force / mass_;
+            pending_.velocity += force / mass_;
             break;
         case ForceMode::VelocityChange:
-            pendingVelocity_ += force;
+            pending_.velocity += force;
             break;
     }
 }
@@ -148,16 +146,16 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
     if (!Finite(torque) || isKinematic_) return;
     switch (mode) {
         case ForceMode::Force:
-            pendingTorque_ += torque;
+            pending_.torque += torque;
             break;
         case ForceMode::Acceleration:
-            pendingAngularAccel_ += torque;
+            pending_.angularAccel += torque;
             break;
         case ForceMode::Impulse:
-            pendingAngularImpulse_ += torque;
+            pending_.angularImpulse += torque;
             break;
         case ForceMode::VelocityChange:
-            pendingAngularVelocity_ += torque;
+            pending_.angularVelocity += torque;
             break;
     }
 }
@@ -181,16 +179,15 @@ Quaternion Rigidbody::rotation() const {
 }
 
 bool Rigidbody::IsSleeping() const {
-    auto* w = CurrentWorld();
-    return w && w->IsSleeping(*this);
+    return physics::detail::IsSleeping(*this);
 }
 
 void Rigidbody::WakeUp() {
-    if (auto* w = CurrentWorld()) w->WakeUp(*this);
+    physics::detail::WakeUp(*this);
 }
 
 void Rigidbody::Sleep() {
-    if (auto* w = CurrentWorld()) w->Sleep(*this);
+    physics::detail::Sleep(*this);
 }
 
 void Rigidbody::OnEnable() {

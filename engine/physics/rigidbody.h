@@ -13,7 +13,7 @@ namespace engine {
 
 namespace physics::detail {
 struct BodyState;
-class World;
+struct Access;
 }  // namespace physics::detail
 
 class Rigidbody final : public ComponentT<Rigidbody> {
@@ -65,7 +65,7 @@ class Rigidbody final : public ComponentT<Rigidbody> {
     void Serialize(nlohmann::json& fields) const override;
 
   private:
-    friend class physics::detail::World;
+    friend struct physics::detail::Access;
     void SettingsChanged();
 
     physics::detail::BodyState* state_ = nullptr;
@@ -78,12 +78,14 @@ class Rigidbody final : public ComponentT<Rigidbody> {
     Vector3 velocity_;
     Vector3 angularVelocity_;
     // Gathered until the next step.
-    Vector3 pendingForce_;            // applied over the step
-    Vector3 pendingVelocity_;         // added at once
-    Vector3 pendingTorque_;           // applied over the step
-    Vector3 pendingAngularAccel_;     // applied over the step, whatever the inertia
-    Vector3 pendingAngularImpulse_;   // added at once through the inertia
-    Vector3 pendingAngularVelocity_;  // added at once
+    struct PendingInputs {
+        Vector3 force;            // applied over the step
+        Vector3 velocity;         // added at once
+        Vector3 torque;           // applied over the step
+        Vector3 angularAccel;     // applied over the step, whatever the inertia
+        Vector3 angularImpulse;   // added at once through the inertia
+        Vector3 angularVelocity;  // added at once
+    } pending_;
 };
 
 }  // namespace engine

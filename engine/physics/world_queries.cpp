@@ -1,19 +1,14 @@
-// Ray casts, sphere casts and overlap tests.
+#include "engine/physics/world_queries.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
-
-#include "engine/physics/world.h"
 
 namespace engine::physics::detail {
 
 namespace {
 
 constexpr double kMaxQueryDistance = 1e6;
-
-const Proxy* ProxyOf(const btCollisionObject* o) {
-    return o ? static_cast<const Proxy*>(o->getUserPointer()) : nullptr;
-}
 
 // Which colliders a query may report.
 struct QueryFilter {
@@ -266,8 +261,8 @@ RaycastHit MakeHit(const btVector3& from, const btVector3& to, double length, bt
 
 }  // namespace
 
-bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
-                    bool hitTriggers, RaycastHit* hit) {
+bool WorldQueries::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                           bool hitTriggers, RaycastHit* hit) {
     btVector3 from, to;
     double length = 0;
     if (!RayEnds(origin, direction, maxDistance, from, to, length)) return false;
@@ -280,8 +275,8 @@ bool World::Raycast(const Vector3& origin, const Vector3& direction, float maxDi
     return true;
 }
 
-std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                          int layerMask, bool hitTriggers) {
+std::vector<RaycastHit> WorldQueries::RaycastAll(const Vector3& origin, const Vector3& direction,
+                                                 float maxDistance, int layerMask, bool hitTriggers) {
     std::vector<RaycastHit> out;
     btVector3 from, to;
     double length = 0;
@@ -298,16 +293,16 @@ std::vector<RaycastHit> World::RaycastAll(const Vector3& origin, const Vector3& 
     return out;
 }
 
-bool World::SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
-                       int layerMask, bool hitTriggers, RaycastHit* hit) const {
+bool WorldQueries::SphereCast(const Vector3& origin, float radius, const Vector3& direction,
+                              float maxDistance, int layerMask, bool hitTriggers, RaycastHit* hit) const {
     btVector3 from, to;
     double length = 0;
     if (!RayEnds(origin, direction, maxDistance, from, to, length) || !(radius > 0.0f)) return false;
     btSphereShape sphere(radius);
     ClosestSweep cb;
     cb.filter = {static_cast<uint32_t>(layerMask), hitTriggers};
-    dynamics_.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
-                              btTransform(btQuaternion::getIdentity(), to), cb);
+    world_.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                           btTransform(btQuaternion::getIdentity(), to), cb);
     if (!cb.best) return false;
     if (hit) {
         *hit = MakeHit(from, to, length, cb.m_closestHitFraction, cb.normal, cb.best, -1);
@@ -316,8 +311,8 @@ bool World::SphereCast(const Vector3& origin, float radius, const Vector3& direc
     return true;
 }
 
-std::vector<Collider*> World::OverlapSphere(const Vector3& position, float radius, int layerMask,
-                                            bool hitTriggers) {
+std::vector<Collider*> WorldQueries::OverlapSphere(const Vector3& position, float radius, int layerMask,
+                                                   bool hitTriggers) {
     std::vector<Collider*> out;
     if (!(radius > 0.0f)) return out;
     btSphereShape sphere(radius);
@@ -327,7 +322,7 @@ std::vector<Collider*> World::OverlapSphere(const Vector3& position, float radiu
     OverlapCollect cb;
     cb.filter = {static_cast<uint32_t>(layerMask), hitTriggers};
     cb.probe = &probe;
-    dynamics_.contactTest(&probe, cb);
+    world_.contactTest(&probe, cb);
     for (auto& [id, c] : cb.found) out.push_back(c);
     return out;
 }

@@ -1,7 +1,5 @@
 #include "platform/device/desktop_device.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <fstream>
 #include <memory>
@@ -11,6 +9,7 @@
 
 #include "engine/config/paths.h"
 #include "engine/config/settings.h"
+#include "engine/core/hash.h"
 #include "engine/core/log.h"
 
 namespace platform {
@@ -43,10 +42,8 @@ std::string IdDigits(std::uint64_t v) {
 }
 
 std::uint64_t Sha256Prefix(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
+    const engine::Sha256Digest digest = engine::Sha256Of(text);
     std::uint64_t v = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1 || size < 8) return v;
     for (int i = 0; i < 8; ++i) v = (v << 8) | digest[i];
     return v;
 }

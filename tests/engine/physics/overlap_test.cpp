@@ -7,7 +7,7 @@
 #include <memory>
 #include <random>
 
-#include "engine/physics/world.h"
+#include "engine/physics/closed_form_overlap.h"
 
 namespace {
 
@@ -51,14 +51,15 @@ TEST(ClosedFormOverlap, AgreesWithTheConvexSolverForEveryShapePair) {
                 // when the cores overlap, so do the shapes.
                 btGjkEpaSolver2::sResults res;
                 btScalar d = -1;
-                if (btGjkEpaSolver2::Distance(sx.get(), ox.getWorldTransform(), sy.get(), oy.getWorldTransform(),
-                                              btVector3(1, 0, 0), res))
+                if (btGjkEpaSolver2::Distance(sx.get(), ox.getWorldTransform(), sy.get(),
+                                              oy.getWorldTransform(), btVector3(1, 0, 0), res))
                     d = res.distance - sx->getMargin() - sy->getMargin();
                 // Bullet rounds box corners by the collision margin: compare clear cases only.
                 if (std::abs(d) < 0.06) continue;
                 int got = OverlapInClosedForm(ox, oy);
                 ASSERT_NE(got, -1) << x << " " << y;
-                EXPECT_EQ(got == 1, d < 0) << "shapes " << x << "/" << y << " case " << i << " distance " << d;
+                EXPECT_EQ(got == 1, d < 0)
+                    << "shapes " << x << "/" << y << " case " << i << " distance " << d;
                 ++compared;
                 overlapping += got;
             }

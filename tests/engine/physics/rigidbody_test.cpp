@@ -89,6 +89,29 @@ TEST_F(RigidbodyTest, KinematicBodiesFollowTheirTransformUntilReleased) {
     EXPECT_NEAR(rb->transform()->position().x, kStep, 1e-4f);
 }
 
+TEST_F(RigidbodyTest, SwitchedOffBodyLeavesAStaticColliderAndResumesWithItsVelocity) {
+    Rigidbody* rb = Ball("Crate", {0, 1, 0});
+    rb->set_useGravity(false);
+    rb->set_velocity({2, 0, 0});
+    Frames(5);
+    const float stoppedAt = rb->transform()->position().x;
+    EXPECT_NEAR(stoppedAt, 5 * 2 * kStep, 1e-4f);
+
+    rb->set_enabled(false);
+    EXPECT_EQ(rb->GetComponent<SphereCollider>()->attachedRigidbody(), nullptr);
+    Frames(5);
+    EXPECT_FLOAT_EQ(rb->transform()->position().x, stoppedAt);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({stoppedAt, 5, 0}, Vector3::down(), hit, 10.0f));
+    EXPECT_EQ(hit.collider, rb->GetComponent<SphereCollider>()) << "still there, as a static collider";
+
+    rb->set_enabled(true);
+    EXPECT_EQ(rb->GetComponent<SphereCollider>()->attachedRigidbody(), rb);
+    EXPECT_NEAR(rb->velocity().x, 2.0f, 1e-4f);
+    Frames(5);
+    EXPECT_NEAR(rb->transform()->position().x, stoppedAt + 5 * 2 * kStep, 1e-4f);
+}
+
 TEST_F(RigidbodyTest, FastGrenadeDoesNotPassThroughAThinWall) {
     Box("Wall", {3, 0, 0}, {0.1f, 4, 4});
     Rigidbody* rb = Ball("Grenade", {0, 0, 0}, 0.05f);

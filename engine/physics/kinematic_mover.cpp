@@ -1,25 +1,13 @@
-// CharacterController::Move: an upright capsule moved in three sweeps.
-//   1. up:   by the upward part of the motion, plus stepOffset when walking (to clear steps);
-//   2. side: by the horizontal part, sliding along what it meets (slopes too steep to walk count
-//            as walls);
-//   3. down: by the downward part plus whatever the up sweep added for the step, landing on what
-//            is below.
-// A step that lands on something too steep to stand on is taken back and the move redone
-// without it. Every sweep stops skinWidth short of what it hits.
+#include "engine/physics/kinematic_mover.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/physics/world.h"
 
 namespace engine::physics::detail {
 
 namespace {
-
-const Proxy* ProxyOf(const btCollisionObject* o) {
-    return o ? static_cast<const Proxy*>(o->getUserPointer()) : nullptr;
-}
 
 // What blocks a controller.
 struct BlockFilter {
@@ -87,9 +75,13 @@ struct BlockOverlap : btCollisionWorld::ContactResultCallback {
     }
 };
 
+Vector3 PerSecond(const Vector3& moved) {
+    return Time::deltaTime > 0.0f ? moved / Time::deltaTime : Vector3::zero();
+}
+
 }  // namespace
 
-struct World::SweepResult {
+struct KinematicMover::SweepResult {
     bool hit = false;
     btScalar distance = 0;
     btVector3 normal{0, 1, 0};
@@ -97,20 +89,21 @@ struct World::SweepResult {
     const ColliderState* other = nullptr;
 };
 
-struct World::MoveStep {
+struct KinematicMover::MoveStep {
     btVector3 pos{0, 0, 0};
     SweepResult hit;
     bool touched = false;  // something lies within reach
     btScalar advanced = 0;
 };
 
-struct World::MoveContext {
+struct KinematicMover::MoveContext {
     ColliderState* self = nullptr;
     const btConvexShape* shape = nullptr;
     BlockFilter filter;
     btScalar gap = 0.08;
     btScalar cosSlope = 0.7071;
     Vector3 velocity;
+    btScalar stepOffset = 0;
     btScalar stepTop = 0;  // highest edge the move may step onto
     void Record(const SweepResult& h) {
         if (!h.hit || !h.other) return;
@@ -120,7 +113,8 @@ struct World::MoveContext {
     }
 };
 
-World::SweepResult World::Sweep(MoveContext& ctx, const btVector3& from, const btVector3& delta) const {
+KinematicMover::SweepResult KinematicMover::Sweep(MoveContext& ctx, const btVector3& from,
+                                                  const btVector3& delta) const {
     SweepResult out;
     btScalar len = delta.length();
     if (len < btScalar(1e-7)) return out;
@@ -138,8 +132,8 @@ World::SweepResult World::Sweep(MoveContext& ctx, const btVector3& from, const b
     return out;
 }
 
-World::MoveStep World::SweepMove(MoveContext& ctx, const btVector3& pos, const btVector3& disp,
-                                 btScalar reach) const {
+KinematicMover::MoveStep KinematicMover::SweepMove(MoveContext& ctx, const btVector3& pos,
+                                                   const btVector3& disp, btScalar reach) const {
     MoveStep out;
     out.pos = pos;
     btScalar len = disp.length();
@@ -160,7 +154,7 @@ World::MoveStep World::SweepMove(MoveContext& ctx, const btVector3& pos, const b
     return out;
 }
 
-bool World::WalkableEdge(MoveContext& ctx, const SweepResult& h) const {
+bool KinematicMover::WalkableEdge(MoveContext& ctx, const SweepResult& h) const {
     // Resting on an edge low enough to step onto: look at the surface just past it.
     if (h.point.y() > ctx.stepTop) return false;
     btVector3 inward(-h.normal.x(), 0, -h.normal.z());
@@ -180,8 +174,8 @@ bool World::WalkableEdge(MoveContext& ctx, const SweepResult& h) const {
     return ray.hasHit() && ray.m_hitNormalWorld.normalized().y() >= ctx.cosSlope;
 }
 
-btVector3 World::Slide(MoveContext& ctx, btVector3 pos, btVector3 disp, bool sidePass,
-                       CollisionFlags& flags) const {
+btVector3 KinematicMover::Slide(MoveContext& ctx, btVector3 pos, btVector3 disp, bool sidePass,
+                                CollisionFlags& flags) const {
     const btVector3 original = disp;
     btVector3 planes[3];
     int planeCount = 0;
@@ -223,7 +217,7 @@ btVector3 World::Slide(MoveContext& ctx, btVector3 pos, btVector3 disp, bool sid
     return pos;
 }
 
-btVector3 World::Depenetrate(MoveContext& ctx, btVector3 pos) {
+btVector3 KinematicMover::Depenetrate(MoveContext& ctx, btVector3 pos) {
     btCollisionObject* self = ctx.self->object.get();
     for (int iteration = 0; iteration < 4; ++iteration) {
         self->setWorldTransform(btTransform(btQuaternion::getIdentity(), pos));
@@ -237,16 +231,70 @@ btVector3 World::Depenetrate(MoveContext& ctx, btVector3 pos) {
     return pos;
 }
 
-CollisionFlags World::Move(CharacterController& cc, const Vector3& motion) {
-    ColliderState* s = cc.state_;
+struct KinematicMover::Attempt {
+    btVector3 pos;
+    CollisionFlags flags = CollisionFlags::None;
+    bool landed = false;
+    bool landedWalkable = false;
+};
+
+btScalar KinematicMover::Rise(MoveContext& ctx, Attempt& a, btScalar raise, bool byMotion) const {
+    MoveStep m = SweepMove(ctx, a.pos, btVector3(0, 1, 0) * raise, ctx.gap);
+    a.pos = m.pos;
+    if (m.touched && byMotion) {
+        a.flags |= CollisionFlags::Above;
+        ctx.Record(m.hit);
+    }
+    return m.advanced;
+}
+
+void KinematicMover::Land(MoveContext& ctx, Attempt& a, btScalar drop) const {
+    const btVector3 up(0, 1, 0);
+    // Reach past the move, so resting on the ground (or on a slope) counts as touching it.
+    MoveStep m = SweepMove(ctx, a.pos, -up * drop, ctx.gap * 2);
+    a.pos = m.pos;
+    if (!m.touched) return;
+    a.flags |= CollisionFlags::Below;
+    a.landed = true;
+    a.landedWalkable = m.hit.normal.y() >= ctx.cosSlope || WalkableEdge(ctx, m.hit);
+    ctx.Record(m.hit);
+    if (!a.landedWalkable && drop - m.advanced > btScalar(1e-6)) {
+        // Too steep to stand on: slide down along it.
+        btVector3 rest = -up * (drop - m.advanced);
+        rest -= m.hit.normal * rest.dot(m.hit.normal);
+        a.pos = Slide(ctx, a.pos, rest, false, a.flags);
+    }
+}
+
+KinematicMover::Attempt KinematicMover::TryMove(MoveContext& ctx, const btVector3& begin,
+                                                const Vector3& motion, bool useStep) const {
+    const btScalar vertical = motion.y;
+    const btVector3 side(motion.x, 0, motion.z);
+    Attempt a;
+    a.pos = begin;
+    btScalar stepUp = useStep && side.length2() > btScalar(1e-12) && vertical <= 0 ? ctx.stepOffset : 0;
+    btScalar raise = std::max<btScalar>(vertical, 0) + stepUp;
+    btScalar raised = raise > 0 ? Rise(ctx, a, raise, vertical > 0) : 0;
+    a.pos = Slide(ctx, a.pos, side, true, a.flags);
+    btScalar drop = std::max<btScalar>(-vertical, 0) + (stepUp > 0 ? raised : 0);
+    if (drop > 0) Land(ctx, a, drop);
+    return a;
+}
+
+void KinematicMover::MoveFreely(CharacterController& cc, const Vector3& motion) const {
+    Transform* tr = cc.transform();
+    tr->set_position(tr->position() + motion);
+    Access::SetMoveResult(cc, CollisionFlags::None, PerSecond(motion));
+}
+
+CollisionFlags KinematicMover::Move(CharacterController& cc, const Vector3& motion) {
+    ColliderState* s = Access::State(cc);
     Transform* tr = cc.transform();
     if (!s || !tr) return CollisionFlags::None;
-    SyncCollider(*s, false);
+    colliders_.SyncCollider(*s, false);
     if (!s->shape || !s->inWorld) {
-        tr->set_position(tr->position() + motion);
-        cc.collisionFlags_ = CollisionFlags::None;
-        cc.velocity_ = Time::deltaTime > 0.0f ? motion / Time::deltaTime : Vector3::zero();
-        return cc.collisionFlags_;
+        MoveFreely(cc, motion);
+        return CollisionFlags::None;
     }
 
     MoveContext ctx;
@@ -255,75 +303,26 @@ CollisionFlags World::Move(CharacterController& cc, const Vector3& motion) {
     ctx.filter.self = s;
     ctx.filter.root = tr;
     ctx.filter.layer = s->layer;
-    ctx.gap = std::max<btScalar>(cc.skinWidth_, 1e-3);
-    ctx.cosSlope = std::cos(std::clamp(cc.slopeLimit_, 0.0f, 90.0f) * Mathf::Deg2Rad);
-    ctx.velocity = Time::deltaTime > 0.0f ? motion / Time::deltaTime : Vector3::zero();
-    const btScalar stepOffset = std::clamp<btScalar>(cc.stepOffset_, 0, std::max(cc.height_, 0.0f));
+    ctx.gap = std::max<btScalar>(cc.skinWidth(), 1e-3);
+    ctx.cosSlope = std::cos(std::clamp(cc.slopeLimit(), 0.0f, 90.0f) * Mathf::Deg2Rad);
+    ctx.velocity = PerSecond(motion);
+    ctx.stepOffset = std::clamp<btScalar>(cc.stepOffset(), 0, std::max(cc.height(), 0.0f));
 
     const btVector3 start = s->object->getWorldTransform().getOrigin();
     const btVector3 begin = Depenetrate(ctx, start);
     const auto* capsule = static_cast<const btCapsuleShape*>(s->shape.get());
-    ctx.stepTop = begin.y() - capsule->getHalfHeight() - capsule->getRadius() + stepOffset + ctx.gap;
-    const btScalar vertical = motion.y;
-    const btVector3 side(motion.x, 0, motion.z);
-    const btVector3 up(0, 1, 0);
+    ctx.stepTop = begin.y() - capsule->getHalfHeight() - capsule->getRadius() + ctx.stepOffset + ctx.gap;
 
-    struct Attempt {
-        btVector3 pos;
-        CollisionFlags flags = CollisionFlags::None;
-        bool landed = false;
-        bool landedWalkable = false;
-    };
-    auto attempt = [&](bool useStep) {
-        Attempt a;
-        a.pos = begin;
-        btScalar stepUp = useStep && side.length2() > btScalar(1e-12) && vertical <= 0 ? stepOffset : 0;
-        btScalar raise = std::max<btScalar>(vertical, 0) + stepUp;
-        btScalar raised = 0;
-        if (raise > 0) {
-            MoveStep m = SweepMove(ctx, a.pos, up * raise, ctx.gap);
-            raised = m.advanced;
-            a.pos = m.pos;
-            if (m.touched && vertical > 0) {
-                a.flags |= CollisionFlags::Above;
-                ctx.Record(m.hit);
-            }
-        }
-        a.pos = Slide(ctx, a.pos, side, true, a.flags);
-        btScalar drop = std::max<btScalar>(-vertical, 0) + (stepUp > 0 ? raised : 0);
-        if (drop > 0) {
-            // Reach past the move, so resting on the ground (or on a slope) counts as touching it.
-            MoveStep m = SweepMove(ctx, a.pos, -up * drop, ctx.gap * 2);
-            a.pos = m.pos;
-            if (m.touched) {
-                a.flags |= CollisionFlags::Below;
-                a.landed = true;
-                a.landedWalkable = m.hit.normal.y() >= ctx.cosSlope || WalkableEdge(ctx, m.hit);
-                ctx.Record(m.hit);
-                if (!a.landedWalkable && drop - m.advanced > btScalar(1e-6)) {
-                    // Too steep to stand on: slide down along it.
-                    btVector3 rest = -up * (drop - m.advanced);
-                    rest -= m.hit.normal * rest.dot(m.hit.normal);
-                    a.pos = Slide(ctx, a.pos, rest, false, a.flags);
-                }
-            }
-        }
-        return a;
-    };
-
-    Attempt result = attempt(true);
-    if (stepOffset > 0 && result.landed && !result.landedWalkable &&
+    Attempt result = TryMove(ctx, begin, motion, true);
+    if (ctx.stepOffset > 0 && result.landed && !result.landedWalkable &&
         result.pos.y() > begin.y() + btScalar(1e-4))
-        result = attempt(false);
+        result = TryMove(ctx, begin, motion, false);
 
     btVector3 delta = result.pos - start;
     tr->set_position(tr->position() + ToEngine(delta));
-    ReadPose(*s);
-    s->object->setWorldTransform(ColliderWorld(*s));
-    dynamics_.updateSingleAabb(s->object.get());
+    colliders_.PlaceMoved(*s);
     s->movedSinceStep = true;
-    cc.collisionFlags_ = result.flags;
-    cc.velocity_ = Time::deltaTime > 0.0f ? ToEngine(delta) / Time::deltaTime : Vector3::zero();
+    Access::SetMoveResult(cc, result.flags, PerSecond(ToEngine(delta)));
     return result.flags;
 }
 
