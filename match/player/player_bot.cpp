@@ -61,7 +61,7 @@ void PlayerMove::BotSetUp() {
         Show(AimAssist.get(), false);
     }
     // 4
-    SetModelLayer(kVisibleModelLayer);
+    SetModelLayer(combat::kModelLayer);
     // 5
     BotDefft =
         engine::Prefs::GetString(PlayerCamp == Playercamp::GR ? rec::kGRDifficulty : rec::kBLDifficulty);

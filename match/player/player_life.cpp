@@ -1,6 +1,7 @@
 // Death and revival of a soldier: the one-shot transitions, the respawn after three seconds,
 // Resurrection, the user's spawn protection and the bomb-mode death camera.
 #include "combat/frame/weapon_frame.h"
+#include "combat/seam/match.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
@@ -13,8 +14,6 @@
 #include "match/assists/markers.h"
 #include "match/assists/player_sound.h"
 #include "match/player/player_move.h"
-#include "match/session/blast_up_number.h"
-#include "match/session/game_stay.h"
 #include "save/records.h"
 
 namespace match {
@@ -119,15 +118,12 @@ void PlayerMove::DeathTransition() {
         if (*bone) (*bone)->set_localEulerAngles({-89.8991f, 90, 0});
     // Counted out of the bomb-mode round.
     if (IsBombMode())
-        if (GameStay* game = GameStay::_this.get()) game->BlastUpdateUI(TeamName());
+        if (combat::Match* game = combat::Match::Current()) game->BlastUpdateUI(TeamName());
     combat::WeaponFrame* w = WeaponFrameOf();
     if (isPlayer) {
         SetDeathButtonsShown(false);
         if (auto* assist = GetComponentInChildren<match::AimAssist>(true)) assist->set_enabled(false);
-        if (playerSound && PlayerSoundAudio)
-            if (auto clip =
-                    playerSound->FindPlayerClip(GenderName(PlayerGender), "Die_HighDamage_", TeamName()))
-                PlayerSoundAudio->PlayOneShot(clip);
+        PlayVoice("Die_HighDamage_");
         if (BotNavMeshObstacle) BotNavMeshObstacle->set_enabled(false);
         if (w) w->isSelectBAG = false;
         for (auto& ui : DeathHidUI) Show(ui.get(), false);
@@ -208,7 +204,7 @@ void PlayerMove::RevivalTransition() {
         Show(FindUI("WeaponDown"), true);
         is3P = engine::Prefs::GetString(rec::kThirdPerson) == rec::kYes;
         Show(BackUI.get(), false);
-        if (GameStay* game = GameStay::_this.get())
+        if (combat::Match* game = combat::Match::Current())
             for (auto& text : game->DeathKillNumber)
                 if (text) text->text.clear();
         StartCoroutine(WaitHandColor());
@@ -351,8 +347,7 @@ engine::Task PlayerMove::deathWait() {
 }
 
 void PlayerMove::DeathCamera() {
-    GameStay* game = GameStay::_this.get();
-    if (game && game->Blast && (game->Blast->GRNumber < 1 || game->Blast->BLNumber < 1)) return;
+    if (combat::Match* game = combat::Match::Current(); game && game->RoundDecided()) return;
     if (Move_DeathLook && Move_DeathLook->Listener) Move_DeathLook->Listener->set_enabled(false);
     Transform* list = PlayerCamp == Playercamp::GR ? PlayerListGR.get() : PlayerListBL.get();
     if (!list) return;

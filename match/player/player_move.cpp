@@ -5,6 +5,8 @@
 
 #include "combat/frame/hit_box.h"
 #include "combat/frame/weapon_frame.h"
+#include "combat/seam/match.h"
+#include "combat/seam/scene_fields.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
@@ -12,10 +14,10 @@
 #include "engine/physics/collider.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/components.h"
+#include "match/assists/aim_assist.h"
 #include "match/assists/animation_play.h"
 #include "match/assists/player_sound.h"
-#include "match/player/scene_fields.h"
-#include "match/session/game_stay.h"
+#include "match/player/zones.h"
 #include "save/records.h"
 
 namespace match {
@@ -57,14 +59,9 @@ bool HealthFlashes(int hp) {
     return hp < 30;
 }
 
-combat::WeaponFrame* PlayerMove::WeaponFrameOf() {
-    if (!Weapon) Weapon = GetComponentInChildren<combat::WeaponFrame>(true);
-    return Weapon.get();
-}
-
 bool PlayerMove::IsEnemyOfUser() const {
     std::string userTeam;
-    if (GameStay* game = GameStay::_this.get()) userTeam = game->MyTeam;
+    if (combat::Match* game = combat::Match::Current()) userTeam = game->MyTeam;
     if (userTeam.empty()) userTeam = engine::Prefs::GetString(rec::kMyTeam);
     return userTeam != TeamName();
 }
@@ -149,7 +146,7 @@ void PlayerMove::Start() {
     // 6
     Resurrection();
     // 7
-    const int hitLayer = PlayerCamp == Playercamp::GR ? kHitLayerGR : kHitLayerBL;
+    const int hitLayer = combat::HitLayerOf(PlayerCamp);
     for (auto& h : Hit)
         if (h) h->set_layer(hitLayer);
     // 8
@@ -194,9 +191,11 @@ void PlayerMove::Start() {
     Ctrl_ = 0;
     MinanLookat = transform()->Find("PointLookat");
     if (engine::render::Camera* cam = engine::render::Camera::main())
-        if (auto* box = cam->gameObject()->GetComponent<combat::HitBox>()) MainPlayer = box->Move;
+        if (auto* box = cam->gameObject()->GetComponent<combat::HitBox>())
+            MainPlayer = dynamic_cast<PlayerMove*>(box->Move.get());
     if (!MainPlayer)
-        if (GameStay* game = GameStay::_this.get()) MainPlayer = game->MainPlayer;
+        if (combat::Match* game = combat::Match::Current())
+            MainPlayer = dynamic_cast<PlayerMove*>(game->User());
     // 14
     if (PlayerModelAnimation) {
         PlayerModelAnimation->SetLayerWeight(0, 0.0f);
@@ -242,11 +241,42 @@ void PlayerMove::Update() {
     }
 }
 
-// --- Helpers -------------------------------------------------------------------
+// --- What the weapon side asks ---------------------------------------------------
 
 bool PlayerMove::Grounded() const {
     return playerCTRL && playerCTRL->isGrounded();
 }
+
+bool PlayerMove::IsTurningView() const {
+    return roX != 0.0f || roY != 0.0f || roXShot != 0.0f || roYShot != 0.0f;
+}
+
+bool PlayerMove::InBagZone() const {
+    return BAGTesting && BAGTesting->isPlayer;
+}
+
+void PlayerMove::PlayVoice(std::string_view line) {
+    if (!playerSound || !PlayerSoundAudio) return;
+    if (auto clip = playerSound->FindPlayerClip(GenderText(), line, TeamName()))
+        PlayerSoundAudio->PlayOneShot(clip);
+}
+
+void PlayerMove::SetFireButtonHeld(bool held) {
+    if (ShotButtonImage) ShotButtonImage->raycastTarget = !held;
+}
+
+void PlayerMove::Flinch() {
+    if (combat::ThirdHit* flinch = thirdHit.get()) {
+        flinch->Hit();
+        flinch->set_enabled(true);
+    }
+}
+
+void PlayerMove::SetAimAssistUpdate(bool on) {
+    if (auto* assist = GetComponentInChildren<match::AimAssist>(true)) assist->isupdate = on;
+}
+
+// --- Helpers -------------------------------------------------------------------
 
 bool PlayerMove::InTouchEditor() {
     combat::WeaponFrame* w = WeaponFrameOf();
@@ -291,27 +321,27 @@ void PlayerMove::Deserialize(const nlohmann::json& f, engine::SceneLoadContext& 
     jumpForce = engine::ReadFloat(f, "jumpForce", jumpForce);
     mouseSense = engine::ReadFloat(f, "mouseSense", mouseSense);
     mouseSense_1 = engine::ReadFloat(f, "mouseSense_1", mouseSense_1);
-    fields::ReadComponent(f, "fpCam", ctx, self, fpCam);
-    fields::ReadComponent(f, "WeaponCamera", ctx, self, WeaponCamera);
-    fields::ReadComponent(f, "MinmapCamera", ctx, self, MinmapCamera);
-    fields::ReadComponent(f, "MinmapPointCamera", ctx, self, MinmapPointCamera);
-    fields::ReadObject(f, "MapPointPrefab", ctx, self, MapPointPrefab);
-    fields::ReadObject(f, "AimAssist", ctx, self, AimAssist);
-    fields::ReadComponent(f, "Weapon", ctx, self, Weapon);
-    fields::ReadComponent(f, "playerSound", ctx, self, playerSound);
-    fields::ReadComponent(f, "PlayerSoundAudio", ctx, self, PlayerSoundAudio);
-    fields::ReadComponent(f, "PlayerSoundFoot", ctx, self, PlayerSoundFoot);
-    fields::ReadObject(f, "T_Prefabs", ctx, self, T_Prefabs);
-    fields::ReadObjects(f, "Hit", ctx, self, Hit);
-    PlayerModelPrefabs = fields::ReadStrings(f, "PlayerModelPrefabs", PlayerModelPrefabs);
-    is3PLayerMask = fields::ReadLayerMask(f, "is3PLayerMask", is3PLayerMask);
-    fields::ReadMaterial(f, "Arm", Arm);
-    fields::ReadMaterial(f, "Hand", Hand);
-    HandTexture = fields::ReadStrings(f, "HandTexture", HandTexture);
-    fields::ReadSprites(f, "PlayerSPR", PlayerSPR);
-    fields::ReadSprites(f, "sprite", sprite);
-    fields::ReadSprite(f, "CtrlUpSpr", CtrlUpSpr);
-    fields::ReadSprite(f, "CtrlDownSpr", CtrlDownSpr);
+    combat::fields::ReadComponent(f, "fpCam", ctx, self, fpCam);
+    combat::fields::ReadComponent(f, "WeaponCamera", ctx, self, WeaponCamera);
+    combat::fields::ReadComponent(f, "MinmapCamera", ctx, self, MinmapCamera);
+    combat::fields::ReadComponent(f, "MinmapPointCamera", ctx, self, MinmapPointCamera);
+    combat::fields::ReadObject(f, "MapPointPrefab", ctx, self, MapPointPrefab);
+    combat::fields::ReadObject(f, "AimAssist", ctx, self, AimAssist);
+    combat::fields::ReadComponent(f, "Weapon", ctx, self, Weapon);
+    combat::fields::ReadComponent(f, "playerSound", ctx, self, playerSound);
+    combat::fields::ReadComponent(f, "PlayerSoundAudio", ctx, self, PlayerSoundAudio);
+    combat::fields::ReadComponent(f, "PlayerSoundFoot", ctx, self, PlayerSoundFoot);
+    combat::fields::ReadObject(f, "T_Prefabs", ctx, self, T_Prefabs);
+    combat::fields::ReadObjects(f, "Hit", ctx, self, Hit);
+    PlayerModelPrefabs = combat::fields::ReadStrings(f, "PlayerModelPrefabs", PlayerModelPrefabs);
+    is3PLayerMask = combat::fields::ReadLayerMask(f, "is3PLayerMask", is3PLayerMask);
+    combat::fields::ReadMaterial(f, "Arm", Arm);
+    combat::fields::ReadMaterial(f, "Hand", Hand);
+    HandTexture = combat::fields::ReadStrings(f, "HandTexture", HandTexture);
+    combat::fields::ReadSprites(f, "PlayerSPR", PlayerSPR);
+    combat::fields::ReadSprites(f, "sprite", sprite);
+    combat::fields::ReadSprite(f, "CtrlUpSpr", CtrlUpSpr);
+    combat::fields::ReadSprite(f, "CtrlDownSpr", CtrlDownSpr);
 }
 
 void PlayerMove::RemapReferences(const engine::CloneMap& map) {
@@ -323,7 +353,7 @@ void PlayerMove::RemapReferences(const engine::CloneMap& map) {
     map.Remap(MinmapPointCamera);
     map.Remap(MapPointPrefab);
     map.Remap(AimAssist);
-    fields::Remap(map, Hit);
+    combat::fields::Remap(map, Hit);
     map.Remap(playerCTRL);
     map.Remap(BotNavMeshAgent);
     map.Remap(BotNavMeshObstacle);

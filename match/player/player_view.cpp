@@ -73,7 +73,7 @@ void PlayerMove::UserSetUp() {
     }
     if (GameObject* text = FindUI("PlayerUI/HP/Text")) PlayerHPText = text->GetComponent<engine::ui::Text>();
     // 3
-    SetModelLayer(kOwnModelLayer);
+    SetModelLayer(combat::kFirstPersonLayer);
     // 4
     EcsUI = FindUI("EcsUI");
     BagUI = FindUI("BagUI");
@@ -303,8 +303,8 @@ void PlayerMove::SwitchToThirdPerson() {
         Vector3 p = w->transform()->localPosition();
         w->transform()->set_localPosition({p.x, 9999.0f, 0.0f});
     }
-    SetModelLayer(kVisibleModelLayer);
-    SetThirdPersonWeaponLayer(kVisibleModelLayer);
+    SetModelLayer(combat::kModelLayer);
+    SetThirdPersonWeaponLayer(combat::kModelLayer);
 }
 
 void PlayerMove::SwitchToFirstPerson() {
@@ -314,8 +314,8 @@ void PlayerMove::SwitchToFirstPerson() {
         Vector3 p = w->transform()->localPosition();
         w->transform()->set_localPosition({p.x, 0.869f, 0.55f});
     }
-    SetModelLayer(kOwnModelLayer);
-    SetThirdPersonWeaponLayer(kOwnModelLayer);
+    SetModelLayer(combat::kFirstPersonLayer);
+    SetThirdPersonWeaponLayer(combat::kFirstPersonLayer);
 }
 
 void PlayerMove::HealthDisplay() {

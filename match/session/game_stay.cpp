@@ -11,7 +11,6 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/prefs/prefs.h"
-#include "match/assists/player_sound.h"
 #include "match/player/player_move.h"
 #include "match/session/blast_up_number.h"
 #include "match/session/hud_layout.h"
@@ -65,10 +64,6 @@ bool GameStay::IsTimedTarget(std::string_view target) {
     return target == rec::kTarget5Minutes || target == rec::kTarget10Minutes;
 }
 
-bool GameStay::IsBombMode() const {
-    return GameMode == rec::kModeBomb;
-}
-
 std::vector<PlayerMove*> GameStay::Soldiers() const {
     std::vector<PlayerMove*> out;
     for (const auto& list : {PlayerListGR, PlayerListBL}) {
@@ -80,11 +75,36 @@ std::vector<PlayerMove*> GameStay::Soldiers() const {
     return out;
 }
 
+bool GameStay::RoundDecided() const {
+    return Blast && (Blast->GRNumber < 1 || Blast->BLNumber < 1);
+}
+
+combat::Soldier* GameStay::User() const {
+    return MainPlayer.get();
+}
+
+std::vector<combat::Soldier*> GameStay::SoldiersInMatch() const {
+    std::vector<PlayerMove*> soldiers = Soldiers();
+    return {soldiers.begin(), soldiers.end()};
+}
+
+void GameStay::CountServiceKill() {
+    if (online::Server* server = online::Server::_this.get())
+        server->SetfrontKill(server->GetfrontKill() + 1);
+}
+
+void GameStay::Abandon(std::string_view toast) {
+    isEnd = true;
+    online::Server::Ensure().ShowAndrodHelp(std::string(toast));
+    engine::Engine::Get().LoadScene("House");
+}
+
 // --- Creation --------------------------------------------------------------------
 
 void GameStay::Awake() {
     // 1
     _this = this;
+    Publish();
     shadowKey_ = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this) >> 4) ^ 0x5A17C0DEu;
     shadowGR_ = shadowBL_ = shadowKey_;
     // 2
@@ -192,7 +212,7 @@ void GameStay::CreateUser() {
         engine::Destroy(list->GetChild(0)->gameObject());
     MainPlayer = user;
     if (combat::WeaponFrame* weapon = user->WeaponFrameOf())
-        weapon->MarkRadial_Mask |= 1 << (gr ? kHitLayerBL : kHitLayerGR);
+        weapon->MarkRadial_Mask |= combat::LayerBit(combat::EnemyHitLayerOf(user->PlayerCamp));
     // Named after the nickname; a store without one (a development run) leaves the name empty.
     user->gameObject()->set_name(save::PlayerPrefs_MD5::HasKey(rec::kUserName)
                                      ? save::PlayerPrefs_MD5::GetString(rec::kUserName)
@@ -219,7 +239,7 @@ void GameStay::AddBot(const std::string& Tame) {
         engine::Destroy(list->GetChild(0)->gameObject());
     // 4
     if (combat::WeaponFrame* weapon = bot->WeaponFrameOf())
-        weapon->MarkRadial_Mask |= 1 << (gr ? kHitLayerBL : kHitLayerGR);
+        weapon->MarkRadial_Mask |= combat::LayerBit(combat::EnemyHitLayerOf(bot->PlayerCamp));
     // 5
     bot->gameObject()->set_tag(Tame == MyTeam ? "AITeam" : "AIEnemy");
     if (!bot->gameObject()->activeSelf()) bot->gameObject()->SetActive(true);
@@ -270,6 +290,7 @@ void GameStay::PlausibilityCheck() {
 
 void GameStay::OnDestroy() {
     if (_this.get() == this) _this.reset();
+    Withdraw();
 }
 
 // --- Operations ------------------------------------------------------------------
@@ -344,11 +365,7 @@ void GameStay::BPendWait() {
 }
 
 void GameStay::PlayUserVoice(std::string_view clip) {
-    PlayerMove* user = MainPlayer.get();
-    if (!user || !user->playerSound || !user->PlayerSoundAudio) return;
-    if (auto found = user->playerSound->FindPlayerClip(PlayerMove::GenderName(user->PlayerGender), clip,
-                                                       user->TeamName()))
-        user->PlayerSoundAudio->PlayOneShot(found);
+    if (PlayerMove* user = MainPlayer.get()) user->PlayVoice(clip);
 }
 
 // --- Every frame -----------------------------------------------------------------

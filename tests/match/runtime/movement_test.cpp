@@ -223,10 +223,10 @@ TEST_F(MovementTest, BotsWearTheirDrawnModelWhateverTheirTeam) {
             if (match::BotModelForDraw(d).model == bot->PlayerModelName) man = match::BotModelForDraw(d).man;
         EXPECT_EQ(bot->PlayerGender == PlayerMove::Playergender::Man, man);
         EXPECT_TRUE(bot->isBanMove) << "bots start held";
-        EXPECT_EQ(bot->PlayerModel->gameObject()->layer(), match::kVisibleModelLayer);
+        EXPECT_EQ(bot->PlayerModel->gameObject()->layer(), combat::kModelLayer);
     }
     EXPECT_EQ(User()->PlayerModelName, "新斯沃特");
-    EXPECT_EQ(User()->PlayerModel->gameObject()->layer(), match::kOwnModelLayer);
+    EXPECT_EQ(User()->PlayerModel->gameObject()->layer(), combat::kFirstPersonLayer);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/ui_event.h"
 
-namespace match::fields {
+namespace combat::fields {
 
 using engine::GameObject;
 using engine::Handle;
@@ -106,4 +106,4 @@ void Remap(const engine::CloneMap& map, std::vector<Handle<T>>& list) {
     for (auto& h : list) map.Remap(h);
 }
 
-}  // namespace match::fields
+}  // namespace combat::fields
