@@ -36,6 +36,10 @@
 #include "engine/render/resources.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/sprite.h"
+#include "match/player/soldier_bot.h"
+#include "match/player/soldier_life.h"
+#include "match/player/soldier_motion.h"
+#include "match/player/soldier_view.h"
 
 namespace combat {
 class WeaponFrame;
@@ -48,26 +52,6 @@ class PlayerSound;
 class MinMapPoint;
 class Testing;
 
-// The model and gender a bot draws (1 to 9 uniformly).
-struct BotModel {
-    std::string_view model;
-    bool man;
-};
-BotModel BotModelForDraw(int draw);
-
-// Which direction flags a joystick position sets.
-struct JoystickDirections {
-    bool up = false, down = false, left = false, right = false;
-    enum class Row { None, Forward, Back, Right, Left, ForwardRight, ForwardLeft, BackRight, BackLeft, Rest };
-    // The last rule that held (the one whose animation and bone angles apply).
-    Row row = Row::None;
-};
-JoystickDirections ReadJoystick(float x, float y);
-
-// The health bar's colour at a health (alpha 1) and whether it flashes.
-engine::Color HealthColour(int hp);
-bool HealthFlashes(int hp);
-
 // The fields the weapon side reads and writes (`HP`, `PlayerCamp`, `maxSpeed`, ...) are those of
 // combat::Soldier, which this controller fills and whose hooks it answers.
 class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> {
@@ -77,12 +61,12 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     static const char* CampName(Playercamp c) { return combat::CampName(c); }
     static const char* GenderName(Playergender g) { return combat::GenderName(g); }
 
-    static constexpr float kStandHeight = 2.05f;
-    static constexpr float kCrouchHeight = 1.0f;
+    static constexpr float kStandHeight = SoldierMotion::kStandHeight;
+    static constexpr float kCrouchHeight = SoldierMotion::kCrouchHeight;
     static constexpr float kVisibleModelScale = 0.4152516f;
     static constexpr float kUprightPitch = 89.98021f;
-    static constexpr float kMinimapArrowDistance = 53.0f;
-    static constexpr float kRespawnSeconds = 3.0f;
+    static constexpr float kMinimapArrowDistance = SoldierBot::kMinimapArrowDistance;
+    static constexpr float kRespawnSeconds = SoldierLife::kRespawnSeconds;
     static constexpr float kThirdPersonDistance = 6.0f;
     static constexpr float kThirdPersonReach = 8.0f;
 
@@ -170,11 +154,6 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     static inline engine::Handle<PlayerMove> _this;
     engine::Handle<combat::ThirdHit> thirdHit;
 
-    // The spawn-protection colour steps of the hands (the alpha runs 255, a, a, 255).
-    static constexpr std::array<std::uint8_t, 10> kHandColourSteps = {150, 100, 50,  0,   50,
-                                                                      100, 150, 200, 255, 200};
-    static constexpr int kHandColourCount = 39;
-
     void Start() override;
     void Update() override;
     void FixedUpdate() override;
@@ -223,28 +202,60 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     void RemapReferences(const engine::CloneMap& map) override;
 
   private:
-    // Set-up.
+    // Set-up of every soldier.
+    void Publish();
     void TakeOwnComponents();
+    void ChooseModel();
     void CreateVisibleModel();
+    void FindSpawnRoots();
+    void PutHitBoxesOnTeamLayer();
+    void TakeSounds();
+    void FindVisibleModel();
+    void WidenKnifeHitBoxes();
+    void FindSceneObjects();
     void FindSkeletons();
+    void FindUser();
+    void SetSkeletonWeights();
+    void PickFirstDestination();
+    // Set-up of the user's soldier.
     void UserSetUp();
-    void BotSetUp();
+    void IgnoreNoticingTriggers();
+    void FindHealthDisplay();
+    void FindMenusAndBagZone();
+    void FindDeathHiddenUI();
+    void TakeStoredGender();
+    void ApplyHandSkins();
+    void ApplyPortrait();
+    void OpenMenu();
     void WireControls();
+    void HideSelectsOfTheMode();
+    // Set-up of a bot.
+    void BotSetUp();
+    void SilenceBotViews();
+    void CreateMinimapPoint();
+    void HideFromTheUserIfEnemy();
+    void TakeDifficulty();
     engine::GameObject* FindUI(std::string_view path) const;
 
     // Every frame.
     void UserFrame();
+    void ReleaseFireButtonIfIdle();
     void Keys();
+    void JumpKey();
+    void TurnMinimapDisc();
     void Look();
+    void Turn(float pitch, float yaw, float dt);
     void ViewSwitch();
     void SwitchToThirdPerson();
     void SwitchToFirstPerson();
     void HealthDisplay();
     void ThirdPersonCamera();
     void DirectionFlags();
-    void DeadFrame();
+    void DeadFrame(const SoldierLife::Output& life);
+    void TurnDeadBody(float dt);
+    void Fall(float dt);
     void DeathTransition();
-    void AliveFrame();
+    void AliveFrame(const SoldierLife::Output& life);
     void RevivalTransition();
     void DropWeapon();
 
@@ -261,7 +272,10 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     void SetModelLayer(int layer);
     void SetThirdPersonWeaponLayer(int layer);
     void SpawnPlacement();
-    void ReEquip();
+    void ReturnFromDeathCamera();
+    void RefillLoadout();
+    void RefillAmmunition();
+    void TakeWeaponOfTheMode();
     bool OpenBagAllowed();
 };
 
