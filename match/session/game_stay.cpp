@@ -102,12 +102,24 @@ void GameStay::Abandon(std::string_view toast) {
 // --- Creation --------------------------------------------------------------------
 
 void GameStay::Awake() {
-    // 1
     _this = this;
     Publish();
     shadowKey_ = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this) >> 4) ^ 0x5A17C0DEu;
     shadowGR_ = shadowBL_ = shadowKey_;
-    // 2
+    CreateInterface();
+    FindInterface();
+    ApplyHudLayout();
+    if (online::Server* server = online::Server::_this.get())
+        server->frontKill = save::weapongm::EncryptDES("0", save::weapongm::FixedKey());
+    ReadSettings();
+    SetClock();
+    CreateUser();
+    for (int i = 0; i < engine::Prefs::GetInt(rec::kGRNumber); ++i) AddBot(std::string(rec::kTeamGR));
+    for (int i = 0; i < engine::Prefs::GetInt(rec::kBLNumber); ++i) AddBot(std::string(rec::kTeamBL));
+    if (online::GetIMEI::HasIdentifier() && IMEIText) IMEIText->text = online::GetIMEI::ThisIMEI;
+}
+
+void GameStay::CreateInterface() {
     if (GameObject* ui = engine::Instantiate("UI")) {
         ui->set_name("UI");
         ui->set_tag("UI");
@@ -115,13 +127,9 @@ void GameStay::Awake() {
     } else {
         engine::LogError("the match has no in-match interface (resource UI)");
     }
-    FindInterface();
-    // 3
-    ApplyHudLayout();
-    // 4
-    if (online::Server* server = online::Server::_this.get())
-        server->frontKill = save::weapongm::EncryptDES("0", save::weapongm::FixedKey());
-    // 5
+}
+
+void GameStay::ReadSettings() {
     MyTeam = engine::Prefs::GetString(rec::kMyTeam);
     GameTarget = engine::Prefs::GetString(rec::kGameTarget);
     GameMode = engine::Prefs::GetString(rec::kGameMode);
@@ -129,7 +137,10 @@ void GameStay::Awake() {
     BotDiff_BL = engine::Prefs::GetString(rec::kBLDifficulty);
     if (MyTeam == rec::kTeamGR) PlayerStayCamp = PlayerstayCamp::GR;
     if (MyTeam == rec::kTeamBL) PlayerStayCamp = PlayerstayCamp::BL;
-    // 6
+}
+
+// Minutes on the clock: a bomb round 3, a kill-target match 31, a timed match its time plus one.
+void GameStay::SetClock() {
     if (!IsBombMode() && KillTarget(GameTarget) == 0 && !IsTimedTarget(GameTarget)) {
         engine::LogWarning("unknown match target '" + GameTarget + "'; playing to " +
                            std::string(rec::kDefaultGameTarget));
@@ -146,13 +157,6 @@ void GameStay::Awake() {
     }
     clockStartSeconds_ = GameTime * 60;
     clockStartTime_ = engine::Time::time;
-    // 7
-    CreateUser();
-    // 8
-    for (int i = 0; i < engine::Prefs::GetInt(rec::kGRNumber); ++i) AddBot(std::string(rec::kTeamGR));
-    for (int i = 0; i < engine::Prefs::GetInt(rec::kBLNumber); ++i) AddBot(std::string(rec::kTeamBL));
-    // 9
-    if (online::GetIMEI::HasIdentifier() && IMEIText) IMEIText->text = online::GetIMEI::ThisIMEI;
 }
 
 void GameStay::FindInterface() {
@@ -226,21 +230,17 @@ void GameStay::CreateUser() {
 void GameStay::AddBot(const std::string& Tame) {
     const bool gr = Tame == rec::kTeamGR;
     if (!gr && Tame != rec::kTeamBL) return;
-    // 1
     PlayerMove* bot = Spawn(false);
     if (!bot) return;
-    // 2
     Transform* list = (gr ? PlayerListGR : PlayerListBL).get();
     if (list) bot->transform()->SetParent(list, true);
     bot->gameObject()->set_name(BotRandomName());
     bot->PlayerCamp = gr ? PlayerMove::Playercamp::GR : PlayerMove::Playercamp::BL;
-    // 3
+    // The first soldier of a team replaces its placeholder.
     if (list && list->Find("NoEnemy") && list->childCount() > 0)
         engine::Destroy(list->GetChild(0)->gameObject());
-    // 4
     if (combat::WeaponFrame* weapon = bot->WeaponFrameOf())
         weapon->MarkRadial_Mask |= combat::LayerBit(combat::EnemyHitLayerOf(bot->PlayerCamp));
-    // 5
     bot->gameObject()->set_tag(Tame == MyTeam ? "AITeam" : "AIEnemy");
     if (!bot->gameObject()->activeSelf()) bot->gameObject()->SetActive(true);
 }
@@ -264,14 +264,11 @@ std::string GameStay::BotRandomName() {
 // --- Scene start -----------------------------------------------------------------
 
 void GameStay::Start() {
-    // 1
     if (GameObject* panel = Under(UI.get(), "UserTouchPanel")) {
         if (auto* touch = panel->GetComponent<settings::UserTouchManager>()) touch->Setup();
     }
-    // 2
     if (online::Server* server = online::Server::_this.get())
         if (server->SortStr == "全服第一名") Show(Under(UI.get(), "OP"), true);
-    // 3
     PlausibilityCheck();
 }
 

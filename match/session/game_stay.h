@@ -107,7 +107,10 @@ class GameStay final : public engine::ComponentT<GameStay, combat::Match> {
     Outcome outcome() const { return outcome_; }
 
   private:
+    void CreateInterface();
     void FindInterface();
+    void ReadSettings();
+    void SetClock();
     void ApplyHudLayout();
     void CreateUser();
     PlayerMove* Spawn(bool isPlayer);
