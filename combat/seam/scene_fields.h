@@ -1,7 +1,7 @@
 #pragma once
-// Reading the scene and prefab fields of the match components: object references by path,
-// lists of them, layer masks, sprites, materials and pictures by library name; and pointing
-// references at the copy after Instantiate. Absent or unusable fields keep their value.
+// Reading the scene and prefab fields of the game's components (weapons and match): object
+// references by path, lists of them, layer masks, sprites, materials and pictures by library
+// name; and pointing references at the copy after Instantiate. Absent or unusable fields keep their value.
 #include <string>
 #include <string_view>
 #include <vector>
