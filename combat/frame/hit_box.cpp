@@ -2,20 +2,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include "combat/seam/scene_fields.h"
+
 #include "engine/core/gameobject.h"
 #include "engine/core/serialize.h"
-#include "match/player/player_move.h"
-#include "match/player/scene_fields.h"
 
 namespace combat {
 
 void HitBox::Awake() {
-    if (!Move) Move = GetComponentInParent<match::PlayerMove>();
+    if (!Move) Move = GetComponentInParent<Soldier>();
 }
 
 void HitBox::Deserialize(const nlohmann::json& f, engine::SceneLoadContext& ctx) {
     isHand = engine::ReadBool(f, "isHand", isHand);
-    match::fields::ReadComponent(f, "Move", ctx, gameObject(), Move);
+    fields::ReadComponent(f, "Move", ctx, gameObject(), Move);
     Damiage = engine::ReadInt(f, "Damiage", Damiage);
     DeadAnimation = engine::ReadString(f, "DeadAnimation", DeadAnimation);
 }

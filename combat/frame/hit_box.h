@@ -5,13 +5,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "combat/seam/soldier.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
-
-namespace match {
-class PlayerMove;
-}
 
 namespace combat {
 
@@ -20,7 +17,7 @@ namespace combat {
 class HitBox final : public engine::ComponentT<HitBox> {
   public:
     bool isHand = false;  // the head box
-    engine::Handle<match::PlayerMove> Move;
+    engine::Handle<Soldier> Move;
     std::int32_t Damiage = 0;  // added to every hit on this box
     std::string DeadAnimation;
 

@@ -2,13 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "combat/seam/scene_fields.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/serialize.h"
 #include "engine/prefs/prefs.h"
-#include "match/player/player_move.h"
-#include "match/player/scene_fields.h"
-#include "match/session/game_stay.h"
 #include "save/records.h"
 
 namespace combat {
@@ -20,7 +18,7 @@ using engine::Vector3;
 
 void WeaponFrame::Awake() {
     _transfrom = transform();
-    if (!Move) Move = GetComponentInParent<match::PlayerMove>();
+    if (!Move) Move = GetComponentInParent<Soldier>();
     if (!BAG) BAG = GetComponent<WeaponBAG>();
     if (!BAG && Move) BAG = Move->GetComponentInChildren<WeaponBAG>(true);
     if (!BAG) BAG = gameObject()->AddComponent<WeaponBAG>();
@@ -31,7 +29,7 @@ bool WeaponFrame::IsPlayer() const {
 }
 
 std::string WeaponFrame::Mode() const {
-    if (match::GameStay* game = Game.get()) return game->GameMode;
+    if (Match* game = Game.get()) return game->GameMode;
     return engine::Prefs::GetString(rec::kGameMode);
 }
 
@@ -89,7 +87,7 @@ void WeaponFrame::Update() {
         FindWeapon();
         engine::LogInfo("Update调用了FindWeapon()");
     }
-    match::PlayerMove* move = Move.get();
+    Soldier* move = Move.get();
     if (move && WeaponItme) {
         move->maxSpeed = WeaponItme->MoveSpeed;
         move->jumpForce = WeaponItme->JumpHight;
@@ -99,9 +97,9 @@ void WeaponFrame::Update() {
 }
 
 Transform* WeaponFrame::ThirdPersonParent() const {
-    match::PlayerMove* move = Move.get();
+    Soldier* move = Move.get();
     if (!move) return transform();
-    if (Transform* model = move->PlayerModel.get())
+    if (Transform* model = move->BodyModel())
         if (Transform* hand = model->Find(kRightHandPath)) return hand;
     if (Transform* point = move->transform()->Find("Weapon3PPoint")) return point;
     return move->transform();
@@ -258,23 +256,20 @@ void WeaponFrame::SelectWeaponButton() {
 void WeaponFrame::IsShotDown() {
     if (isInSetButton) return;
     isShot = true;
-    if (match::PlayerMove* move = Move.get())
-        if (move->ShotButtonImage) move->ShotButtonImage->raycastTarget = false;
+    if (Soldier* move = Move.get()) move->SetFireButtonHeld(true);
 }
 
 void WeaponFrame::IsShotUp() {
     if (isInSetButton) return;
     isShot = false;
-    if (match::PlayerMove* move = Move.get())
-        if (move->ShotButtonImage) move->ShotButtonImage->raycastTarget = true;
+    if (Soldier* move = Move.get()) move->SetFireButtonHeld(false);
 }
 
 void WeaponFrame::Deserialize(const nlohmann::json& f, engine::SceneLoadContext& ctx) {
-    MarkRadial_Mask = match::fields::ReadLayerMask(f, "MarkRadial_Mask", MarkRadial_Mask);
-    MarkRadial_Mask_static =
-        match::fields::ReadLayerMask(f, "MarkRadial_Mask_static", MarkRadial_Mask_static);
-    match::fields::ReadComponent(f, "Muzzle", ctx, gameObject(), Muzzle);
-    WeaponPrefabs = match::fields::ReadStrings(f, "WeaponPrefabs", WeaponPrefabs);
+    MarkRadial_Mask = fields::ReadLayerMask(f, "MarkRadial_Mask", MarkRadial_Mask);
+    MarkRadial_Mask_static = fields::ReadLayerMask(f, "MarkRadial_Mask_static", MarkRadial_Mask_static);
+    fields::ReadComponent(f, "Muzzle", ctx, gameObject(), Muzzle);
+    WeaponPrefabs = fields::ReadStrings(f, "WeaponPrefabs", WeaponPrefabs);
 }
 
 void WeaponFrame::RemapReferences(const engine::CloneMap& map) {

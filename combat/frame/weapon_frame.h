@@ -12,15 +12,12 @@
 
 #include "combat/frame/weapon_bag.h"
 #include "combat/frame/weapon_item.h"
+#include "combat/seam/match.h"
+#include "combat/seam/soldier.h"
 #include "engine/core/component.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
-
-namespace match {
-class GameStay;
-class PlayerMove;
-}  // namespace match
 
 namespace combat {
 
@@ -33,7 +30,7 @@ class WeaponFrame final : public engine::ComponentT<WeaponFrame> {
         "Scene Root/M-bone/上半身BOX/M-bone Spine/M-bone Spine1/M-bone Neck/M-bone R Clavicle/"
         "M-bone R UpperArm/M-bone R Forearm/M-bone R Hand";
 
-    engine::Handle<match::GameStay> Game;
+    engine::Handle<Match> Game;
     std::string FrontWeaponName;
     std::uint8_t WeaponType = kNone;
     std::string FrontBagMain, FrontBagMinor, FrontBagMelee, FrontBagGrenade;
@@ -67,7 +64,7 @@ class WeaponFrame final : public engine::ComponentT<WeaponFrame> {
 
     // The record and the soldier of the model in hand.
     engine::Handle<combat::WeaponItme> WeaponItme;
-    engine::Handle<match::PlayerMove> Move;
+    engine::Handle<Soldier> Move;
     // The weapon root (this object's transform).
     engine::Transform* _transfrom = nullptr;
 

@@ -4,14 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "combat/seam/scene_fields.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/scene.h"
 #include "engine/core/serialize.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
-#include "match/player/player_move.h"
-#include "match/player/scene_fields.h"
 #include "save/records.h"
 
 namespace match {
@@ -33,7 +32,7 @@ Vector3 RotateDirectionTowards(const Vector3& current, const Vector3& target, fl
 }
 
 void AimAssist::Start() {
-    if (!move) move = GetComponentInParent<PlayerMove>();
+    if (!move) move = GetComponentInParent<combat::Soldier>();
     // No help against hard bots.
     const bool userOnGR = engine::Prefs::GetString(rec::kMyTeam) == rec::kTeamGR;
     const std::string enemyDifficulty =
@@ -49,9 +48,9 @@ void AimAssist::Start() {
 
 void AimAssist::LateUpdate() {
     if (!isupdate) return;
-    if (PlayerMove* m = move.get()) {
+    if (combat::Soldier* m = move.get()) {
         if (!Player) Player = m->transform();
-        if (!cameraUP) cameraUP = m->fpCam;
+        if (!cameraUP) cameraUP = m->PitchPivot();
     }
     if (!cameraUP || !Player) return;
     engine::RaycastHit hit;
@@ -59,9 +58,9 @@ void AimAssist::LateUpdate() {
                                   MarkRadial_Mask_static, engine::QueryTriggerInteraction::Collide))
         return;
     engine::GameObject* target = hit.gameObject();
-    if (!target || target->layer() == kAssistIgnoredLayer) return;
-    if (PlayerMove* m = move.get())
-        if (m->roX != 0.0f || m->roY != 0.0f || m->roXShot != 0.0f || m->roYShot != 0.0f) return;
+    if (!target || target->layer() == combat::kWallLayer) return;
+    if (combat::Soldier* m = move.get())
+        if (m->IsTurningView()) return;
     const Vector3 targetPosition =
         hit.transform() ? hit.transform()->position() : target->transform()->position();
     const float dt = engine::Time::deltaTime;
@@ -83,10 +82,11 @@ void AimAssist::LateUpdate() {
 
 void AimAssist::Deserialize(const nlohmann::json& f, engine::SceneLoadContext& ctx) {
     isupdate = engine::ReadBool(f, "isupdate", isupdate);
-    fields::ReadComponent(f, "move", ctx, gameObject(), move);
-    fields::ReadComponent(f, "Player", ctx, gameObject(), Player);
-    fields::ReadComponent(f, "cameraUP", ctx, gameObject(), cameraUP);
-    MarkRadial_Mask_static = fields::ReadLayerMask(f, "MarkRadial_Mask_static", MarkRadial_Mask_static);
+    combat::fields::ReadComponent(f, "move", ctx, gameObject(), move);
+    combat::fields::ReadComponent(f, "Player", ctx, gameObject(), Player);
+    combat::fields::ReadComponent(f, "cameraUP", ctx, gameObject(), cameraUP);
+    MarkRadial_Mask_static =
+        combat::fields::ReadLayerMask(f, "MarkRadial_Mask_static", MarkRadial_Mask_static);
 }
 
 void AimAssist::RemapReferences(const engine::CloneMap& map) {

@@ -4,6 +4,8 @@
 // turning the view that frame or the enemy team plays "困难".
 #include <nlohmann/json_fwd.hpp>
 
+#include "combat/seam/soldier.h"
+#include "combat/seam/teams_and_layers.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
@@ -12,21 +14,15 @@
 
 namespace match {
 
-class PlayerMove;
-
-// The layer of the soldiers' aim-assist target objects.
-inline constexpr int kAimTargetLayer = 12;
-// Thin walls that the assist ignores.
-inline constexpr int kAssistIgnoredLayer = 10;
 inline constexpr float kAimAssistReach = 300.0f;
 
 class AimAssist final : public engine::ComponentT<AimAssist> {
   public:
     bool isupdate = true;
-    engine::Handle<PlayerMove> move;
+    engine::Handle<combat::Soldier> move;
     engine::Handle<engine::Transform> Player;    // turned in yaw
     engine::Handle<engine::Transform> cameraUP;  // turned in pitch
-    int MarkRadial_Mask_static = 1 << 0 | 1 << kAssistIgnoredLayer | 1 << kAimTargetLayer;
+    int MarkRadial_Mask_static = 1 << 0 | 1 << combat::kWallLayer | 1 << combat::kAimAssistLayer;
     engine::Handle<engine::ui::Slider> X, Y;
     // Strengths used while the panel's sliders are missing.
     float defaultX = 1.0f, defaultY = 1.0f;

@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "combat/seam/scene_fields.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/random.h"
 #include "engine/core/serialize.h"
 #include "engine/core/time.h"
-#include "match/player/scene_fields.h"
 
 namespace match {
 
@@ -69,7 +69,7 @@ void PlayerRotate::Update() {
 void PlayerRotate::Deserialize(const nlohmann::json& f, engine::SceneLoadContext& ctx) {
     L = engine::ReadBool(f, "L", L);
     R = engine::ReadBool(f, "R", R);
-    fields::ReadComponent(f, "PlayerModel", ctx, gameObject(), PlayerModel);
+    combat::fields::ReadComponent(f, "PlayerModel", ctx, gameObject(), PlayerModel);
 }
 
 void PlayerRotate::RemapReferences(const engine::CloneMap& map) {
@@ -90,7 +90,7 @@ void kaihuaanimation::Play() {
 
 void kaihuaanimation::Deserialize(const nlohmann::json& fields, engine::SceneLoadContext&) {
     if (fields.contains("cps")) cps = engine::audio::ReadClips(fields, "cps");
-    match::fields::ReadMaterial(fields, "m", m);
+    combat::fields::ReadMaterial(fields, "m", m);
     f = engine::ReadFloat(fields, "f", f);
 }
 

@@ -3,13 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include "combat/frame/hit_box.h"
+#include "combat/seam/match.h"
+#include "combat/seam/scene_fields.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/scene.h"
 #include "engine/physics/collider.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/components.h"
-#include "match/player/player_move.h"
-#include "match/player/scene_fields.h"
 #include "save/records.h"
 
 namespace match {
@@ -55,11 +55,20 @@ void EspBox::Update() {
     if (_camera && _transform) _transform->set_rotation(_camera->rotation());
 }
 
+namespace {
+
+combat::Soldier* UserOfTheMatch() {
+    combat::Match* game = combat::Match::Current();
+    return game ? game->User() : nullptr;
+}
+
+}  // namespace
+
 void MapPointName::Start() {
     // The user's soldier, through the hit box on the main camera.
     if (engine::render::Camera* cam = engine::render::Camera::main())
         if (auto* box = cam->gameObject()->GetComponent<combat::HitBox>()) Player = box->Move;
-    if (!Player) Player = PlayerMove::_this;
+    if (!Player) Player = UserOfTheMatch();
     if (!Name)
         if (engine::GameObject* ui = gameObject()->scene()->Find("UI", true))
             if (engine::Transform* t = ui->transform()->Find(kDefaultNamePath))
@@ -69,13 +78,13 @@ void MapPointName::Start() {
 void MapPointName::OnTriggerEnter(engine::Collider* other) {
     // The user's body (its controller), not the wide trigger a soldier notices others by.
     if (!other || other->isTrigger() || !other->CompareTag("Player")) return;
-    if (!Player) Player = PlayerMove::_this;
+    if (!Player) Player = UserOfTheMatch();
     if (!Player || other->gameObject()->name() != Player->gameObject()->name()) return;
     if (Name) Name->text = gameObject()->name();
 }
 
 void MapPointName::Deserialize(const nlohmann::json& f, engine::SceneLoadContext& ctx) {
-    fields::ReadComponent(f, "Name", ctx, gameObject(), Name);
+    combat::fields::ReadComponent(f, "Name", ctx, gameObject(), Name);
 }
 
 }  // namespace match

@@ -12,9 +12,11 @@ namespace engine {
 class Collider;
 }
 
-namespace match {
+namespace combat {
+class Soldier;
+}
 
-class PlayerMove;
+namespace match {
 
 // A bot's marker on the minimap: points from the user toward the bot.
 class MinMapPoint final : public engine::ComponentT<MinMapPoint> {
@@ -52,7 +54,7 @@ class EspBox final : public engine::ComponentT<EspBox> {
 class MapPointName final : public engine::ComponentT<MapPointName> {
   public:
     engine::Handle<engine::ui::Text> Name;
-    engine::Handle<PlayerMove> Player;
+    engine::Handle<combat::Soldier> Player;
 
     // Where the area name is shown when the scene gives no widget: under the in-match interface.
     static constexpr const char* kDefaultNamePath = "Minmap/MapName";

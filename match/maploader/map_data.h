@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "combat/seam/teams_and_layers.h"
 #include "engine/core/math.h"
 
 namespace match {
 
-inline constexpr int kWallLayer = 10;  // thin walls that the shoot-through assist lets shots pass
 inline constexpr int kSpawnPointsPerTeam = 8;
 
 // One solid box of the level, centred on `position`. Rotations in the file are Euler

@@ -67,7 +67,7 @@ void AddCollider(GameObject* go, const MapBox& box) {
 
 GameObject* Trigger(Scene& scene, const MapZone& zone) {
     GameObject* go = Place(scene, zone.name, nullptr, zone.position, zone.rotation);
-    go->set_layer(kTriggerLayer);
+    go->set_layer(combat::kTriggerLayer);
     auto* shape = go->AddComponent<MapGeometry>();
     shape->size = zone.size;
     shape->colour = engine::Color::clear();

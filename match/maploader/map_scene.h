@@ -27,8 +27,6 @@
 
 namespace match {
 
-inline constexpr int kTriggerLayer = 2;
-
 // What a level box looks like: its full size (in the object's own space, unscaled), colour
 // and material name.
 class MapGeometry final : public engine::ComponentT<MapGeometry> {

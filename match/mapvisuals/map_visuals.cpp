@@ -16,8 +16,8 @@ using engine::render::MaterialPtr;
 
 std::string ColourKey(const engine::Color& c) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%02X%02X%02X", static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f),
-                  static_cast<int>(c.b * 255 + 0.5f));
+    std::snprintf(buf, sizeof buf, "%02X%02X%02X", static_cast<int>(c.r * 255 + 0.5f),
+                  static_cast<int>(c.g * 255 + 0.5f), static_cast<int>(c.b * 255 + 0.5f));
     return buf;
 }
 
@@ -40,7 +40,7 @@ void AddMapVisuals(engine::Scene& scene) {
     for (MapGeometry* g : scene.FindObjectsOfType<MapGeometry>(true)) {
         engine::GameObject* box = g->gameObject();
         // Trigger volumes (bag zones, pads, area names) carry a clear colour: nothing to draw.
-        if (g->colour.a <= 0.0f || box->layer() == kTriggerLayer) continue;
+        if (g->colour.a <= 0.0f || box->layer() == combat::kTriggerLayer) continue;
         engine::GameObject* visual = scene.CreateGameObject("_mesh", box->transform());
         visual->set_layer(box->layer());
         visual->transform()->set_localScale(g->size);

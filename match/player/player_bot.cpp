@@ -25,10 +25,20 @@ void Show(GameObject* go, bool shown) {
 
 }  // namespace
 
+// A bot starts held, its agent off, until its behaviour releases it.
 void PlayerMove::BotSetUp() {
-    // 1
     if (Transform* box = transform()->Find("EspBox")) EspBoxGame = box->gameObject();
-    // 2
+    SilenceBotViews();
+    CreateMinimapPoint();
+    HideFromTheUserIfEnemy();
+    SetModelLayer(combat::kModelLayer);
+    TakeDifficulty();
+    if (BotNavMeshAgent) BotNavMeshAgent->set_enabled(false);
+    isBanMove = true;
+}
+
+// A bot neither assists aim, hears, blocks the navigation nor looks through any camera.
+void PlayerMove::SilenceBotViews() {
     if (auto* assist = GetComponentInChildren<match::AimAssist>(true)) assist->set_enabled(false);
     if (Listener) Listener->set_enabled(false);
     if (BotNavMeshObstacle) BotNavMeshObstacle->set_enabled(false);
@@ -37,45 +47,41 @@ void PlayerMove::BotSetUp() {
             cam->set_enabled(false);
     for (auto* cam : {&WeaponCamera, &MinmapCamera, &MinmapPointCamera})
         if (*cam) (*cam)->gameObject()->SetActive(false);
-    // 3: the marker on the minimap, under the minimap panel.
+}
+
+// The marker on the minimap, under the minimap panel.
+void PlayerMove::CreateMinimapPoint() {
     GameObject* disc = FindUI("Minmap/MinmapDown");
     Transform* panel = disc ? disc->transform()->parent() : nullptr;
-    if (MapPointPrefab && panel) {
-        GameObject* marker =
-            engine::Instantiate(MapPointPrefab.get(), MapPointPrefab->transform()->position(),
-                                MapPointPrefab->transform()->rotation());
-        if (marker) {
-            marker->transform()->SetParent(panel, true);
-            marker->transform()->set_localPosition(MapPointPrefab->transform()->localPosition());
-            marker->transform()->set_localScale(MapPointPrefab->transform()->localScale());
-            marker->set_name(gameObject()->name());
-            marker->SetActive(true);
-            // The marker just made, not a lookup by name: bot names may repeat within a match.
-            Minmappoint = marker->GetComponent<MinMapPoint>();
-            if (!Minmappoint) Minmappoint = marker->AddComponent<MinMapPoint>();
-        }
-    }
-    if (IsEnemyOfUser()) {
-        Show(MinMapPointSpr.get(), false);
-        if (Minmappoint) Show(Minmappoint->gameObject(), false);
-        Show(AimAssist.get(), false);
-    }
-    // 4
-    SetModelLayer(kVisibleModelLayer);
-    // 5
+    if (!MapPointPrefab || !panel) return;
+    GameObject* marker = engine::Instantiate(MapPointPrefab.get(), MapPointPrefab->transform()->position(),
+                                             MapPointPrefab->transform()->rotation());
+    if (!marker) return;
+    marker->transform()->SetParent(panel, true);
+    marker->transform()->set_localPosition(MapPointPrefab->transform()->localPosition());
+    marker->transform()->set_localScale(MapPointPrefab->transform()->localScale());
+    marker->set_name(gameObject()->name());
+    marker->SetActive(true);
+    // The marker just made, not a lookup by name: bot names may repeat within a match.
+    Minmappoint = marker->GetComponent<MinMapPoint>();
+    if (!Minmappoint) Minmappoint = marker->AddComponent<MinMapPoint>();
+}
+
+void PlayerMove::HideFromTheUserIfEnemy() {
+    if (!IsEnemyOfUser()) return;
+    Show(MinMapPointSpr.get(), false);
+    if (Minmappoint) Show(Minmappoint->gameObject(), false);
+    Show(AimAssist.get(), false);
+}
+
+void PlayerMove::TakeDifficulty() {
     BotDefft =
         engine::Prefs::GetString(PlayerCamp == Playercamp::GR ? rec::kGRDifficulty : rec::kBLDifficulty);
-    StartBotSelectTime = engine::Random::Range(2, 20);
-    if (BotDefft == rec::kDifficultyMedium) {
-        BotMoveWaitTimeINT = static_cast<float>(engine::Random::Range(1, 5));
-    } else if (BotDefft == rec::kDifficultyEasy || BotDefft == rec::kDifficultyHard) {
-        BotMoveWaitTimeINT = static_cast<float>(engine::Random::Range(2, 20));
-    }
-    BotWaitTime = engine::Random::Range(0.0f, 4.0f);
-    BotDefftKN = BotDefft == rec::kDifficultyHard;
-    // 6
-    if (BotNavMeshAgent) BotNavMeshAgent->set_enabled(false);
-    isBanMove = true;
+    const SoldierBot::Timers timers = SoldierBot::DrawTimers(BotDefft);
+    StartBotSelectTime = timers.StartBotSelectTime;
+    BotMoveWaitTimeINT = timers.BotMoveWaitTimeINT;
+    BotWaitTime = timers.BotWaitTime;
+    BotDefftKN = timers.BotDefftKN;
 }
 
 void PlayerMove::MinMapLookat() {
@@ -83,7 +89,7 @@ void PlayerMove::MinMapLookat() {
     PlayerMove* user = MainPlayer ? MainPlayer.get() : _this.get();
     if (!user) return;
     const float distance = engine::Vector3::Distance(user->transform()->position(), transform()->position());
-    if (distance >= kMinimapArrowDistance) {
+    if (SoldierBot::ShowsAsArrow(distance)) {
         Show(Minmappoint->gameObject(), true);
         Minmappoint->This = user->MinanLookat;
         Minmappoint->Enemy = transform();

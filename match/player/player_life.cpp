@@ -1,6 +1,7 @@
 // Death and revival of a soldier: the one-shot transitions, the respawn after three seconds,
 // Resurrection, the user's spawn protection and the bomb-mode death camera.
 #include "combat/frame/weapon_frame.h"
+#include "combat/seam/match.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
@@ -13,8 +14,6 @@
 #include "match/assists/markers.h"
 #include "match/assists/player_sound.h"
 #include "match/player/player_move.h"
-#include "match/session/blast_up_number.h"
-#include "match/session/game_stay.h"
 #include "save/records.h"
 
 namespace match {
@@ -32,12 +31,6 @@ void Show(GameObject* go, bool shown) {
 
 void AddToRecord(std::string_view name) {
     engine::Prefs::SetInt(name, engine::Prefs::GetInt(name) + 1);
-}
-
-int RevivalHealth(const std::string& difficulty) {
-    if (difficulty == rec::kDifficultyMedium) return 170;
-    if (difficulty == rec::kDifficultyHard) return 250;
-    return 100;
 }
 
 bool PrimaryPointerPressed() {
@@ -67,48 +60,46 @@ void PlayerMove::SetHandColour(engine::Color c) {
 
 // --- Dead ----------------------------------------------------------------------
 
-void PlayerMove::DeadFrame() {
+void PlayerMove::DeadFrame(const SoldierLife::Output& life) {
     const float dt = engine::Time::deltaTime;
-    // 1
     HP = 0;
-    Dead_1byte = 0;
-    // 2
+    Dead_1byte = life.Dead_1byte;
+    Dead_0byte = life.Dead_0byte;
     if (isPlayer) {
         if (IsBombMode() && PrimaryPointerPressed()) DeathCamera();
-        if (!isBanMouse) {
-            const Vector3 turn(0, roY * dt * 2, 0);
-            if (PlayerModelAnimation) {
-                Transform* t = PlayerModelAnimation->transform();
-                t->set_localEulerAngles(t->localEulerAngles() - turn);
-            }
-            if (PlayerModel) PlayerModel->set_localEulerAngles(PlayerModel->localEulerAngles() - turn);
-        }
+        if (!isBanMouse) TurnDeadBody(dt);
     } else if (BotNavMeshAgent) {
         BotNavMeshAgent->set_enabled(false);
     }
-    // 3
-    if (Dead_0byte <= 249) {
-        ++Dead_0byte;
-        if (Dead_0byte == 1) DeathTransition();
+    if (life.deathTransition) DeathTransition();
+    if (isPlayer) Fall(dt);
+    DeadTime = life.DeadTime;
+    if (life.respawn) {
+        Resurrection();
+        HP = life.HP;
     }
-    // 4
-    if (isPlayer && playerCTRL && playerCTRL->isActiveAndEnabled()) {
-        if (Grounded()) {
-            tempV3.x = 0.0f;
-            tempV3.z = 0.0f;
-        } else {
-            tempV3.y -= gravity * dt;
-        }
-        playerCTRL->Move(tempV3 * 1.5f);
+}
+
+// The horizontal look turns the dead body the other way.
+void PlayerMove::TurnDeadBody(float dt) {
+    const Vector3 turn(0, SoldierView::TurnDegrees(roY, dt), 0);
+    if (PlayerModelAnimation) {
+        Transform* t = PlayerModelAnimation->transform();
+        t->set_localEulerAngles(t->localEulerAngles() - turn);
     }
-    // 5
-    if (!IsBombMode()) {
-        DeadTime += dt;
-        if (DeadTime >= kRespawnSeconds) {
-            Resurrection();
-            HP = isPlayer ? 100 : RevivalHealth(BotDefft);
-        }
+    if (PlayerModel) PlayerModel->set_localEulerAngles(PlayerModel->localEulerAngles() - turn);
+}
+
+// The user's body keeps its fall and stops sliding once on the ground.
+void PlayerMove::Fall(float dt) {
+    if (!playerCTRL || !playerCTRL->isActiveAndEnabled()) return;
+    if (Grounded()) {
+        tempV3.x = 0.0f;
+        tempV3.z = 0.0f;
+    } else {
+        tempV3.y -= gravity * dt;
     }
+    playerCTRL->Move(tempV3 * 1.5f);
 }
 
 void PlayerMove::DeathTransition() {
@@ -119,15 +110,12 @@ void PlayerMove::DeathTransition() {
         if (*bone) (*bone)->set_localEulerAngles({-89.8991f, 90, 0});
     // Counted out of the bomb-mode round.
     if (IsBombMode())
-        if (GameStay* game = GameStay::_this.get()) game->BlastUpdateUI(TeamName());
+        if (combat::Match* game = combat::Match::Current()) game->BlastUpdateUI(TeamName());
     combat::WeaponFrame* w = WeaponFrameOf();
     if (isPlayer) {
         SetDeathButtonsShown(false);
         if (auto* assist = GetComponentInChildren<match::AimAssist>(true)) assist->set_enabled(false);
-        if (playerSound && PlayerSoundAudio)
-            if (auto clip =
-                    playerSound->FindPlayerClip(GenderName(PlayerGender), "Die_HighDamage_", TeamName()))
-                PlayerSoundAudio->PlayOneShot(clip);
+        PlayVoice("Die_HighDamage_");
         if (BotNavMeshObstacle) BotNavMeshObstacle->set_enabled(false);
         if (w) w->isSelectBAG = false;
         for (auto& ui : DeathHidUI) Show(ui.get(), false);
@@ -172,10 +160,7 @@ void PlayerMove::DeathTransition() {
 void PlayerMove::DropWeapon() {
     combat::WeaponFrame* w = WeaponFrameOf();
     if (!w || !w->WeaponItme) return;
-    const bool mainDrops = w->WeaponType == combat::WeaponFrame::kMain && GameMode != rec::kModeKnife &&
-                           GameMode != rec::kModePistol;
-    const bool minorDrops = w->WeaponType == combat::WeaponFrame::kMinor && GameMode == rec::kModePistol;
-    if (!mainDrops && !minorDrops) return;
+    if (!SoldierLife::DropsWeapon(w->WeaponType, GameMode)) return;
     GameObject* pickup = w->WeaponItme->P_Model.get();
     if (!pickup) return;  // no pickup for this weapon
     GameObject* dropped =
@@ -185,13 +170,11 @@ void PlayerMove::DropWeapon() {
 
 // --- Alive ---------------------------------------------------------------------
 
-void PlayerMove::AliveFrame() {
-    Dead_0byte = 0;
-    if (Dead_1byte <= 249) {
-        ++Dead_1byte;
-        if (Dead_1byte == 1) RevivalTransition();
-    }
-    DeadTime = 0.0f;
+void PlayerMove::AliveFrame(const SoldierLife::Output& life) {
+    Dead_0byte = life.Dead_0byte;
+    Dead_1byte = life.Dead_1byte;
+    if (life.revivalTransition) RevivalTransition();
+    DeadTime = life.DeadTime;
 }
 
 void PlayerMove::RevivalTransition() {
@@ -208,7 +191,7 @@ void PlayerMove::RevivalTransition() {
         Show(FindUI("WeaponDown"), true);
         is3P = engine::Prefs::GetString(rec::kThirdPerson) == rec::kYes;
         Show(BackUI.get(), false);
-        if (GameStay* game = GameStay::_this.get())
+        if (combat::Match* game = combat::Match::Current())
             for (auto& text : game->DeathKillNumber)
                 if (text) text->text.clear();
         StartCoroutine(WaitHandColor());
@@ -235,10 +218,8 @@ void PlayerMove::RevivalTransition() {
 void PlayerMove::SpawnPlacement() {
     Transform* root = PlayerCamp == Playercamp::GR ? GRPoint.get() : BLPoint.get();
     if (root && root->childCount() > 0) {
-        // Each team has eight spawn points; a map with fewer uses what it has.
-        int index = engine::Random::Range(0, 8);
-        if (index >= root->childCount()) index %= root->childCount();
-        Transform* point = root->GetChild(index);
+        const int draw = engine::Random::Range(0, SoldierLife::kSpawnPoints);
+        Transform* point = root->GetChild(SoldierLife::SpawnIndex(draw, root->childCount()));
         transform()->set_position(point->position());
         transform()->set_rotation(point->rotation());
     }
@@ -248,36 +229,39 @@ void PlayerMove::SpawnPlacement() {
     }
 }
 
+// Without a weapon item the revival only places the soldier.
 void PlayerMove::Resurrection() {
-    // 1
     SpawnPlacement();
     combat::WeaponFrame* w = WeaponFrameOf();
-    // 2
     if (isPlayer && w) {
         w->MainPlayerHitNum = 0;
         w->KillTargeet = 0;
     }
-    if (isPlayer && IsBombMode() && Move_DeathLook) {
-        if (fpCam) {
-            fpCam->SetParent(transform(), true);
-            if (WeaponCamera) {
-                fpCam->set_position(WeaponCamera->position());
-                fpCam->set_rotation(WeaponCamera->rotation());
-            }
-            fpCam->set_localScale(Vector3::one());
-        }
-        if (Listener) Listener->set_enabled(true);
-        if (Move_DeathLook->Listener) Move_DeathLook->Listener->set_enabled(false);
-        Move_DeathLook.reset();
-    }
-    // 3
+    if (isPlayer && IsBombMode() && Move_DeathLook) ReturnFromDeathCamera();
     if (!w || !w->WeaponItme) return;
-    ReEquip();
+    RefillLoadout();
+    RefillAmmunition();
+    TakeWeaponOfTheMode();
 }
 
-void PlayerMove::ReEquip() {
+// The bomb-mode view of a teammate ends: the head pivot comes home.
+void PlayerMove::ReturnFromDeathCamera() {
+    if (fpCam) {
+        fpCam->SetParent(transform(), true);
+        if (WeaponCamera) {
+            fpCam->set_position(WeaponCamera->position());
+            fpCam->set_rotation(WeaponCamera->rotation());
+        }
+        fpCam->set_localScale(Vector3::one());
+    }
+    if (Listener) Listener->set_enabled(true);
+    if (Move_DeathLook->Listener) Move_DeathLook->Listener->set_enabled(false);
+    Move_DeathLook.reset();
+}
+
+// The bag in use: its main and minor weapons are made when the holder lacks them.
+void PlayerMove::RefillLoadout() {
     combat::WeaponFrame* w = WeaponFrameOf();
-    // 4
     if (w->BAG)
         if (const combat::WeaponBAG::Bag* bag = w->BAG->BagAt(w->BAG->FrontBAG)) {
             auto hasModel = [w](const std::string& name) {
@@ -301,11 +285,18 @@ void PlayerMove::ReEquip() {
             w->FrontBagMelee = (*bag)[3];
             w->FrontBagGrenade = (*bag)[4];
         }
-    // 5
+}
+
+void PlayerMove::RefillAmmunition() {
+    combat::WeaponFrame* w = WeaponFrameOf();
     for (std::uint8_t kind = combat::WeaponFrame::kMain; kind <= combat::WeaponFrame::kGrenade; ++kind)
         if (GameObject* model = w->ModelOf(kind))
             if (auto* item = model->GetComponent<combat::WeaponItme>()) item->AddAmmo();
-    // 6
+}
+
+// Knife fight: the melee weapon; pistol fight: the minor one; else the main weapon.
+void PlayerMove::TakeWeaponOfTheMode() {
+    combat::WeaponFrame* w = WeaponFrameOf();
     auto take = [w](std::uint8_t kind) {
         w->WeaponType = kind;
         w->WeaponHide();
@@ -332,13 +323,9 @@ void PlayerMove::ReEquip() {
 
 engine::Task PlayerMove::WaitHandColor() {
     iswd = true;
-    SetHandColour(engine::Color::white());
-    SetHandColour({1.0f, 200 / 255.0f, 200 / 255.0f, 1.0f});
-    co_await engine::WaitSeconds{0.1f};
-    for (int i = 0; i < kHandColourCount; ++i) {
-        const float a = kHandColourSteps[static_cast<size_t>(i) % kHandColourSteps.size()] / 255.0f;
-        SetHandColour({1.0f, a, a, 1.0f});
-        co_await engine::WaitSeconds{0.1f};
+    for (const SoldierLife::ProtectionStep& step : SoldierLife::SpawnProtection()) {
+        SetHandColour(step.colour);
+        if (step.wait > 0.0f) co_await engine::WaitSeconds{step.wait};
     }
     iswd = false;
 }
@@ -351,8 +338,7 @@ engine::Task PlayerMove::deathWait() {
 }
 
 void PlayerMove::DeathCamera() {
-    GameStay* game = GameStay::_this.get();
-    if (game && game->Blast && (game->Blast->GRNumber < 1 || game->Blast->BLNumber < 1)) return;
+    if (combat::Match* game = combat::Match::Current(); game && game->RoundDecided()) return;
     if (Move_DeathLook && Move_DeathLook->Listener) Move_DeathLook->Listener->set_enabled(false);
     Transform* list = PlayerCamp == Playercamp::GR ? PlayerListGR.get() : PlayerListBL.get();
     if (!list) return;

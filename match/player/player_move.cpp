@@ -5,17 +5,20 @@
 
 #include "combat/frame/hit_box.h"
 #include "combat/frame/weapon_frame.h"
+#include "combat/seam/match.h"
+#include "combat/seam/scene_fields.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/serialize.h"
+#include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/components.h"
+#include "match/assists/aim_assist.h"
 #include "match/assists/animation_play.h"
 #include "match/assists/player_sound.h"
-#include "match/player/scene_fields.h"
-#include "match/session/game_stay.h"
+#include "match/player/zones.h"
 #include "save/records.h"
 
 namespace match {
@@ -25,46 +28,9 @@ using engine::GameObject;
 using engine::Transform;
 using engine::Vector3;
 
-BotModel BotModelForDraw(int draw) {
-    switch (draw) {
-        case 1:
-            return {"刀锋", true};
-        case 2:
-        case 8:
-            return {"夜玫瑰", false};
-        case 3:
-            return {"新奥摩", true};
-        case 4:
-            return {"新斯沃特", true};
-        case 5:
-            return {"新赛斯", true};
-        case 6:
-            return {"灵狐者", false};
-        case 7:
-            return {"猎狐者", false};
-        default:
-            return {"猎狐者-X", false};
-    }
-}
-
-engine::Color HealthColour(int hp) {
-    if (hp >= 50) return {55 / 255.0f, 167 / 255.0f, 92 / 255.0f, 1.0f};
-    if (hp >= 30) return {171 / 255.0f, 138 / 255.0f, 0.0f, 1.0f};
-    return {163 / 255.0f, 48 / 255.0f, 48 / 255.0f, 1.0f};
-}
-
-bool HealthFlashes(int hp) {
-    return hp < 30;
-}
-
-combat::WeaponFrame* PlayerMove::WeaponFrameOf() {
-    if (!Weapon) Weapon = GetComponentInChildren<combat::WeaponFrame>(true);
-    return Weapon.get();
-}
-
 bool PlayerMove::IsEnemyOfUser() const {
     std::string userTeam;
-    if (GameStay* game = GameStay::_this.get()) userTeam = game->MyTeam;
+    if (combat::Match* game = combat::Match::Current()) userTeam = game->MyTeam;
     if (userTeam.empty()) userTeam = engine::Prefs::GetString(rec::kMyTeam);
     return userTeam != TeamName();
 }
@@ -122,61 +88,95 @@ void PlayerMove::CreateVisibleModel() {
     thirdHit = model->GetComponentInChildren<combat::ThirdHit>(true);
 }
 
+// The mode is read with the own components already, so that the first revival follows its rules.
 void PlayerMove::Start() {
-    // 1
-    if (isPlayer) _this = this;
-    roX = roY = roXShot = roYShot = 0.0f;
-    tempV3 = Vector3::zero();
-    // 2 (the mode is read here already so that the first revival follows its rules)
+    Publish();
     TakeOwnComponents();
     GameMode = engine::Prefs::GetString(rec::kGameMode);
     WeaponFrameOf();
-    // 3
+    ChooseModel();
+    CreateVisibleModel();
+    FindSpawnRoots();
+    Resurrection();
+    PutHitBoxesOnTeamLayer();
+    TakeSounds();
+    FindVisibleModel();
+    WidenKnifeHitBoxes();
+    FindSceneObjects();
+    FindSkeletons();
+    Ctrl_ = 0;
+    MinanLookat = transform()->Find("PointLookat");
+    FindUser();
+    SetSkeletonWeights();
+    if (isPlayer) {
+        UserSetUp();
+    } else {
+        BotSetUp();
+    }
+    PickFirstDestination();
+}
+
+void PlayerMove::Publish() {
+    if (isPlayer) _this = this;
+    roX = roY = roXShot = roYShot = 0.0f;
+    tempV3 = Vector3::zero();
+}
+
+// The user wears the stored model; a bot draws its model and gender.
+void PlayerMove::ChooseModel() {
     if (isPlayer) {
         PlayerModelName = engine::Prefs::GetString(rec::kFrontPlayer);
-    } else {
-        BotModel drawn = BotModelForDraw(engine::Random::Range(1, 10));
-        PlayerModelName = std::string(drawn.model);
-        PlayerGender = drawn.man ? Playergender::Man : Playergender::Woman;
+        return;
     }
-    // 4
-    CreateVisibleModel();
-    // 5
+    const SoldierBot::Model drawn = SoldierBot::ModelForDraw(engine::Random::Range(1, 10));
+    PlayerModelName = std::string(drawn.model);
+    PlayerGender = drawn.man ? Playergender::Man : Playergender::Woman;
+}
+
+void PlayerMove::FindSpawnRoots() {
     if (GameObject* birth = gameObject()->scene()->Find("BirthPhint", true)) {
         GRPoint = birth->transform()->Find("GR");
         BLPoint = birth->transform()->Find("BL");
     }
-    // 6
-    Resurrection();
-    // 7
-    const int hitLayer = PlayerCamp == Playercamp::GR ? kHitLayerGR : kHitLayerBL;
+}
+
+void PlayerMove::PutHitBoxesOnTeamLayer() {
+    const int hitLayer = combat::HitLayerOf(PlayerCamp);
     for (auto& h : Hit)
         if (h) h->set_layer(hitLayer);
-    // 8
+}
+
+// The clip library (with the transport ship's own footsteps) and the voice and footstep sources.
+void PlayerMove::TakeSounds() {
     if (!playerSound) playerSound = GetComponent<PlayerSound>();
     if (!playerSound) playerSound = gameObject()->AddComponent<PlayerSound>();
     const std::string& map = gameObject()->scene()->name();
     if (map == "运输船" || map == "新运输船") playerSound->FootClip_Metal = playerSound->FootClip_ysc;
-    if (!PlayerSoundAudio || !PlayerSoundFoot) {
-        auto sources = gameObject()->GetComponents<engine::audio::AudioSource>();
-        while (sources.size() < 2)
-            sources.push_back(gameObject()->AddComponent<engine::audio::AudioSource>());
-        if (!PlayerSoundAudio) PlayerSoundAudio = sources[0];
-        if (!PlayerSoundFoot) PlayerSoundFoot = sources[1];
-    }
-    // 9
+    if (PlayerSoundAudio && PlayerSoundFoot) return;
+    auto sources = gameObject()->GetComponents<engine::audio::AudioSource>();
+    while (sources.size() < 2) sources.push_back(gameObject()->AddComponent<engine::audio::AudioSource>());
+    if (!PlayerSoundAudio) PlayerSoundAudio = sources[0];
+    if (!PlayerSoundFoot) PlayerSoundFoot = sources[1];
+}
+
+void PlayerMove::FindVisibleModel() {
     GameMode = engine::Prefs::GetString(rec::kGameMode);
     PlayerModel = transform()->Find(PlayerModelName + "GRModel");
     PlayerModel_Ani =
         PlayerModel ? PlayerModel->gameObject()->GetComponent<engine::anim::Animator>() : nullptr;
-    // 10
-    if (GameMode == rec::kModeKnife) {
-        for (auto& h : Hit)
-            if (h)
-                if (auto* capsule = h->GetComponent<engine::CapsuleCollider>())
-                    capsule->set_radius(capsule->radius() * 2.5f);
-    }
-    // 11
+}
+
+void PlayerMove::WidenKnifeHitBoxes() {
+    if (GameMode != rec::kModeKnife) return;
+    for (auto& h : Hit)
+        if (h)
+            if (auto* capsule = h->GetComponent<engine::CapsuleCollider>())
+                capsule->set_radius(capsule->radius() * 2.5f);
+}
+
+// The hit-box skeleton (which the visible model copies), the markers, roaming points, team lists
+// and the minimap disc.
+void PlayerMove::FindSceneObjects() {
     if (Transform* skeleton = transform()->Find("HitBoxAnimation"))
         PlayerModelAnimation = skeleton->gameObject()->GetComponent<engine::anim::Animator>();
     if (PlayerModel)
@@ -188,28 +188,26 @@ void PlayerMove::Start() {
     if (GameObject* gr = scene->Find("PlayerListGR", true)) PlayerListGR = gr->transform();
     if (GameObject* bl = scene->Find("PlayerListBL", true)) PlayerListBL = bl->transform();
     if (GameObject* disc = FindUI("Minmap/MinmapDown")) MinanRot = disc->transform();
-    // 12
-    FindSkeletons();
-    // 13
-    Ctrl_ = 0;
-    MinanLookat = transform()->Find("PointLookat");
+}
+
+// The user's soldier: the one whose hit box is on the main camera, else the session's.
+void PlayerMove::FindUser() {
     if (engine::render::Camera* cam = engine::render::Camera::main())
-        if (auto* box = cam->gameObject()->GetComponent<combat::HitBox>()) MainPlayer = box->Move;
+        if (auto* box = cam->gameObject()->GetComponent<combat::HitBox>())
+            MainPlayer = dynamic_cast<PlayerMove*>(box->Move.get());
     if (!MainPlayer)
-        if (GameStay* game = GameStay::_this.get()) MainPlayer = game->MainPlayer;
-    // 14
-    if (PlayerModelAnimation) {
-        PlayerModelAnimation->SetLayerWeight(0, 0.0f);
-        PlayerModelAnimation->SetLayerWeight(1, 1.0f);
-        PlayerModelAnimation->SetLayerWeight(2, 1.0f);
-    }
-    // 15
-    if (isPlayer) {
-        UserSetUp();
-    } else {
-        BotSetUp();
-    }
-    // 16
+        if (combat::Match* game = combat::Match::Current())
+            MainPlayer = dynamic_cast<PlayerMove*>(game->User());
+}
+
+void PlayerMove::SetSkeletonWeights() {
+    if (!PlayerModelAnimation) return;
+    PlayerModelAnimation->SetLayerWeight(0, 0.0f);
+    PlayerModelAnimation->SetLayerWeight(1, 1.0f);
+    PlayerModelAnimation->SetLayerWeight(2, 1.0f);
+}
+
+void PlayerMove::PickFirstDestination() {
     if (SceneRoamPoint && SceneRoamPoint->childCount() > 0)
         InitialAttackTarget =
             SceneRoamPoint->GetChild(engine::Random::Range(0, SceneRoamPoint->childCount()));
@@ -235,18 +233,59 @@ void PlayerMove::Update() {
     } else {
         MinMapLookat();
     }
-    if (HP < 1) {
-        DeadFrame();
+    SoldierLife::Input in;
+    in.HP = HP;
+    in.Dead_0byte = Dead_0byte;
+    in.Dead_1byte = Dead_1byte;
+    in.DeadTime = DeadTime;
+    in.dt = engine::Time::deltaTime;
+    in.bombMode = IsBombMode();
+    in.isPlayer = isPlayer;
+    in.difficulty = BotDefft;
+    const SoldierLife::Output life = SoldierLife::Step(in);
+    if (life.dead) {
+        DeadFrame(life);
     } else {
-        AliveFrame();
+        AliveFrame(life);
     }
 }
 
-// --- Helpers -------------------------------------------------------------------
+// --- What the weapon side asks ---------------------------------------------------
 
 bool PlayerMove::Grounded() const {
     return playerCTRL && playerCTRL->isGrounded();
 }
+
+bool PlayerMove::IsTurningView() const {
+    return roX != 0.0f || roY != 0.0f || roXShot != 0.0f || roYShot != 0.0f;
+}
+
+bool PlayerMove::InBagZone() const {
+    return BAGTesting && BAGTesting->isPlayer;
+}
+
+void PlayerMove::PlayVoice(std::string_view line) {
+    if (!playerSound || !PlayerSoundAudio) return;
+    if (auto clip = playerSound->FindPlayerClip(GenderText(), line, TeamName()))
+        PlayerSoundAudio->PlayOneShot(clip);
+}
+
+void PlayerMove::SetFireButtonHeld(bool held) {
+    if (ShotButtonImage) ShotButtonImage->raycastTarget = !held;
+}
+
+void PlayerMove::Flinch() {
+    if (combat::ThirdHit* flinch = thirdHit.get()) {
+        flinch->Hit();
+        flinch->set_enabled(true);
+    }
+}
+
+void PlayerMove::SetAimAssistUpdate(bool on) {
+    if (auto* assist = GetComponentInChildren<match::AimAssist>(true)) assist->isupdate = on;
+}
+
+// --- Helpers -------------------------------------------------------------------
 
 bool PlayerMove::InTouchEditor() {
     combat::WeaponFrame* w = WeaponFrameOf();
@@ -291,27 +330,27 @@ void PlayerMove::Deserialize(const nlohmann::json& f, engine::SceneLoadContext& 
     jumpForce = engine::ReadFloat(f, "jumpForce", jumpForce);
     mouseSense = engine::ReadFloat(f, "mouseSense", mouseSense);
     mouseSense_1 = engine::ReadFloat(f, "mouseSense_1", mouseSense_1);
-    fields::ReadComponent(f, "fpCam", ctx, self, fpCam);
-    fields::ReadComponent(f, "WeaponCamera", ctx, self, WeaponCamera);
-    fields::ReadComponent(f, "MinmapCamera", ctx, self, MinmapCamera);
-    fields::ReadComponent(f, "MinmapPointCamera", ctx, self, MinmapPointCamera);
-    fields::ReadObject(f, "MapPointPrefab", ctx, self, MapPointPrefab);
-    fields::ReadObject(f, "AimAssist", ctx, self, AimAssist);
-    fields::ReadComponent(f, "Weapon", ctx, self, Weapon);
-    fields::ReadComponent(f, "playerSound", ctx, self, playerSound);
-    fields::ReadComponent(f, "PlayerSoundAudio", ctx, self, PlayerSoundAudio);
-    fields::ReadComponent(f, "PlayerSoundFoot", ctx, self, PlayerSoundFoot);
-    fields::ReadObject(f, "T_Prefabs", ctx, self, T_Prefabs);
-    fields::ReadObjects(f, "Hit", ctx, self, Hit);
-    PlayerModelPrefabs = fields::ReadStrings(f, "PlayerModelPrefabs", PlayerModelPrefabs);
-    is3PLayerMask = fields::ReadLayerMask(f, "is3PLayerMask", is3PLayerMask);
-    fields::ReadMaterial(f, "Arm", Arm);
-    fields::ReadMaterial(f, "Hand", Hand);
-    HandTexture = fields::ReadStrings(f, "HandTexture", HandTexture);
-    fields::ReadSprites(f, "PlayerSPR", PlayerSPR);
-    fields::ReadSprites(f, "sprite", sprite);
-    fields::ReadSprite(f, "CtrlUpSpr", CtrlUpSpr);
-    fields::ReadSprite(f, "CtrlDownSpr", CtrlDownSpr);
+    combat::fields::ReadComponent(f, "fpCam", ctx, self, fpCam);
+    combat::fields::ReadComponent(f, "WeaponCamera", ctx, self, WeaponCamera);
+    combat::fields::ReadComponent(f, "MinmapCamera", ctx, self, MinmapCamera);
+    combat::fields::ReadComponent(f, "MinmapPointCamera", ctx, self, MinmapPointCamera);
+    combat::fields::ReadObject(f, "MapPointPrefab", ctx, self, MapPointPrefab);
+    combat::fields::ReadObject(f, "AimAssist", ctx, self, AimAssist);
+    combat::fields::ReadComponent(f, "Weapon", ctx, self, Weapon);
+    combat::fields::ReadComponent(f, "playerSound", ctx, self, playerSound);
+    combat::fields::ReadComponent(f, "PlayerSoundAudio", ctx, self, PlayerSoundAudio);
+    combat::fields::ReadComponent(f, "PlayerSoundFoot", ctx, self, PlayerSoundFoot);
+    combat::fields::ReadObject(f, "T_Prefabs", ctx, self, T_Prefabs);
+    combat::fields::ReadObjects(f, "Hit", ctx, self, Hit);
+    PlayerModelPrefabs = combat::fields::ReadStrings(f, "PlayerModelPrefabs", PlayerModelPrefabs);
+    is3PLayerMask = combat::fields::ReadLayerMask(f, "is3PLayerMask", is3PLayerMask);
+    combat::fields::ReadMaterial(f, "Arm", Arm);
+    combat::fields::ReadMaterial(f, "Hand", Hand);
+    HandTexture = combat::fields::ReadStrings(f, "HandTexture", HandTexture);
+    combat::fields::ReadSprites(f, "PlayerSPR", PlayerSPR);
+    combat::fields::ReadSprites(f, "sprite", sprite);
+    combat::fields::ReadSprite(f, "CtrlUpSpr", CtrlUpSpr);
+    combat::fields::ReadSprite(f, "CtrlDownSpr", CtrlDownSpr);
 }
 
 void PlayerMove::RemapReferences(const engine::CloneMap& map) {
@@ -323,7 +362,7 @@ void PlayerMove::RemapReferences(const engine::CloneMap& map) {
     map.Remap(MinmapPointCamera);
     map.Remap(MapPointPrefab);
     map.Remap(AimAssist);
-    fields::Remap(map, Hit);
+    combat::fields::Remap(map, Hit);
     map.Remap(playerCTRL);
     map.Remap(BotNavMeshAgent);
     map.Remap(BotNavMeshObstacle);

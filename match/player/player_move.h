@@ -21,6 +21,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "combat/seam/soldier.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/components.h"
 #include "engine/core/component.h"
@@ -35,6 +36,10 @@
 #include "engine/render/resources.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/sprite.h"
+#include "match/player/soldier_bot.h"
+#include "match/player/soldier_life.h"
+#include "match/player/soldier_motion.h"
+#include "match/player/soldier_view.h"
 
 namespace combat {
 class WeaponFrame;
@@ -47,68 +52,33 @@ class PlayerSound;
 class MinMapPoint;
 class Testing;
 
-// Hit layers of the two teams (the enemy's weapons aim at them).
-inline constexpr int kHitLayerGR = 13;
-inline constexpr int kHitLayerBL = 14;
-// Visible soldier models drawn by the main camera, and the user's own model in first person.
-inline constexpr int kVisibleModelLayer = 9;
-inline constexpr int kOwnModelLayer = 0;
-
-// The model and gender a bot draws (1 to 9 uniformly).
-struct BotModel {
-    std::string_view model;
-    bool man;
-};
-BotModel BotModelForDraw(int draw);
-
-// Which direction flags a joystick position sets.
-struct JoystickDirections {
-    bool up = false, down = false, left = false, right = false;
-    enum class Row { None, Forward, Back, Right, Left, ForwardRight, ForwardLeft, BackRight, BackLeft, Rest };
-    // The last rule that held (the one whose animation and bone angles apply).
-    Row row = Row::None;
-};
-JoystickDirections ReadJoystick(float x, float y);
-
-// The health bar's colour at a health (alpha 1) and whether it flashes.
-engine::Color HealthColour(int hp);
-bool HealthFlashes(int hp);
-
-class PlayerMove final : public engine::ComponentT<PlayerMove> {
+// The fields the weapon side reads and writes (`HP`, `PlayerCamp`, `maxSpeed`, ...) are those of
+// combat::Soldier, which this controller fills and whose hooks it answers.
+class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> {
   public:
-    enum class Playercamp : std::uint8_t { BL = 0, GR = 1 };
-    enum class Playergender : std::uint8_t { Woman = 0, Man = 1 };
-    static const char* CampName(Playercamp c) { return c == Playercamp::GR ? "GR" : "BL"; }
-    static const char* GenderName(Playergender g) { return g == Playergender::Man ? "Man" : "Woman"; }
+    using Playercamp = combat::Playercamp;
+    using Playergender = combat::Playergender;
+    static const char* CampName(Playercamp c) { return combat::CampName(c); }
+    static const char* GenderName(Playergender g) { return combat::GenderName(g); }
 
-    static constexpr float kStandHeight = 2.05f;
-    static constexpr float kCrouchHeight = 1.0f;
+    static constexpr float kStandHeight = SoldierMotion::kStandHeight;
+    static constexpr float kCrouchHeight = SoldierMotion::kCrouchHeight;
     static constexpr float kVisibleModelScale = 0.4152516f;
     static constexpr float kUprightPitch = 89.98021f;
-    static constexpr float kMinimapArrowDistance = 53.0f;
-    static constexpr float kRespawnSeconds = 3.0f;
+    static constexpr float kMinimapArrowDistance = SoldierBot::kMinimapArrowDistance;
+    static constexpr float kRespawnSeconds = SoldierLife::kRespawnSeconds;
     static constexpr float kThirdPersonDistance = 6.0f;
     static constexpr float kThirdPersonReach = 8.0f;
 
-    Playercamp PlayerCamp = Playercamp::GR;
-    Playergender PlayerGender = Playergender::Man;
-    std::int32_t HP = 100;
-    bool isPlayer = true;
-    bool isBanMove = false;
     bool isBanMouse = false;
-    bool is3P = false;
     bool isFly = false;
     std::string PlayerModelName;
-    std::int32_t KillNumber = 0;
-    std::int32_t DeathNumber = 0;
     float roX = 0, roY = 0, roXShot = 0, roYShot = 0;
     engine::Vector3 tempV3;
     engine::Vector3 tempV3_2;
     engine::Handle<engine::Transform> thisForm;
     float mouseSense = 30.0f;
     float mouseSense_1 = 16.0f;
-    float maxSpeed = 3.6f;
-    float jumpForce = 7.5f;
     float playerSpeed = 1.0f;
     float gravity = 0.8f;
     float friction = 0.8f;
@@ -129,7 +99,6 @@ class PlayerMove final : public engine::ComponentT<PlayerMove> {
     engine::Handle<engine::nav::NavMeshAgent> BotNavMeshAgent;
     engine::Handle<engine::nav::NavMeshObstacle> BotNavMeshObstacle;
     engine::Handle<engine::audio::AudioListener> Listener;
-    engine::Handle<combat::WeaponFrame> Weapon;
     engine::Handle<PlayerSound> playerSound;
     engine::Handle<engine::audio::AudioSource> PlayerSoundAudio, PlayerSoundFoot;
     engine::Handle<engine::GameObject> MinMapPointSpr;
@@ -137,7 +106,6 @@ class PlayerMove final : public engine::ComponentT<PlayerMove> {
     engine::Handle<engine::GameObject> BagUI;
     engine::Handle<engine::ui::Image> PlayerHPImage;
     engine::Handle<engine::ui::Text> PlayerHPText;
-    std::uint8_t Ctrl_ = 0;
     bool isAIStop = false;
     float CtrlTime = kStandHeight;
     engine::Handle<engine::Transform> PlayerModel;
@@ -166,7 +134,6 @@ class PlayerMove final : public engine::ComponentT<PlayerMove> {
     float DeadTime = 0.0f;
     float BotSelectTime = 0.0f;
     std::int32_t StartBotSelectTime = 0;
-    std::string ModelAnimation;
     engine::Handle<engine::Transform> UI;
     float FootSoundTime = 0.0f;
     bool isFootSound = true;
@@ -179,8 +146,6 @@ class PlayerMove final : public engine::ComponentT<PlayerMove> {
     engine::Handle<engine::GameObject> CtrlButton, Select_1, Select_2, Select_3, Select_4, B_Button, T_Button,
         ReloadButton, SelectButton, G_Button, JumpButton, ShotButton;
     engine::Handle<engine::ui::Image> ShotButtonImage;
-    bool iswd = false;
-    bool WorldUp = false, WorldDown = false, WorldLeft = false, WorldRight = false;
     engine::Handle<engine::GameObject> T_Prefabs, T_Texture;
     std::int32_t BotSBehavior = 0;
     float BotSBehaviorTime = 0.0f, BotSBehaviorRandamTime = 1.0f;
@@ -188,11 +153,6 @@ class PlayerMove final : public engine::ComponentT<PlayerMove> {
     bool isEspBox = false;
     static inline engine::Handle<PlayerMove> _this;
     engine::Handle<combat::ThirdHit> thirdHit;
-
-    // The spawn-protection colour steps of the hands (the alpha runs 255, a, a, 255).
-    static constexpr std::array<std::uint8_t, 10> kHandColourSteps = {150, 100, 50,  0,   50,
-                                                                      100, 150, 200, 255, 200};
-    static constexpr int kHandColourCount = 39;
 
     void Start() override;
     void Update() override;
@@ -219,37 +179,83 @@ class PlayerMove final : public engine::ComponentT<PlayerMove> {
     // A teammate bot's marker: an arrow at the minimap's edge while it is far from the user.
     void MinMapLookat();
 
-    // The soldier's weapon frame (the field, or the one below the soldier).
-    combat::WeaponFrame* WeaponFrameOf();
-    const char* TeamName() const { return CampName(PlayerCamp); }
     bool IsEnemyOfUser() const;
+
+    // What the weapon side asks of its soldier.
+    engine::Transform* HudRoot() const override { return UI.get(); }
+    engine::Transform* ViewCamera() const override { return MainCamera.get(); }
+    engine::Transform* PitchPivot() const override { return fpCam.get(); }
+    bool IsTurningView() const override;
+    engine::CharacterController* Controller() const override { return playerCTRL.get(); }
+    bool Grounded() const override;
+    engine::anim::Animator* UpperBodyAnimator() const override { return PlayerModelAnimation.get(); }
+    engine::Transform* BodyModel() const override { return PlayerModel.get(); }
+    bool InBagZone() const override;
+    bool AliveAndNotInMenu() const override { return HP > 0 && !isBanMouse; }
+    engine::GameObject* DeathScreen() const override { return BackUI.get(); }
+    void PlayVoice(std::string_view line) override;
+    void SetFireButtonHeld(bool held) override;
+    void Flinch() override;
+    void SetAimAssistUpdate(bool on) override;
 
     void Deserialize(const nlohmann::json& fields, engine::SceneLoadContext& ctx) override;
     void RemapReferences(const engine::CloneMap& map) override;
 
   private:
-    // Set-up.
+    // Set-up of every soldier.
+    void Publish();
     void TakeOwnComponents();
+    void ChooseModel();
     void CreateVisibleModel();
+    void FindSpawnRoots();
+    void PutHitBoxesOnTeamLayer();
+    void TakeSounds();
+    void FindVisibleModel();
+    void WidenKnifeHitBoxes();
+    void FindSceneObjects();
     void FindSkeletons();
+    void FindUser();
+    void SetSkeletonWeights();
+    void PickFirstDestination();
+    // Set-up of the user's soldier.
     void UserSetUp();
-    void BotSetUp();
+    void IgnoreNoticingTriggers();
+    void FindHealthDisplay();
+    void FindMenusAndBagZone();
+    void FindDeathHiddenUI();
+    void TakeStoredGender();
+    void ApplyHandSkins();
+    void ApplyPortrait();
+    void OpenMenu();
     void WireControls();
+    void HideSelectsOfTheMode();
+    // Set-up of a bot.
+    void BotSetUp();
+    void SilenceBotViews();
+    void CreateMinimapPoint();
+    void HideFromTheUserIfEnemy();
+    void TakeDifficulty();
     engine::GameObject* FindUI(std::string_view path) const;
 
     // Every frame.
     void UserFrame();
+    void ReleaseFireButtonIfIdle();
     void Keys();
+    void JumpKey();
+    void TurnMinimapDisc();
     void Look();
+    void Turn(float pitch, float yaw, float dt);
     void ViewSwitch();
     void SwitchToThirdPerson();
     void SwitchToFirstPerson();
     void HealthDisplay();
     void ThirdPersonCamera();
     void DirectionFlags();
-    void DeadFrame();
+    void DeadFrame(const SoldierLife::Output& life);
+    void TurnDeadBody(float dt);
+    void Fall(float dt);
     void DeathTransition();
-    void AliveFrame();
+    void AliveFrame(const SoldierLife::Output& life);
     void RevivalTransition();
     void DropWeapon();
 
@@ -257,7 +263,6 @@ class PlayerMove final : public engine::ComponentT<PlayerMove> {
     void Movement();
 
     // Helpers.
-    bool Grounded() const;
     bool InTouchEditor();
     bool IsBombMode() const;
     void SetDeathButtonsShown(bool shown);
@@ -267,7 +272,10 @@ class PlayerMove final : public engine::ComponentT<PlayerMove> {
     void SetModelLayer(int layer);
     void SetThirdPersonWeaponLayer(int layer);
     void SpawnPlacement();
-    void ReEquip();
+    void ReturnFromDeathCamera();
+    void RefillLoadout();
+    void RefillAmmunition();
+    void TakeWeaponOfTheMode();
     bool OpenBagAllowed();
 };
 

@@ -8,6 +8,7 @@
 #include "engine/input/input.h"
 #include "match/assists/player_sound.h"
 #include "match/player/player_move.h"
+#include "match/player/soldier_motion.h"
 
 namespace match {
 
@@ -15,32 +16,6 @@ using engine::Input;
 using engine::KeyCode;
 using engine::Vector3;
 using Row = JoystickDirections::Row;
-
-JoystickDirections ReadJoystick(float x, float y) {
-    JoystickDirections d;
-    auto rule = [&d](bool holds, Row row, bool up, bool down, bool left, bool right) {
-        if (!holds) return;
-        d.row = row;
-        d.up |= up;
-        d.down |= down;
-        d.left |= left;
-        d.right |= right;
-    };
-    const bool xMid = -0.5f < x && x < 0.5f;
-    const bool yMid = -0.5f < y && y < 0.5f;
-    const bool yFore = 0.5f < y && y < 0.815f;
-    const bool yBack = -0.815f < y && y < -0.5f;
-    rule(xMid && y > 0, Row::Forward, true, false, false, false);
-    rule(xMid && y < 0, Row::Back, false, true, false, false);
-    rule(yMid && x > 0, Row::Right, false, false, false, true);
-    rule(yMid && x < 0, Row::Left, false, false, true, false);
-    rule(yFore && x > 0, Row::ForwardRight, true, false, false, true);
-    rule(yFore && x < 0, Row::ForwardLeft, true, false, true, false);
-    rule(yBack && x > 0, Row::BackRight, false, true, false, true);
-    rule(yBack && x < 0, Row::BackLeft, false, true, true, false);
-    rule(x == 0 && y == 0, Row::Rest, false, false, false, false);
-    return d;
-}
 
 namespace {
 
@@ -115,54 +90,33 @@ void PlayerMove::DirectionFlags() {
 
 void PlayerMove::Movement() {
     if (HP <= 0 || !playerCTRL) return;
-    const float dt = engine::Time::deltaTime;
-    // Crouch height.
-    if (Ctrl_ == 1) {
-        playerCTRL->set_height(kCrouchHeight);
-        CtrlTime = kCrouchHeight;
-    } else {
-        CtrlTime += 5.0f * dt;
-        playerCTRL->set_height(std::min(CtrlTime, kStandHeight));
-    }
-    // Input.
-    const bool forward = Input::GetKey(KeyCode::W) || WorldUp;
-    const bool back = Input::GetKey(KeyCode::S) || WorldDown;
-    const bool left = Input::GetKey(KeyCode::A) || WorldLeft;
-    const bool right = Input::GetKey(KeyCode::D) || WorldRight;
-    if (!isBanMove) {
-        if (forward) moveDirection.z += playerSpeed;
-        if (back) moveDirection.z -= playerSpeed;
-        if (left) moveDirection.x -= playerSpeed;
-        if (right) moveDirection.x += playerSpeed;
-        if (forward || back || left || right) FootSound();
-    }
-    // Limits.
-    for (float* c : {&moveDirection.x, &moveDirection.z}) {
-        *c = std::clamp(*c, -maxSpeed, maxSpeed);
-        if (-0.01f < *c && *c < 0.01f) *c = 0.0f;
-    }
-    // Friction on the ground, gravity in the air.
-    const bool grounded = Grounded();
-    if (grounded) {
-        if (moveDirection.x != 0.0f || moveDirection.z != 0.0f) {
-            if (!forward && !back) moveDirection.z *= friction;
-            if (!left && !right) moveDirection.x *= friction;
-        }
-    } else {
-        moveDirection.y -= gravity;
-    }
-    // World displacement; in the air the take-off's horizontal motion is carried.
-    Vector3 displacement = transform()->rotation() * moveDirection;
-    if (grounded) {
-        isFootSound = true;
-    } else {
-        isFootSound = false;
-        tempV3_2 = displacement;
-        displacement = {tempV3.x, tempV3_2.y, tempV3.z};
-    }
-    tempV3 = displacement;
-    const float divisor = Ctrl_ == 1 && grounded ? 65.0f : 30.0f;
-    playerCTRL->Move(displacement / divisor);
+    SoldierMotion::Input in;
+    in.forward = Input::GetKey(KeyCode::W) || WorldUp;
+    in.back = Input::GetKey(KeyCode::S) || WorldDown;
+    in.left = Input::GetKey(KeyCode::A) || WorldLeft;
+    in.right = Input::GetKey(KeyCode::D) || WorldRight;
+    in.banMove = isBanMove;
+    in.grounded = Grounded();
+    in.crouched = Ctrl_ == 1;
+    in.dt = engine::Time::deltaTime;
+    in.playerSpeed = playerSpeed;
+    in.maxSpeed = maxSpeed;
+    in.friction = friction;
+    in.gravity = gravity;
+    in.facing = transform()->rotation();
+    in.moveDirection = moveDirection;
+    in.tempV3 = tempV3;
+    in.CtrlTime = CtrlTime;
+    const SoldierMotion::Output out = SoldierMotion::Step(in);
+    // The footstep runs on the state before the step (whether the soldier was on the ground).
+    if (out.stepping) FootSound();
+    playerCTRL->set_height(out.controllerHeight);
+    CtrlTime = out.CtrlTime;
+    moveDirection = out.moveDirection;
+    tempV3 = out.tempV3;
+    if (out.airborne) tempV3_2 = out.tempV3_2;
+    isFootSound = out.isFootSound;
+    playerCTRL->Move(out.move);
 }
 
 void PlayerMove::FixedUpdate() {
@@ -177,7 +131,7 @@ void PlayerMove::FixedUpdate() {
 
 void PlayerMove::Jump() {
     if (InTouchEditor()) return;
-    if (Grounded() || isFly) moveDirection.y = jumpForce;
+    moveDirection.y = SoldierMotion::Jump(Grounded(), isFly, jumpForce, moveDirection.y);
 }
 
 void PlayerMove::Ctrl() {
@@ -189,13 +143,13 @@ void PlayerMove::Ctrl() {
 }
 
 void PlayerMove::FootSound() {
-    if (!isFootSound) return;
-    FootSoundTime += engine::Time::deltaTime;
     float interval = combat::DefaultWeapon::kFootSoundSpeed;
     if (combat::WeaponFrame* w = WeaponFrameOf())
         if (w->WeaponItme) interval = w->WeaponItme->FootSoundSpeed;
-    if (FootSoundTime <= interval) return;
-    FootSoundTime = 0.0f;
+    const SoldierMotion::Footstep step =
+        SoldierMotion::FootstepTimer(FootSoundTime, engine::Time::deltaTime, interval, isFootSound);
+    FootSoundTime = step.time;
+    if (!step.play) return;
     if (!playerSound || !PlayerSoundFoot) return;
     const auto& clips = playerSound->FootClip_Metal;
     const int count = std::min<int>(7, static_cast<int>(clips.size()));

@@ -60,46 +60,72 @@ bool IsOpen(const engine::Handle<GameObject>& go) {
 }  // namespace
 
 void PlayerMove::UserSetUp() {
-    // 1
     if (BotNavMeshAgent) BotNavMeshAgent->set_enabled(false);
-    // The trigger through which bots notice hit boxes: the user's soldier ignores those contacts.
+    IgnoreNoticingTriggers();
+    Show(MinMapPointSpr.get(), false);
+    FindHealthDisplay();
+    SetModelLayer(combat::kFirstPersonLayer);
+    FindMenusAndBagZone();
+    FindDeathHiddenUI();
+    Show(AimAssist.get(), false);
+    BackUI = FindUI("DeathBack");
+    TakeStoredGender();
+    ApplyHandSkins();
+    ApplyPortrait();
+    OpenMenu();
+    WireControls();
+    HideSelectsOfTheMode();
+}
+
+// The trigger through which bots notice hit boxes: the user's soldier ignores those contacts.
+void PlayerMove::IgnoreNoticingTriggers() {
     for (auto* sense : gameObject()->GetComponents<engine::SphereCollider>())
         if (sense->isTrigger()) sense->set_enabled(false);
-    Show(MinMapPointSpr.get(), false);
-    // 2
+}
+
+void PlayerMove::FindHealthDisplay() {
     if (GameObject* bar = FindUI("PlayerUI/In")) {
         PlayerHPImage = bar->GetComponent<engine::ui::Image>();
         PlayerHPImageAnimator = bar->GetComponent<engine::anim::Animator>();
     }
     if (GameObject* text = FindUI("PlayerUI/HP/Text")) PlayerHPText = text->GetComponent<engine::ui::Text>();
-    // 3
-    SetModelLayer(kOwnModelLayer);
-    // 4
+}
+
+void PlayerMove::FindMenusAndBagZone() {
     EcsUI = FindUI("EcsUI");
     BagUI = FindUI("BagUI");
     if (GameObject* zone = gameObject()->scene()->Find(std::string("TestingBAG_") + TeamName(), true))
         BAGTesting = zone->GetComponent<Testing>();
-    // 5
+}
+
+// What the death hides: the minimap (but in the bomb mode), the health display, the crosshair,
+// the weapon panel and, in the bomb mode, the whole touch-control layer.
+void PlayerMove::FindDeathHiddenUI() {
     const bool bomb = IsBombMode();
     DeathHidUI[0] = bomb ? nullptr : FindUI("Minmap");
     DeathHidUI[1] = FindUI("PlayerUI");
     DeathHidUI[2] = FindUI("CrossHair");
     DeathHidUI[3] = FindUI("WeaponDown");
     DeathHidUI[4] = bomb ? FindUI("Android") : nullptr;
-    Show(AimAssist.get(), false);
-    BackUI = FindUI("DeathBack");
-    // 6
+}
+
+void PlayerMove::TakeStoredGender() {
     const std::string gender = engine::Prefs::GetString(rec::kPlayerGender);
     if (gender == rec::kGenderMan) PlayerGender = Playergender::Man;
     if (gender == rec::kGenderWoman) PlayerGender = Playergender::Woman;
-    // 7
+}
+
+// The first-person hands and arms wear the skins of the model and team.
+void PlayerMove::ApplyHandSkins() {
     for (const std::string& name : HandTexture) {
         if (name == PlayerModelName + "Hand" + TeamName() && Hand)
             Hand->mainTexture = engine::render::Library::FindImage(name);
         if (name == PlayerModelName + "Arm" + TeamName() && Arm)
             Arm->mainTexture = engine::render::Library::FindImage(name);
     }
-    // 8
+}
+
+void PlayerMove::ApplyPortrait() {
     if (GameObject* up = FindUI("PlayerUI/Up")) PlayerUI_Up = up->GetComponent<engine::ui::Image>();
     if (GameObject* in = FindUI("PlayerUI/In")) PlayerUI_In = in->GetComponent<engine::ui::Image>();
     if (GameObject* down = FindUI("PlayerUI/Down")) PlayerUI_Down = down->GetComponent<engine::ui::Image>();
@@ -111,13 +137,16 @@ void PlayerMove::UserSetUp() {
             if (PlayerUI_In) PlayerUI_In->sprite = spr;
         }
     }
-    // 9
+}
+
+// The match starts with the menu open.
+void PlayerMove::OpenMenu() {
     Show(EcsUI.get(), true);
     isBanMouse = true;
     Input::SetCursorLocked(false);
-    // 10
-    WireControls();
-    // 11
+}
+
+void PlayerMove::HideSelectsOfTheMode() {
     auto hideImage = [](const engine::Handle<GameObject>& button) {
         if (button)
             if (auto* image = button->GetComponent<engine::ui::Image>()) image->set_enabled(false);
@@ -175,41 +204,43 @@ void PlayerMove::WireControls() {
 // --- Every frame -------------------------------------------------------------
 
 void PlayerMove::UserFrame() {
-    combat::WeaponFrame* w = WeaponFrameOf();
-    // 1
-    if (w && !w->isShot && ShotButtonImage) ShotButtonImage->raycastTarget = true;
-    // 2
-    if (iswd) HP = 100;
-        // 3
+    ReleaseFireButtonIfIdle();
+    HP = SoldierView::ProtectedHealth(HP, iswd);
 #ifndef __ANDROID__
     Keys();
 #endif
-    // 4
     if (!isBanMouse) Look();
-        // 5
 #ifndef __ANDROID__
+    JumpKey();
+#endif
+    if (BotNavMeshAgent) BotNavMeshAgent->set_enabled(false);
+    ViewSwitch();
+    TurnMinimapDisc();
+    HealthDisplay();
+    HP = SoldierView::CappedHealth(HP);
+    ThirdPersonCamera();
+    // The joystick's directions for the movement steps.
+    DirectionFlags();
+}
+
+void PlayerMove::ReleaseFireButtonIfIdle() {
+    combat::WeaponFrame* w = WeaponFrameOf();
+    if (w && !w->isShot && ShotButtonImage) ShotButtonImage->raycastTarget = true;
+}
+
+void PlayerMove::JumpKey() {
     if (Input::GetKeyDown(KeyCode::Space) && !isBanMove && HP > 0 && Grounded()) {
         moveDirection.y = jumpForce;
         isFootSound = false;
     }
-#endif
-    if (BotNavMeshAgent) BotNavMeshAgent->set_enabled(false);
-    // 6
-    ViewSwitch();
-    // 7
-    if (MinanRot) {
-        float z = MinanRot->localEulerAngles().z;
-        float a = engine::Mathf::LerpAngle(z, transform()->eulerAngles().y, 5.0f * engine::Time::deltaTime);
-        MinanRot->set_localEulerAngles({0, 0, a});
-    }
-    // 8
-    HealthDisplay();
-    // 9
-    if (HP > 100) HP = 100;
-    // 10
-    ThirdPersonCamera();
-    // The joystick's directions for the movement steps.
-    DirectionFlags();
+}
+
+// The minimap disc turns with the soldier's yaw.
+void PlayerMove::TurnMinimapDisc() {
+    if (!MinanRot) return;
+    const float z = MinanRot->localEulerAngles().z;
+    const float a = engine::Mathf::LerpAngle(z, transform()->eulerAngles().y, 5.0f * engine::Time::deltaTime);
+    MinanRot->set_localEulerAngles({0, 0, a});
 }
 
 void PlayerMove::Keys() {
@@ -249,38 +280,45 @@ void PlayerMove::b() {
 
 void PlayerMove::Look() {
     combat::WeaponFrame* w = WeaponFrameOf();
-    const bool scoped = w && w->Sniper != 0;
-    const float s = scoped ? mouseSense_1 : mouseSense;
-    const float d = scoped ? 10.0f : 5.0f;
+    SoldierView::LookInput in;
+    in.horizontalShot = Input::GetAxis("Horizontal_Shot");
+    in.verticalShot = Input::GetAxis("Vertical_Shot");
+    in.horizontal = Input::GetAxis("Horizontal");
+    in.vertical = Input::GetAxis("Vertical");
+    in.scoped = w && w->Sniper != 0;
+    in.mouseSense = mouseSense;
+    in.mouseSense_1 = mouseSense_1;
+    const SoldierView::Look look = SoldierView::ReadLook(in);
+    roX = look.roX;
+    roY = look.roY;
+    roXShot = look.roXShot;
+    roYShot = look.roYShot;
     const float dt = engine::Time::deltaTime;
-    auto turn = [&](float pitch, float yaw) {
-        if (pitch != 0.0f && fpCam)
-            fpCam->set_localEulerAngles(fpCam->localEulerAngles() + Vector3(pitch * dt * 2, 0, 0));
-        if (yaw != 0.0f)
-            transform()->set_localEulerAngles(transform()->localEulerAngles() + Vector3(0, yaw * dt * 2, 0));
-        if (pitch != 0.0f && PlayerModelUp) PlayerModelUp->Rotate({-pitch * dt * 2, 0, 0});
-    };
-    roYShot = Input::GetAxis("Horizontal_Shot") * s / d;
-    roXShot = -(Input::GetAxis("Vertical_Shot") * s) / d;
-    turn(roXShot, roYShot);
-    roY = Input::GetAxis("Horizontal") * s / d;
-    roX = -(Input::GetAxis("Vertical") * s) / d;
-    turn(roX, roY);
+    Turn(roXShot, roYShot, dt);
+    Turn(roX, roY, dt);
+}
+
+// Pitch turns the head pivot and, the other way, the hit-box upper body; yaw turns the soldier.
+void PlayerMove::Turn(float pitch, float yaw, float dt) {
+    const float pitchDegrees = SoldierView::TurnDegrees(pitch, dt);
+    if (pitch != 0.0f && fpCam)
+        fpCam->set_localEulerAngles(fpCam->localEulerAngles() + Vector3(pitchDegrees, 0, 0));
+    if (yaw != 0.0f)
+        transform()->set_localEulerAngles(transform()->localEulerAngles() +
+                                          Vector3(0, SoldierView::TurnDegrees(yaw, dt), 0));
+    if (pitch != 0.0f && PlayerModelUp) PlayerModelUp->Rotate({-pitchDegrees, 0, 0});
 }
 
 void PlayerMove::ViewSwitch() {
-    if (is3P) {
-        is3p_1_byte = 0;
-        if (is3p_0_byte <= 250) {
-            ++is3p_0_byte;
-            if (is3p_0_byte == 1) SwitchToThirdPerson();
-        }
-    } else {
-        is3p_0_byte = 0;
-        if (is3p_1_byte <= 250) {
-            ++is3p_1_byte;
-            if (is3p_1_byte == 1) SwitchToFirstPerson();
-        }
+    switch (SoldierView::ViewSwitch(is3P, is3p_0_byte, is3p_1_byte)) {
+        case SoldierView::Switch::ToThirdPerson:
+            SwitchToThirdPerson();
+            break;
+        case SoldierView::Switch::ToFirstPerson:
+            SwitchToFirstPerson();
+            break;
+        case SoldierView::Switch::None:
+            break;
     }
 }
 
@@ -303,8 +341,8 @@ void PlayerMove::SwitchToThirdPerson() {
         Vector3 p = w->transform()->localPosition();
         w->transform()->set_localPosition({p.x, 9999.0f, 0.0f});
     }
-    SetModelLayer(kVisibleModelLayer);
-    SetThirdPersonWeaponLayer(kVisibleModelLayer);
+    SetModelLayer(combat::kModelLayer);
+    SetThirdPersonWeaponLayer(combat::kModelLayer);
 }
 
 void PlayerMove::SwitchToFirstPerson() {
@@ -314,17 +352,18 @@ void PlayerMove::SwitchToFirstPerson() {
         Vector3 p = w->transform()->localPosition();
         w->transform()->set_localPosition({p.x, 0.869f, 0.55f});
     }
-    SetModelLayer(kOwnModelLayer);
-    SetThirdPersonWeaponLayer(kOwnModelLayer);
+    SetModelLayer(combat::kFirstPersonLayer);
+    SetThirdPersonWeaponLayer(combat::kFirstPersonLayer);
 }
 
 void PlayerMove::HealthDisplay() {
-    if (PlayerHPText) PlayerHPText->text = std::to_string(HP);
+    const SoldierView::HealthDisplay shown = SoldierView::ShowHealth(HP);
+    if (PlayerHPText) PlayerHPText->text = shown.text;
     if (PlayerHPImage) {
-        PlayerHPImage->fillAmount = static_cast<float>(HP) * 0.01f;
-        PlayerHPImage->color = HealthColour(HP);
+        PlayerHPImage->fillAmount = shown.fill;
+        PlayerHPImage->color = shown.colour;
     }
-    if (PlayerHPImageAnimator) PlayerHPImageAnimator->set_enabled(HealthFlashes(HP));
+    if (PlayerHPImageAnimator) PlayerHPImageAnimator->set_enabled(shown.flashes);
 }
 
 void PlayerMove::ThirdPersonCamera() {

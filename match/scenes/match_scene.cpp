@@ -126,9 +126,9 @@ void SetMatchCollisionLayers() {
     // Hit boxes are kinematic bodies that only rays, grenades and the bots' noticing triggers need
     // to meet; among themselves and against the map's zones their contacts would do nothing but
     // cost every physics step.
-    for (int a : {kHitLayerGR, kHitLayerBL}) {
-        for (int b : {kHitLayerGR, kHitLayerBL}) engine::Physics::IgnoreLayerCollision(a, b);
-        engine::Physics::IgnoreLayerCollision(a, kTriggerLayer);
+    for (int a : {combat::kHitLayerGR, combat::kHitLayerBL}) {
+        for (int b : {combat::kHitLayerGR, combat::kHitLayerBL}) engine::Physics::IgnoreLayerCollision(a, b);
+        engine::Physics::IgnoreLayerCollision(a, combat::kTriggerLayer);
     }
 }
 

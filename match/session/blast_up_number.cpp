@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "combat/seam/scene_fields.h"
 #include "engine/core/gameobject.h"
 #include "engine/prefs/prefs.h"
-#include "match/player/scene_fields.h"
 #include "match/session/game_stay.h"
 #include "save/records.h"
 
@@ -62,12 +62,12 @@ void BlastUpNumber::BLUpdateUI() {
 void BlastUpNumber::Deserialize(const nlohmann::json& f, engine::SceneLoadContext& ctx) {
     for (auto [key, row] : {std::pair{"UIList01", &UIList01}, std::pair{"UIList02", &UIList02}}) {
         std::vector<engine::Handle<engine::ui::Image>> list;
-        fields::ReadComponents(f, key, ctx, gameObject(), list);
+        combat::fields::ReadComponents(f, key, ctx, gameObject(), list);
         for (size_t i = 0; i < list.size() && i < row->size(); ++i) (*row)[i] = list[i];
     }
-    fields::ReadSprite(f, "GRSpr", GRSpr);
-    fields::ReadSprite(f, "BLSpr", BLSpr);
-    fields::ReadSprite(f, "UINo", UINo);
+    combat::fields::ReadSprite(f, "GRSpr", GRSpr);
+    combat::fields::ReadSprite(f, "BLSpr", BLSpr);
+    combat::fields::ReadSprite(f, "UINo", UINo);
 }
 
 void BlastUpNumber::RemapReferences(const engine::CloneMap& map) {

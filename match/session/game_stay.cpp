@@ -11,7 +11,6 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/prefs/prefs.h"
-#include "match/assists/player_sound.h"
 #include "match/player/player_move.h"
 #include "match/session/blast_up_number.h"
 #include "match/session/hud_layout.h"
@@ -65,10 +64,6 @@ bool GameStay::IsTimedTarget(std::string_view target) {
     return target == rec::kTarget5Minutes || target == rec::kTarget10Minutes;
 }
 
-bool GameStay::IsBombMode() const {
-    return GameMode == rec::kModeBomb;
-}
-
 std::vector<PlayerMove*> GameStay::Soldiers() const {
     std::vector<PlayerMove*> out;
     for (const auto& list : {PlayerListGR, PlayerListBL}) {
@@ -80,14 +75,51 @@ std::vector<PlayerMove*> GameStay::Soldiers() const {
     return out;
 }
 
+bool GameStay::RoundDecided() const {
+    return Blast && (Blast->GRNumber < 1 || Blast->BLNumber < 1);
+}
+
+combat::Soldier* GameStay::User() const {
+    return MainPlayer.get();
+}
+
+std::vector<combat::Soldier*> GameStay::SoldiersInMatch() const {
+    std::vector<PlayerMove*> soldiers = Soldiers();
+    return {soldiers.begin(), soldiers.end()};
+}
+
+void GameStay::CountServiceKill() {
+    if (online::Server* server = online::Server::_this.get())
+        server->SetfrontKill(server->GetfrontKill() + 1);
+}
+
+void GameStay::Abandon(std::string_view toast) {
+    isEnd = true;
+    online::Server::Ensure().ShowAndrodHelp(std::string(toast));
+    engine::Engine::Get().LoadScene("House");
+}
+
 // --- Creation --------------------------------------------------------------------
 
 void GameStay::Awake() {
-    // 1
     _this = this;
+    Publish();
     shadowKey_ = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this) >> 4) ^ 0x5A17C0DEu;
     shadowGR_ = shadowBL_ = shadowKey_;
-    // 2
+    CreateInterface();
+    FindInterface();
+    ApplyHudLayout();
+    if (online::Server* server = online::Server::_this.get())
+        server->frontKill = save::weapongm::EncryptDES("0", save::weapongm::FixedKey());
+    ReadSettings();
+    SetClock();
+    CreateUser();
+    for (int i = 0; i < engine::Prefs::GetInt(rec::kGRNumber); ++i) AddBot(std::string(rec::kTeamGR));
+    for (int i = 0; i < engine::Prefs::GetInt(rec::kBLNumber); ++i) AddBot(std::string(rec::kTeamBL));
+    if (online::GetIMEI::HasIdentifier() && IMEIText) IMEIText->text = online::GetIMEI::ThisIMEI;
+}
+
+void GameStay::CreateInterface() {
     if (GameObject* ui = engine::Instantiate("UI")) {
         ui->set_name("UI");
         ui->set_tag("UI");
@@ -95,13 +127,9 @@ void GameStay::Awake() {
     } else {
         engine::LogError("the match has no in-match interface (resource UI)");
     }
-    FindInterface();
-    // 3
-    ApplyHudLayout();
-    // 4
-    if (online::Server* server = online::Server::_this.get())
-        server->frontKill = save::weapongm::EncryptDES("0", save::weapongm::FixedKey());
-    // 5
+}
+
+void GameStay::ReadSettings() {
     MyTeam = engine::Prefs::GetString(rec::kMyTeam);
     GameTarget = engine::Prefs::GetString(rec::kGameTarget);
     GameMode = engine::Prefs::GetString(rec::kGameMode);
@@ -109,7 +137,10 @@ void GameStay::Awake() {
     BotDiff_BL = engine::Prefs::GetString(rec::kBLDifficulty);
     if (MyTeam == rec::kTeamGR) PlayerStayCamp = PlayerstayCamp::GR;
     if (MyTeam == rec::kTeamBL) PlayerStayCamp = PlayerstayCamp::BL;
-    // 6
+}
+
+// Minutes on the clock: a bomb round 3, a kill-target match 31, a timed match its time plus one.
+void GameStay::SetClock() {
     if (!IsBombMode() && KillTarget(GameTarget) == 0 && !IsTimedTarget(GameTarget)) {
         engine::LogWarning("unknown match target '" + GameTarget + "'; playing to " +
                            std::string(rec::kDefaultGameTarget));
@@ -126,13 +157,6 @@ void GameStay::Awake() {
     }
     clockStartSeconds_ = GameTime * 60;
     clockStartTime_ = engine::Time::time;
-    // 7
-    CreateUser();
-    // 8
-    for (int i = 0; i < engine::Prefs::GetInt(rec::kGRNumber); ++i) AddBot(std::string(rec::kTeamGR));
-    for (int i = 0; i < engine::Prefs::GetInt(rec::kBLNumber); ++i) AddBot(std::string(rec::kTeamBL));
-    // 9
-    if (online::GetIMEI::HasIdentifier() && IMEIText) IMEIText->text = online::GetIMEI::ThisIMEI;
 }
 
 void GameStay::FindInterface() {
@@ -192,7 +216,7 @@ void GameStay::CreateUser() {
         engine::Destroy(list->GetChild(0)->gameObject());
     MainPlayer = user;
     if (combat::WeaponFrame* weapon = user->WeaponFrameOf())
-        weapon->MarkRadial_Mask |= 1 << (gr ? kHitLayerBL : kHitLayerGR);
+        weapon->MarkRadial_Mask |= combat::LayerBit(combat::EnemyHitLayerOf(user->PlayerCamp));
     // Named after the nickname; a store without one (a development run) leaves the name empty.
     user->gameObject()->set_name(save::PlayerPrefs_MD5::HasKey(rec::kUserName)
                                      ? save::PlayerPrefs_MD5::GetString(rec::kUserName)
@@ -206,21 +230,17 @@ void GameStay::CreateUser() {
 void GameStay::AddBot(const std::string& Tame) {
     const bool gr = Tame == rec::kTeamGR;
     if (!gr && Tame != rec::kTeamBL) return;
-    // 1
     PlayerMove* bot = Spawn(false);
     if (!bot) return;
-    // 2
     Transform* list = (gr ? PlayerListGR : PlayerListBL).get();
     if (list) bot->transform()->SetParent(list, true);
     bot->gameObject()->set_name(BotRandomName());
     bot->PlayerCamp = gr ? PlayerMove::Playercamp::GR : PlayerMove::Playercamp::BL;
-    // 3
+    // The first soldier of a team replaces its placeholder.
     if (list && list->Find("NoEnemy") && list->childCount() > 0)
         engine::Destroy(list->GetChild(0)->gameObject());
-    // 4
     if (combat::WeaponFrame* weapon = bot->WeaponFrameOf())
-        weapon->MarkRadial_Mask |= 1 << (gr ? kHitLayerBL : kHitLayerGR);
-    // 5
+        weapon->MarkRadial_Mask |= combat::LayerBit(combat::EnemyHitLayerOf(bot->PlayerCamp));
     bot->gameObject()->set_tag(Tame == MyTeam ? "AITeam" : "AIEnemy");
     if (!bot->gameObject()->activeSelf()) bot->gameObject()->SetActive(true);
 }
@@ -244,14 +264,11 @@ std::string GameStay::BotRandomName() {
 // --- Scene start -----------------------------------------------------------------
 
 void GameStay::Start() {
-    // 1
     if (GameObject* panel = Under(UI.get(), "UserTouchPanel")) {
         if (auto* touch = panel->GetComponent<settings::UserTouchManager>()) touch->Setup();
     }
-    // 2
     if (online::Server* server = online::Server::_this.get())
         if (server->SortStr == "全服第一名") Show(Under(UI.get(), "OP"), true);
-    // 3
     PlausibilityCheck();
 }
 
@@ -270,6 +287,7 @@ void GameStay::PlausibilityCheck() {
 
 void GameStay::OnDestroy() {
     if (_this.get() == this) _this.reset();
+    Withdraw();
 }
 
 // --- Operations ------------------------------------------------------------------
@@ -344,11 +362,7 @@ void GameStay::BPendWait() {
 }
 
 void GameStay::PlayUserVoice(std::string_view clip) {
-    PlayerMove* user = MainPlayer.get();
-    if (!user || !user->playerSound || !user->PlayerSoundAudio) return;
-    if (auto found = user->playerSound->FindPlayerClip(PlayerMove::GenderName(user->PlayerGender), clip,
-                                                       user->TeamName()))
-        user->PlayerSoundAudio->PlayOneShot(found);
+    if (PlayerMove* user = MainPlayer.get()) user->PlayVoice(clip);
 }
 
 // --- Every frame -----------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "combat/seam/match.h"
 #include "engine/core/component.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/object.h"
@@ -36,15 +37,16 @@ namespace match {
 class PlayerMove;
 class BlastUpNumber;
 
-class GameStay final : public engine::ComponentT<GameStay> {
+// What the weapon side and the soldiers read and call of the session (`GameMode`, `MyTeam`,
+// `DeathKillNumber`, AddKill, ...) is combat::Match, which the session fills and answers.
+class GameStay final : public engine::ComponentT<GameStay, combat::Match> {
   public:
-    enum class PlayerstayCamp : std::uint8_t { BL = 0, GR = 1 };
+    using PlayerstayCamp = combat::Playercamp;
     enum class Outcome { None, Win, Loss, Draw };
 
     static constexpr std::uint8_t kEndLatchCeiling = 222;
     static constexpr float kLoadEndDelay = 5.0f;
     static constexpr float kRoundRestartDelay = 5.0f;
-    static constexpr int kDeathTexts = 19;
     // The clock may run ahead of game time by this much before the match counts as tampered.
     static constexpr float kClockSlackSeconds = 2.0f;
     static constexpr const char* kAnomalyText = "检测到数据异常，即将退出游戏";
@@ -54,7 +56,6 @@ class GameStay final : public engine::ComponentT<GameStay> {
     std::int32_t GRKillNumber = 0;
     std::int32_t BLKillNumber = 0;
     engine::Handle<engine::Transform> PlayerListGR;
-    bool is杀敌震动 = true;
     engine::Handle<engine::Transform> PlayerListBL;
     engine::Handle<engine::GameObject> PlayerPrefab;
     engine::Handle<engine::Transform> UI;
@@ -62,18 +63,15 @@ class GameStay final : public engine::ComponentT<GameStay> {
     engine::Handle<engine::ui::Text> TimeText_0, TimeText_1;
     std::string BotNameText;
     engine::Handle<BlastUpNumber> Blast;
-    std::array<engine::Handle<engine::ui::Text>, kDeathTexts> DeathKillNumber;
     engine::Handle<engine::GameObject> 团队模式GRUI, 团队模式BLUI;
     engine::Handle<engine::GameObject> WinUI, LoseUI;
     float Game_Time = 0.0f;
     float Game_Time_60 = 0.0f;
     std::vector<engine::Handle<engine::GameObject>> 遁地墙体;
-    std::string MyTeam, GameTarget, GameMode;
     engine::Handle<PlayerMove> MainPlayer;
     std::uint8_t bime = 0;
     engine::Handle<engine::ui::Text> IMEIText;
     std::string BotDiff_GR, BotDiff_BL;
-    bool isEnd = false;
     static inline engine::Handle<GameStay> _this;
 
     // Creation (before any soldier starts) and the scene start.
@@ -82,28 +80,37 @@ class GameStay final : public engine::ComponentT<GameStay> {
     void Update() override;
     void OnDestroy() override;
 
-    void AddKill(const std::string& tame);
+    void AddKill(const std::string& tame) override;
     void AddBot(const std::string& Tame);
     std::string BotRandomName();
     void 关闭遁地墙体(bool B);
     // The same for a toggle's call by name (0 off, anything else on).
     void 关闭遁地墙体(int B) { 关闭遁地墙体(B != 0); }
     void LoadEnd();
-    void BlastUpdateUI(const std::string& TYPE);
+    void BlastUpdateUI(const std::string& TYPE) override;
     void BPEnd(const std::string& Type);
     void BPendWait();
 
     // The kill target of the setting (40, 100, 150), 0 for a timed or unknown target.
     static int KillTarget(std::string_view target);
     static bool IsTimedTarget(std::string_view target);
-    bool IsBombMode() const;
     // Every soldier of both team lists, GR first.
     std::vector<PlayerMove*> Soldiers() const;
+
+    // What the weapon side and the soldiers ask of the match.
+    bool RoundDecided() const override;
+    combat::Soldier* User() const override;
+    std::vector<combat::Soldier*> SoldiersInMatch() const override;
+    void CountServiceKill() override;
+    void Abandon(std::string_view toast) override;
     // The result the match ended with (None while it runs).
     Outcome outcome() const { return outcome_; }
 
   private:
+    void CreateInterface();
     void FindInterface();
+    void ReadSettings();
+    void SetClock();
     void ApplyHudLayout();
     void CreateUser();
     PlayerMove* Spawn(bool isPlayer);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "combat/seam/teams_and_layers.h"
+
 namespace soldier {
 
 // ---- Template names ------------------------------------------------------------------------
@@ -22,20 +24,8 @@ std::string ModelTemplateName(std::string_view model, std::string_view team);
 
 // ---- Layers ----------------------------------------------------------------------------------
 
-inline constexpr int kSoldierLayer = 15;     // the soldier root and its plain children: in no shot,
-                                             // probe or camera-stop mask
-inline constexpr int kFirstPersonLayer = 0;  // the user's own model in first person
-inline constexpr int kFirstPersonWeaponLayer = 8;
-inline constexpr int kModelLayer = 9;           // visible soldier models (and the outline box)
-inline constexpr int kWallLayer = 10;           // thin walls; the aim assist does nothing on them
-inline constexpr int kMinimapMarkerLayer = 11;  // minimap marker sprites, seen by the marker camera
-inline constexpr int kAimAssistLayer = 12;      // the soldiers' aim-assist target spheres
-inline constexpr int kHitLayerGR = 13;
-inline constexpr int kHitLayerBL = 14;
-
-constexpr int LayerBit(int layer) {
-    return 1 << layer;
-}
+// The layers with fixed meanings (kModelLayer, kHitLayerGR, ...) and LayerBit.
+using namespace combat::layers;
 
 // Culling masks of the template's cameras.
 inline constexpr unsigned kMainCameraMask =

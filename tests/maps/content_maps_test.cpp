@@ -100,7 +100,7 @@ TEST_P(ContentMap, HasAreaNamesAndSurfaces) {
     for (const auto& b : map_.boxes) metalOrWood |= b.tag != "Map";
     EXPECT_TRUE(metalOrWood);
     bool thinWalls = false;
-    for (const auto& b : map_.boxes) thinWalls |= b.layer == match::kWallLayer;
+    for (const auto& b : map_.boxes) thinWalls |= b.layer == combat::kWallLayer;
     EXPECT_TRUE(thinWalls);
 }
 

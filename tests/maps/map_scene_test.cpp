@@ -99,7 +99,7 @@ TEST_F(MapSceneTest, ObjectsCarryTheNamesTheMatchLooksUp) {
     for (const char* bag : {"TestingBAG_GR", "TestingBAG_BL"}) {
         GameObject* zone = scene.Find(bag);
         ASSERT_TRUE(zone) << bag;
-        EXPECT_EQ(zone->layer(), match::kTriggerLayer);
+        EXPECT_EQ(zone->layer(), combat::kTriggerLayer);
     }
     GameObject* pad = scene.Find("PadWest");
     ASSERT_TRUE(pad);
@@ -128,7 +128,7 @@ TEST_F(MapSceneTest, ShotsHitTheLevelByItsSurfaceAndLayer) {
     EXPECT_EQ(hit.tag(), "Map_Wood");
     EXPECT_NEAR(hit.point.x, 0.2f, 1e-3f);
     // With the thin-wall layer taken out of the mask the shot passes.
-    EXPECT_FALSE(engine::Physics::Raycast(from, west, 20.0f, ~(1 << match::kWallLayer)));
+    EXPECT_FALSE(engine::Physics::Raycast(from, west, 20.0f, ~(1 << combat::kWallLayer)));
     // The walk-through assist switches the wall's mesh collider off.
     auto* wallCollider = objects.遁地墙体.at(0)->GetComponent<engine::MeshCollider>();
     ASSERT_TRUE(wallCollider);

@@ -217,7 +217,7 @@ GameObject* BuildTestSoldier(Scene& scene, Transform* parent) {
     Node(scene, root->transform(), "PointLookat");
     Node(scene, root->transform(), "EspBox", false);
     GameObject* target = Node(scene, root->transform(), "AimAssist");
-    target->set_layer(match::kAimTargetLayer);
+    target->set_layer(combat::kAimAssistLayer);
     target->transform()->set_localPosition({0, 1.2f, 0});
     auto* sphere = target->AddComponent<engine::SphereCollider>();
     sphere->set_radius(0.5f);
@@ -230,7 +230,7 @@ GameObject* BuildTestSoldier(Scene& scene, Transform* parent) {
     mapPoint->AddComponent<match::MinMapPoint>();
     auto* assist = root->AddComponent<match::AimAssist>();
     assist->move = move;
-    assist->MarkRadial_Mask_static = 1 << 10 | 1 << match::kAimTargetLayer;
+    assist->MarkRadial_Mask_static = 1 << 10 | 1 << combat::kAimAssistLayer;
 
     move->fpCam = fpCam;
     move->WeaponCamera = weaponCamera->transform();

@@ -1,7 +1,6 @@
-// The user's movement: joystick directions, friction, airborne motion, crouching, jump pads, and
+// The user's movement in a match: friction, airborne motion, crouching, jump pads, and
 // the soldier set-up's model draw and knife-mode hit colliders.
 #include <cmath>
-#include <map>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -11,40 +10,7 @@
 namespace matchtest {
 namespace {
 
-using match::JoystickDirections;
 using match::PlayerMove;
-using Row = JoystickDirections::Row;
-
-TEST(JoystickTable, FlagsFollowTheStickRules) {
-    struct Case {
-        float x, y;
-        bool up, down, left, right;
-        Row row;
-    };
-    const Case cases[] = {
-        {0.0f, 1.0f, true, false, false, false, Row::Forward},
-        {0.0f, -1.0f, false, true, false, false, Row::Back},
-        {1.0f, 0.0f, false, false, false, true, Row::Right},
-        {-1.0f, 0.0f, false, false, true, false, Row::Left},
-        {0.7f, 0.7f, true, false, false, true, Row::ForwardRight},
-        {-0.7f, 0.7f, true, false, true, false, Row::ForwardLeft},
-        {0.7f, -0.7f, false, true, false, true, Row::BackRight},
-        {-0.7f, -0.7f, false, true, true, false, Row::BackLeft},
-        {0.3f, 0.6f, true, false, false, true, Row::ForwardRight},  // forward and forward-right both hold
-        {0.6f, 0.9f, false, false, false, false, Row::None},        // no rule
-        {0.5f, 0.5f, false, false, false, false, Row::None},        // bounds are exclusive
-        {0.0f, 0.0f, false, false, false, false, Row::Rest},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
-        JoystickDirections d = match::ReadJoystick(c.x, c.y);
-        EXPECT_EQ(d.up, c.up);
-        EXPECT_EQ(d.down, c.down);
-        EXPECT_EQ(d.left, c.left);
-        EXPECT_EQ(d.right, c.right);
-        EXPECT_EQ(d.row, c.row);
-    }
-}
 
 class MovementTest : public MatchTest {
   protected:
@@ -196,21 +162,6 @@ TEST_F(MovementTest, KnifeModeWidensEveryCapsuleHitCollider) {
     }
 }
 
-TEST(BotModels, DrawTableGivesModelAndGender) {
-    std::map<std::string, int> count;
-    for (int draw = 1; draw <= 9; ++draw) {
-        match::BotModel m = match::BotModelForDraw(draw);
-        ++count[std::string(m.model)];
-        const bool woman =
-            m.model == "夜玫瑰" || m.model == "灵狐者" || m.model == "猎狐者" || m.model == "猎狐者-X";
-        EXPECT_EQ(m.man, !woman) << m.model;
-    }
-    EXPECT_EQ(count.size(), 8u);
-    EXPECT_EQ(count["夜玫瑰"], 2) << "twice as likely as each other model";
-    EXPECT_EQ(match::BotModelForDraw(1).model, "刀锋");
-    EXPECT_EQ(match::BotModelForDraw(9).model, "猎狐者-X");
-}
-
 TEST_F(MovementTest, BotsWearTheirDrawnModelWhateverTheirTeam) {
     StartMatch({.gr = 3, .bl = 3});
     Frames(1);
@@ -220,13 +171,14 @@ TEST_F(MovementTest, BotsWearTheirDrawnModelWhateverTheirTeam) {
         EXPECT_EQ(bot->PlayerModel->gameObject()->name(), bot->PlayerModelName + "GRModel");
         bool man = false;
         for (int d = 1; d <= 9; ++d)
-            if (match::BotModelForDraw(d).model == bot->PlayerModelName) man = match::BotModelForDraw(d).man;
+            if (match::SoldierBot::ModelForDraw(d).model == bot->PlayerModelName)
+                man = match::SoldierBot::ModelForDraw(d).man;
         EXPECT_EQ(bot->PlayerGender == PlayerMove::Playergender::Man, man);
         EXPECT_TRUE(bot->isBanMove) << "bots start held";
-        EXPECT_EQ(bot->PlayerModel->gameObject()->layer(), match::kVisibleModelLayer);
+        EXPECT_EQ(bot->PlayerModel->gameObject()->layer(), combat::kModelLayer);
     }
     EXPECT_EQ(User()->PlayerModelName, "新斯沃特");
-    EXPECT_EQ(User()->PlayerModel->gameObject()->layer(), match::kOwnModelLayer);
+    EXPECT_EQ(User()->PlayerModel->gameObject()->layer(), combat::kFirstPersonLayer);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST_F(SessionTest, CreationPutsTheUserFirstInItsListAndTheBotsInTheirs) {
     EXPECT_EQ(user->gameObject()->name(), "测试玩家");
     EXPECT_EQ(user->gameObject()->tag(), "Player");
     EXPECT_EQ(user->PlayerCamp, PlayerMove::Playercamp::BL);
-    EXPECT_TRUE(user->WeaponFrameOf()->MarkRadial_Mask & (1 << match::kHitLayerGR));
+    EXPECT_TRUE(user->WeaponFrameOf()->MarkRadial_Mask & (1 << combat::kHitLayerGR));
     EXPECT_FALSE(game->团队模式GRUI->activeSelf());
     EXPECT_TRUE(game->团队模式BLUI->activeSelf());
     EXPECT_EQ(game->PlayerListGR->childCount(), 2);
@@ -58,10 +58,10 @@ TEST_F(SessionTest, CreationPutsTheUserFirstInItsListAndTheBotsInTheirs) {
                   bot->PlayerCamp == PlayerMove::Playercamp::BL ? "AITeam" : "AIEnemy");
         EXPECT_EQ(bot->WeaponFrameOf()->Game.get(), game);
         const int enemyLayer =
-            bot->PlayerCamp == PlayerMove::Playercamp::GR ? match::kHitLayerBL : match::kHitLayerGR;
+            bot->PlayerCamp == PlayerMove::Playercamp::GR ? combat::kHitLayerBL : combat::kHitLayerGR;
         EXPECT_TRUE(bot->WeaponFrameOf()->MarkRadial_Mask & (1 << enemyLayer));
         EXPECT_EQ(bot->Hit[1]->layer(),
-                  bot->PlayerCamp == PlayerMove::Playercamp::GR ? match::kHitLayerGR : match::kHitLayerBL);
+                  bot->PlayerCamp == PlayerMove::Playercamp::GR ? combat::kHitLayerGR : combat::kHitLayerBL);
     }
     EXPECT_EQ(game->KillText_3->text, "杀敌100");
     EXPECT_EQ(game->GameTime, 31);

@@ -138,7 +138,7 @@ TEST_F(ViewTest, ThirdPersonCameraComesInFrontOfAWallBehindTheHead) {
     engine::Destroy(wall);
     Frames(2);
     EXPECT_EQ(user->MainCamera->localPosition(), engine::Vector3(0, 0, -6));
-    EXPECT_EQ(user->PlayerModel->gameObject()->layer(), match::kVisibleModelLayer);
+    EXPECT_EQ(user->PlayerModel->gameObject()->layer(), combat::kModelLayer);
 }
 
 TEST_F(ViewTest, BagOpensInTheTeamZoneAndEscapeMovesOnToTheMenu) {

@@ -1,7 +1,7 @@
 #pragma once
-// Reading the scene and prefab fields of the match components: object references by path,
-// lists of them, layer masks, sprites, materials and pictures by library name; and pointing
-// references at the copy after Instantiate. Absent or unusable fields keep their value.
+// Reading the scene and prefab fields of the game's components (weapons and match): object
+// references by path, lists of them, layer masks, sprites, materials and pictures by library
+// name; and pointing references at the copy after Instantiate. Absent or unusable fields keep their value.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +15,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/ui_event.h"
 
-namespace match::fields {
+namespace combat::fields {
 
 using engine::GameObject;
 using engine::Handle;
@@ -106,4 +106,4 @@ void Remap(const engine::CloneMap& map, std::vector<Handle<T>>& list) {
     for (auto& h : list) map.Remap(h);
 }
 
-}  // namespace match::fields
+}  // namespace combat::fields
