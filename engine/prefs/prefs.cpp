@@ -450,7 +450,7 @@ Store* Ensure() {
 }
 
 // Steps a write; when the file cannot take it, switches the store to memory and runs the
-// write there once more (`rebind` binds the statement's arguments again).
+// write there once more (`bind` binds its arguments, each time).
 bool StepWrite(Store& store, Statement Store::*which, std::string_view what, std::string_view name,
                const std::function<void(sqlite3_stmt*)>& bind) {
     if (store.mode == Mode::ReadOnly) {
@@ -459,12 +459,16 @@ bool StepWrite(Store& store, Statement Store::*which, std::string_view what, std
         return false;
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
-        sqlite3_stmt* stmt = (store.*which).stmt;
-        Use use(stmt);
-        bind(stmt);
-        const int rc = sqlite3_step(stmt);
+        int rc;
+        std::string error;
+        {
+            // Reset before the store may switch, which replaces its statements.
+            Use use((store.*which).stmt);
+            bind(use.stmt);
+            rc = sqlite3_step(use.stmt);
+            if (rc != SQLITE_DONE) error = store.Error();
+        }
         if (rc == SQLITE_DONE) return true;
-        const std::string error = store.Error();
         if (store.transactionDepth > 0) {
             // The whole group is rolled back at its end; none of it is kept.
             store.transactionFailed = true;
