@@ -79,19 +79,76 @@ std::string CheckHeader(const dtMeshHeader& h) {
     return {};
 }
 
+// Twice the signed area of a polygon in the ground plane, and whether every corner turns
+// the same way as the whole (straight corners allowed).
+struct Shape {
+    double area = 0.0;
+    bool convex = true;
+};
+
+Shape ShapeOf(const unsigned char* data, const Layout& l, const dtPoly& poly) {
+    double x[DT_VERTS_PER_POLYGON];
+    double z[DT_VERTS_PER_POLYGON];
+    for (int j = 0; j < poly.vertCount; ++j) {
+        x[j] = At<float>(data, l.verts, poly.verts[j] * 3);
+        z[j] = At<float>(data, l.verts, poly.verts[j] * 3 + 2);
+    }
+    Shape shape;
+    double turns[DT_VERTS_PER_POLYGON];
+    for (int j = 0; j < poly.vertCount; ++j) {
+        const int k = (j + 1) % poly.vertCount;
+        const int m = (j + 2) % poly.vertCount;
+        shape.area += x[j] * z[k] - x[k] * z[j];
+        turns[j] = (x[k] - x[j]) * (z[m] - z[k]) - (z[k] - z[j]) * (x[m] - x[k]);
+    }
+    for (int j = 0; j < poly.vertCount; ++j) {
+        if (turns[j] * shape.area < 0.0) shape.convex = false;
+    }
+    return shape;
+}
+
+// The neighbour across edge `edge` of polygon `index` names it back across the same two
+// corners, as polygons of one surface do.
+bool NamesBack(const unsigned char* data, const Layout& l, int index, int edge, const dtPoly& poly) {
+    const int other = poly.neis[edge] - 1;
+    if (other == index) return false;
+    const auto neighbour = At<dtPoly>(data, l.polys, other);
+    const unsigned short a = poly.verts[edge];
+    const unsigned short b = poly.verts[(edge + 1) % poly.vertCount];
+    for (int k = 0; k < neighbour.vertCount; ++k) {
+        if (neighbour.verts[k] == b && neighbour.verts[(k + 1) % neighbour.vertCount] == a)
+            return neighbour.neis[k] == index + 1;
+    }
+    return false;
+}
+
+// Polygons must be convex, wound alike and joined edge to edge: Detour's ray walk from one
+// polygon to the next only ends when each step moves forward, which nothing else promises.
 std::string CheckPolys(const unsigned char* data, const Layout& l, const dtMeshHeader& h) {
     for (int i = 0; i < h.polyCount; ++i) {
         const auto poly = At<dtPoly>(data, l.polys, i);
-        if (poly.getType() != DT_POLYTYPE_GROUND)
-            return "polygon " + std::to_string(i) + " has an unknown type";
-        if (!InRange(poly.vertCount, 3, DT_VERTS_PER_POLYGON))
-            return "polygon " + std::to_string(i) + " has a bad vertex count";
+        const std::string which = "polygon " + std::to_string(i);
+        if (poly.getType() != DT_POLYTYPE_GROUND) return which + " has an unknown type";
+        if (!InRange(poly.vertCount, 3, DT_VERTS_PER_POLYGON)) return which + " has a bad vertex count";
         for (int j = 0; j < poly.vertCount; ++j) {
-            if (poly.verts[j] >= h.vertCount)
-                return "polygon " + std::to_string(i) + " names a missing vertex";
+            if (poly.verts[j] >= h.vertCount) return which + " names a missing vertex";
             const unsigned short nei = poly.neis[j];
             if (nei != 0 && !(nei & DT_EXT_LINK) && nei - 1 >= h.polyCount)
-                return "polygon " + std::to_string(i) + " names a missing neighbour";
+                return which + " names a missing neighbour";
+        }
+    }
+    double winding = 0.0;
+    for (int i = 0; i < h.polyCount; ++i) {
+        const auto poly = At<dtPoly>(data, l.polys, i);
+        const std::string which = "polygon " + std::to_string(i);
+        const Shape shape = ShapeOf(data, l, poly);
+        if (!shape.convex || std::fabs(shape.area) < 1e-6) return which + " is not a convex polygon";
+        if (winding == 0.0) winding = shape.area;
+        if (winding * shape.area < 0.0) return which + " is wound the other way";
+        for (int j = 0; j < poly.vertCount; ++j) {
+            const unsigned short nei = poly.neis[j];
+            if (nei != 0 && !(nei & DT_EXT_LINK) && !NamesBack(data, l, i, j, poly))
+                return which + " and its neighbour do not share an edge";
         }
     }
     return {};
@@ -106,6 +163,8 @@ std::string CheckDetail(const unsigned char* data, const Layout& l, const dtMesh
                 static_cast<std::uint64_t>(h.detailVertCount) ||
             std::uint64_t{detail.triBase} + detail.triCount > static_cast<std::uint64_t>(h.detailTriCount))
             return which + " reaches past its arrays";
+        // Detour finds the nearest edge among these triangles and takes there being one.
+        if (detail.triCount == 0) return which + " has no triangles";
         const int corners = poly.vertCount + detail.vertCount;
         for (int t = 0; t < detail.triCount; ++t) {
             const std::uint64_t tri = l.detailTris + 4 * (std::uint64_t{detail.triBase} + t);
