@@ -307,6 +307,16 @@ TEST_F(NavCache, AlteredAndResignedDataIsRebuiltNotHandedToDetour) {
         {"tree escape", [](TileArrays& t) { t.bvNodes[0].i = -100000; }},
         {"vertex", [](TileArrays& t) { t.verts[0] = std::numeric_limits<float>::quiet_NaN(); }},
         {"bounds", [](TileArrays& t) { t.header->bmax[0] = t.header->bmin[0]; }},
+        {"detail without triangles", [](TileArrays& t) { t.details[0].triCount = 0; }},
+        {"corners swapped", [](TileArrays& t) { std::swap(t.polys[0].verts[0], t.polys[0].verts[1]); }},
+        {"neighbour one way",
+         [](TileArrays& t) {
+             for (int j = 0; j < t.polys[0].vertCount; ++j) {
+                 unsigned short& nei = t.polys[0].neis[j];
+                 if (nei != 0 && !(nei & DT_EXT_LINK))
+                     nei = static_cast<unsigned short>(nei % t.header->polyCount + 1);
+             }
+         }},
     };
     for (const auto& c : cases) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << pristine;
