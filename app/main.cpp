@@ -37,16 +37,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skirmish: cannot use settings file %s\n", options.configFile.c_str());
         return 2;
     }
-    if (!engine::Prefs::Open(engine::config::DataDir())) {
-        std::fprintf(stderr, "skirmish: cannot open the saved game in %s\n", engine::config::DataDir().c_str());
-        return 1;
-    }
     if (!parsed->command.empty()) {
-        // "prefs dump": print every record and change nothing else.
+        // "prefs dump": print every record and change nothing at all.
         engine::SetLogLevel(engine::LogLevel::Warning);
+        if (!engine::Prefs::OpenReadOnly(engine::config::DataDir())) return 1;
         save::DumpPrefs(std::cout);
         engine::Prefs::Close();
         return 0;
+    }
+    if (!engine::Prefs::Open(engine::config::DataDir())) {
+        std::fprintf(stderr, "skirmish: cannot open the saved game in %s\n", engine::config::DataDir().c_str());
+        return 1;
     }
     skirmish::InstallGame(options);
     int code = engine::app::Run(options, [](const engine::app::Options& o) { skirmish::SetupRun(o); });

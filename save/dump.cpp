@@ -4,12 +4,14 @@
 
 #include "engine/prefs/prefs.h"
 #include "save/playerprefs_md5.h"
+#include "save/records.h"
 #include "save/weapongm.h"
 
 namespace save {
 
 void DumpPrefs(std::ostream& out) {
-    PlayerPrefs_MD5::Init();
+    PlayerPrefs_MD5::ReadKey();
+    const std::string problem = PlayerPrefs_MD5::KeyProblem();
     for (const engine::PrefRecord& r : engine::Prefs::All()) {
         nlohmann::ordered_json line;
         line["name"] = r.name;
@@ -25,8 +27,9 @@ void DumpPrefs(std::ostream& out) {
                 line["value"] = r.stringValue;
                 break;
         }
+        if (r.name == records::kInstallationKey && !problem.empty()) line["problem"] = problem;
         // A protected record is one whose name deciphers with the installation key.
-        if (r.type == engine::PrefType::String) {
+        if (r.type == engine::PrefType::String && !PlayerPrefs_MD5::Key.empty()) {
             if (auto name = weapongm::TryDecryptDES(r.name, PlayerPrefs_MD5::Key)) {
                 line["protected"] = true;
                 line["deciphered_name"] = *name;

@@ -1,8 +1,11 @@
 #include "save/playerprefs_md5.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/prefs/prefs.h"
+#include "save/des_cipher.h"
 #include "save/number_text.h"
 #include "save/records.h"
 #include "save/weapongm.h"
@@ -18,17 +21,54 @@ std::int32_t DrawInstallationKey() {
     return engine::Random::Range(10000000, 99999999);
 }
 
-// Only eight single-byte characters can key both directions of the cipher.
-bool Usable(const std::string& key) {
-    if (key.size() != 8) return false;
-    for (unsigned char c : key) {
-        if (c >= 0x80) return false;
+// Why protected records cannot be used; empty while they can.
+std::string& Problem() {
+    static std::string problem;
+    return problem;
+}
+
+// Says what is wrong; Init and ReadKey run once per run, so this is said once.
+void ReportProblem(const std::string& problem) {
+    Problem() = problem;
+    engine::LogError("the save's installation key \"view\" cannot be used: " + problem +
+                     "; protected records (nickname, level, item companions) read as absent and are not "
+                     "written in this run, and the save is left as it is");
+}
+
+// The decimal text of an eight-digit key, as Init draws them.
+bool IsInstallationKey(const std::string& text) {
+    if (text.size() != 8 || text[0] == '0') return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
     }
-    return true;
+    return text != "99999999";
+}
+
+// Deciphers the stored "view". `key` gets the installation key; the result says what does
+// not fit when there is none. A wrong IV spoils only the first block, so the padding still
+// checks out; a wrong key spoils the padding too, which tells the two settings apart.
+std::string ReadView(std::string_view stored, std::string& key) {
+    const std::string& fixed = weapongm::FixedKey();
+    if (fixed.size() != 8 || !std::all_of(fixed.begin(), fixed.end(), [](char c) { return c > 0; }))
+        return "setting save.fixed_key is not eight single-byte characters";
+    auto bytes = cipher::Base64Decode(stored);
+    if (!bytes || bytes->size() != 16) return "the record is damaged: it holds no enciphered key";
+    cipher::DesBlock keyBytes;
+    std::copy(fixed.begin(), fixed.end(), keyBytes.begin());
+    auto plain = cipher::DesCbcDecrypt(*bytes, keyBytes, weapongm::Keys());
+    if (!plain) return "setting save.fixed_key does not fit this save";
+    if (!IsInstallationKey(*plain)) return "setting save.iv does not fit this save";
+    key = std::move(*plain);
+    return {};
 }
 
 void EnsureInit() {
-    if (PlayerPrefs_MD5::Key.empty()) PlayerPrefs_MD5::Init();
+    if (PlayerPrefs_MD5::Key.empty() && Problem().empty()) PlayerPrefs_MD5::Init();
+}
+
+bool KeyReady() {
+    EnsureInit();
+    return !PlayerPrefs_MD5::Key.empty();
 }
 
 std::string E(std::string_view text) {
@@ -40,29 +80,53 @@ std::string D(std::string_view text) {
 
 // The deciphered value of a protected record ("" after the "catch:" line when absent).
 std::string ReadValue(std::string_view KEY) {
+    if (!KeyReady()) return D("");
     return D(engine::Prefs::GetString(PlayerPrefs_MD5::StoreName(KEY)));
 }
 
+// False (after logging) when protected records cannot be written in this run.
+// A refusal inside a transaction keeps none of the transaction's writes: an item record
+// must never be kept without its companion.
+bool MayWrite(std::string_view what, std::string_view KEY) {
+    if (KeyReady()) return true;
+    engine::LogError("protected record " + std::string(KEY) + " not " + std::string(what) + ": " + Problem());
+    engine::PrefsTransaction::Cancel();
+    return false;
+}
+
 void WriteValue(std::string_view KEY, std::string_view value) {
-    // The name first: it makes sure the key exists before the value is enciphered with it.
-    std::string name = PlayerPrefs_MD5::StoreName(KEY);
-    engine::Prefs::SetString(name, E(value));
+    if (!MayWrite("written", KEY)) return;
+    engine::Prefs::SetString(PlayerPrefs_MD5::StoreName(KEY), E(value));
 }
 
 }  // namespace
 
-void PlayerPrefs_MD5::Init() {
-    const std::string& fixed = weapongm::FixedKey();
-    if (engine::Prefs::HasKey(records::kInstallationKey)) {
-        Key = weapongm::DecryptDES(engine::Prefs::GetString(records::kInstallationKey), fixed);
-        if (Usable(Key)) return;
-        // Nothing protected can be read back with such a key; a new one at least keeps
-        // new records enciphered instead of falling back to plain names.
-        engine::LogError("the installation key record \"view\" is unreadable; drawing a new key");
+void PlayerPrefs_MD5::ReadKey() {
+    Key.clear();
+    Problem().clear();
+    if (!engine::Prefs::HasKey(records::kInstallationKey)) return;
+    std::string key;
+    std::string problem = ReadView(engine::Prefs::GetString(records::kInstallationKey), key);
+    if (!problem.empty()) {
+        ReportProblem(problem);
+        return;
     }
+    Key = std::move(key);
+}
+
+void PlayerPrefs_MD5::Init() {
+    ReadKey();
+    if (!Key.empty() || !Problem().empty()) return;
     std::string n = IntText(DrawInstallationKey());
-    engine::Prefs::SetString(records::kInstallationKey, weapongm::EncryptDES(n, fixed));
+    if (!engine::Prefs::SetString(records::kInstallationKey, weapongm::EncryptDES(n, weapongm::FixedKey()))) {
+        ReportProblem("it could not be stored");
+        return;
+    }
     Key = n;
+}
+
+std::string PlayerPrefs_MD5::KeyProblem() {
+    return Problem();
 }
 
 std::string PlayerPrefs_MD5::StoreName(std::string_view KEY) {
@@ -71,10 +135,11 @@ std::string PlayerPrefs_MD5::StoreName(std::string_view KEY) {
 }
 
 bool PlayerPrefs_MD5::HasKey(std::string_view KEY) {
-    return engine::Prefs::HasKey(StoreName(KEY));
+    return KeyReady() && engine::Prefs::HasKey(StoreName(KEY));
 }
 
 void PlayerPrefs_MD5::DeleteKey(std::string_view KEY) {
+    if (!MayWrite("deleted", KEY)) return;
     engine::Prefs::DeleteKey(StoreName(KEY));
 }
 

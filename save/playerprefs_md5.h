@@ -6,6 +6,12 @@
 //
 // Init runs first (the start-up does it); any other operation runs it when it
 // has not run yet, so nothing is ever stored under a plain name by mistake.
+//
+// "view" is written once, on the first run, and never again. When it exists but
+// does not decipher with this build's settings (another save.fixed_key or
+// save.iv), the save is left exactly as it is: the log says which setting does
+// not fit, protected reads behave as reads of absent records, and protected
+// writes and deletes are refused (and logged), never made under another key.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +25,11 @@ class PlayerPrefs_MD5 {
 
     // Reads the key from "view", or draws one and creates "view" on the first run.
     static void Init();
+    // Reads the key from "view" and writes nothing, not even on a first run.
+    static void ReadKey();
+    // Why protected records cannot be used in this run, naming the setting that does
+    // not fit the save; empty while they can (or before the key was read).
+    static std::string KeyProblem();
 
     static bool HasKey(std::string_view KEY);
     static void DeleteKey(std::string_view KEY);

@@ -39,6 +39,11 @@ bool HasCompanion(std::string_view item) {
     return PlayerPrefs_MD5::HasKey(CompanionRecord(item));
 }
 
+bool CompanionMissing(std::string_view item) {
+    if (!IsOwned(item) || HasCompanion(item)) return false;
+    return PlayerPrefs_MD5::KeyProblem().empty();
+}
+
 bool CreateInt(std::string_view name, std::int32_t value) {
     if (engine::Prefs::HasKey(name)) return false;
     return engine::Prefs::SetInt(name, value);

@@ -165,6 +165,9 @@ void GrantItem(std::string_view item, std::int32_t value);
 void RemoveItem(std::string_view item);
 bool IsOwned(std::string_view item);
 bool HasCompanion(std::string_view item);
+// The integrity test: an owned item without its companion. Never true while the
+// installation key cannot be used (nothing protected can be seen then).
+bool CompanionMissing(std::string_view item);
 
 // --- Created if absent -----------------------------------------------------
 // Each writes the record only when there is none; true when it wrote.

@@ -2,8 +2,9 @@
 
 #include <array>
 #include <fstream>
-#include <sstream>
+#include <set>
 
+#include "engine/core/bounded_file.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
@@ -24,7 +25,7 @@ void PutU32(std::string& out, uint32_t v) {
 }
 
 class Reader {
-public:
+  public:
     explicit Reader(const std::string& b) : b_(b) {}
     bool U8(uint8_t& v) {
         if (pos_ + 1 > b_.size()) return false;
@@ -52,7 +53,7 @@ public:
     }
     size_t remaining() const { return b_.size() - pos_; }
 
-private:
+  private:
     const std::string& b_;
     size_t pos_ = 0;
 };
@@ -98,7 +99,8 @@ std::string AssetBundle::Serialize(const std::vector<BundleEntry>& entries) {
     return out;
 }
 
-bool AssetBundle::Write(const std::filesystem::path& path, const std::vector<BundleEntry>& entries, std::string& error) {
+bool AssetBundle::Write(const std::filesystem::path& path, const std::vector<BundleEntry>& entries,
+                        std::string& error) {
     for (const auto& e : entries) {
         if (e.name.empty() || e.name.size() > 0xFFFF || e.data.size() > 0xFFFFFFFFu) {
             error = "bundle entry '" + e.name + "' has a bad name or size";
@@ -151,15 +153,22 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(const std::string& byte
         uint32_t size, crc;
     };
     std::vector<Header> headers;
+    std::set<std::string> names;
     for (uint32_t i = 0; i < count; ++i) {
         Header h;
         uint16_t len = 0;
-        if (!r.U16(len) || len == 0 || !r.Bytes(len, h.name) || !r.U8(h.kind) || !r.U32(h.size) || !r.U32(h.crc)) {
+        if (!r.U16(len) || len == 0 || !r.Bytes(len, h.name) || !r.U8(h.kind) || !r.U32(h.size) ||
+            !r.U32(h.crc)) {
             error = "truncated entry table";
             return nullptr;
         }
-        if (h.kind != static_cast<uint8_t>(BundleEntryKind::Scene) && h.kind != static_cast<uint8_t>(BundleEntryKind::Text)) {
+        if (h.kind != static_cast<uint8_t>(BundleEntryKind::Scene) &&
+            h.kind != static_cast<uint8_t>(BundleEntryKind::Text)) {
             error = "entry '" + h.name + "' has an unknown kind";
+            return nullptr;
+        }
+        if (!names.insert(h.name).second) {
+            error = "two entries are named '" + h.name + "'";
             return nullptr;
         }
         headers.push_back(std::move(h));
@@ -186,15 +195,11 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(const std::string& byte
     return bundle;
 }
 
-std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path.string();
-        return nullptr;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto b = LoadFromMemory(ss.str(), error);
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::path& path,
+                                                       std::string& error) {
+    auto bytes = ReadFileBounded(path, kMaxBundleBytes, error);
+    if (!bytes) return nullptr;
+    auto b = LoadFromMemory(*bytes, error);
     if (!b) error = path.string() + ": " + error;
     return b;
 }
@@ -212,7 +217,9 @@ const BundleEntry* AssetBundle::Find(const std::string& name) const {
     return nullptr;
 }
 
-void AssetBundle::SetSceneBuilder(SceneBuilder builder) { State().builder = std::move(builder); }
+void AssetBundle::SetSceneBuilder(SceneBuilder builder) {
+    State().builder = std::move(builder);
+}
 
 void AssetBundle::RegisterScenes() {
     for (const auto& e : entries_) {
@@ -233,6 +240,8 @@ void AssetBundle::KeepOpen(std::shared_ptr<AssetBundle> bundle) {
     if (bundle) State().open.push_back(std::move(bundle));
 }
 
-void AssetBundle::UnloadAll() { State().open.clear(); }
+void AssetBundle::UnloadAll() {
+    State().open.clear();
+}
 
 }  // namespace engine

@@ -1,12 +1,12 @@
 #include "engine/config/settings.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <toml.hpp>
 
 #include "engine/config/paths.h"
+#include "engine/core/bounded_file.h"
 #include "engine/core/log.h"
 
 namespace engine::config {
@@ -97,8 +97,156 @@ void Flatten(const toml::value& table, const std::string& prefix, const std::str
     }
 }
 
+// How deep tables and lists may nest. The game's settings are two levels deep; the TOML
+// parser recurses once per level, so a file of thousands of "[" must never reach it.
+constexpr int kMaxNesting = 16;
+
+// Walks TOML text the way its grammar nests, without parsing values: brackets and braces
+// outside strings and comments, plus the dots of table headers and dotted keys (each one
+// opens a table). Returns what is wrong, empty when the text nests within the limit.
+class NestingScan {
+  public:
+    explicit NestingScan(std::string_view text) : text_(text) {}
+
+    std::string Problem() {
+        while (pos_ < text_.size()) {
+            if (!Step())
+                return "tables or lists nested deeper than " + std::to_string(kMaxNesting) + " levels";
+        }
+        return {};
+    }
+
+  private:
+    // A bracket or brace that is open, with the dots of the key that owns it.
+    struct Open {
+        char bracket;
+        int ownerDots;
+    };
+
+    bool Step() {
+        const char c = text_[pos_];
+        if (c == '"' || c == '\'') {
+            SkipString(c);
+            return true;
+        }
+        ++pos_;
+        switch (c) {
+            case '#':
+                while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+                return true;
+            case '\n':
+                if (open_.empty()) StartKey();
+                return true;
+            case '=':
+                inKey_ = false;
+                return true;
+            case '.':
+                if (inKey_) ++keyDots_;
+                return Within();
+            case ',':
+                if (!open_.empty() && open_.back().bracket == '{') StartKey();
+                return true;
+            case '[':
+                if (open_.empty() && inKey_) return ReadHeader();
+                Push(c);
+                inKey_ = false;
+                return Within();
+            case '{':
+                Push(c);
+                StartKey();
+                return Within();
+            case ']':
+            case '}':
+                Pop();
+                return true;
+            default:
+                return true;
+        }
+    }
+
+    // "[a.b]" or "[[a.b]]": its tables hold every key below it.
+    bool ReadHeader() {
+        if (pos_ < text_.size() && text_[pos_] == '[') ++pos_;
+        int dots = 0;
+        while (pos_ < text_.size() && text_[pos_] != ']' && text_[pos_] != '\n') {
+            const char c = text_[pos_];
+            if (c == '"' || c == '\'') {
+                SkipString(c);
+                continue;
+            }
+            if (c == '.') ++dots;
+            ++pos_;
+        }
+        while (pos_ < text_.size() && text_[pos_] == ']') ++pos_;
+        tableDepth_ = dots + 1;
+        keyDots_ = 0;
+        inKey_ = false;  // the rest of the header line holds no key
+        return Within();
+    }
+
+    void StartKey() {
+        keyDots_ = 0;
+        inKey_ = true;
+    }
+
+    void Push(char bracket) {
+        open_.push_back({bracket, keyDots_});
+        nestedDots_ += keyDots_;
+        keyDots_ = 0;
+    }
+
+    void Pop() {
+        if (open_.empty()) return;
+        nestedDots_ -= open_.back().ownerDots;
+        open_.pop_back();
+        keyDots_ = 0;
+        inKey_ = false;
+    }
+
+    bool Within() const {
+        return tableDepth_ + nestedDots_ + keyDots_ + static_cast<int>(open_.size()) <= kMaxNesting;
+    }
+
+    // Moves past a string of either quote, single- or multi-line; basic strings know escapes.
+    void SkipString(char quote) {
+        const std::string three(3, quote);
+        const bool multi = text_.substr(pos_, 3) == three;
+        pos_ += multi ? 3 : 1;
+        while (pos_ < text_.size()) {
+            const char c = text_[pos_];
+            if (quote == '"' && c == '\\') {
+                pos_ += 2;
+                continue;
+            }
+            if (!multi && c == '\n') return;  // an unclosed string; the parser reports it
+            if (c == quote && (!multi || text_.substr(pos_, 3) == three)) {
+                pos_ += multi ? 3 : 1;
+                return;
+            }
+            ++pos_;
+        }
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::vector<Open> open_;
+    int tableDepth_ = 0;  // tables opened by the last header
+    int nestedDots_ = 0;  // dots of the keys that own the open brackets
+    int keyDots_ = 0;     // dots of the key being read, or of the one whose value this is
+    bool inKey_ = true;
+};
+
 bool ParseText(std::string_view text, const std::string& source, ValueMap& out,
                std::vector<std::string>& errors) {
+    if (text.size() > kMaxSettingsBytes) {
+        errors.push_back("bad settings file " + source + ": larger than " +
+                         std::to_string(kMaxSettingsBytes) + " bytes");
+        return false;
+    }
+    if (std::string problem = NestingScan(text).Problem(); !problem.empty()) {
+        errors.push_back("bad settings file " + source + ": " + problem);
+        return false;
+    }
     try {
         std::istringstream in{std::string(text)};
         toml::value root = toml::parse(in, source);
@@ -137,14 +285,9 @@ bool Override(Settings::Value& target, const Settings::Value& user) {
 }
 
 std::optional<std::string> ReadFile(const fs::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the settings file " + path.string();
-        return std::nullopt;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    auto text = ReadFileBounded(path, kMaxSettingsBytes, error);
+    if (!text) error = "cannot read the settings file " + error;
+    return text;
 }
 
 std::unique_ptr<Settings>& CurrentSlot() {

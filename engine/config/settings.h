@@ -4,6 +4,7 @@
 // a user file with the same layout overrides any of them.
 //
 // Values are read by dotted key ("save.fixed_key" is fixed_key in [save]).
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -16,6 +17,9 @@
 namespace engine::config {
 
 struct LoadResult;
+
+// A settings file larger than this is refused unread.
+inline constexpr std::size_t kMaxSettingsBytes = 1024 * 1024;
 
 class Settings {
   public:

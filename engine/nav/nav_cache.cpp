@@ -7,6 +7,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "engine/core/bounded_file.h"
 #include "engine/core/hash.h"
 #include "engine/core/log.h"
 #include "engine/nav/navmesh.h"
@@ -70,18 +71,22 @@ struct Header {
 std::vector<unsigned char> ReadCache(const std::filesystem::path& file, const Digest& input, bool* damaged) {
     *damaged = false;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return {};
+    if (!std::filesystem::exists(file, ec)) return {};
     *damaged = true;
-    std::ifstream in(file, std::ios::binary);
+    std::string why;
+    const auto bytes = ReadFileBounded(file, sizeof(Header) + kMaxDataSize, why);
+    if (!bytes) {
+        LogWarning("navigation cache: " + why);
+        return {};
+    }
     Header header{};
-    if (!in.read(reinterpret_cast<char*>(&header), sizeof(header))) return {};
+    if (bytes->size() < sizeof(header)) return {};
+    std::memcpy(&header, bytes->data(), sizeof(header));
     if (std::memcmp(header.magic, kMagic, sizeof(kMagic)) != 0 || header.formatVersion != kFormatVersion ||
         std::memcmp(header.inputHash, input.data(), input.size()) != 0 || header.dataSize == 0 ||
-        header.dataSize > kMaxDataSize)
+        header.dataSize != bytes->size() - sizeof(header))
         return {};
-    std::vector<unsigned char> data(static_cast<std::size_t>(header.dataSize));
-    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) return {};
-    if (in.peek() != std::char_traits<char>::eof()) return {};
+    std::vector<unsigned char> data(bytes->begin() + sizeof(header), bytes->end());
     if (std::memcmp(DataHash(data).data(), header.dataHash, sizeof(header.dataHash)) != 0) return {};
     *damaged = false;
     return data;
@@ -137,15 +142,18 @@ std::unique_ptr<NavMesh> NavMesh::LoadOrBuild(const TriangleSoup& soup, const Bu
 
     bool damaged = false;
     std::vector<unsigned char> cached = ReadCache(file, input, &damaged);
+    std::string why;
     if (!cached.empty()) {
-        std::string why;
         if (auto mesh = FromData(std::move(cached), settings, &why)) {
             if (origin) *origin = MeshOrigin::Cache;
             return mesh;
         }
         damaged = true;
     }
-    if (damaged) LogWarning("navigation cache " + name + " is damaged; rebuilding it");
+    if (damaged) {
+        LogWarning("navigation cache " + name + " is damaged" + (why.empty() ? "" : " (" + why + ")") +
+                   "; rebuilding it");
+    }
 
     auto mesh = Build(soup, settings, error);
     if (!mesh) return nullptr;

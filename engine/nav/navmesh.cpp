@@ -11,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/nav/detail/navmesh_impl.h"
+#include "engine/nav/detail/tile_check.h"
 
 namespace engine::nav {
 
@@ -229,7 +230,7 @@ std::unique_ptr<NavMesh> NavMesh::FromData(std::vector<unsigned char> data, cons
         if (error) *error = why;
         return nullptr;
     };
-    if (data.size() < sizeof(dtMeshHeader)) return fail("navigation data is truncated");
+    if (std::string why = detail::CheckTileData(data.data(), data.size()); !why.empty()) return fail(why);
 
     auto impl = std::make_unique<detail::NavMeshImpl>();
     impl->settings = settings;

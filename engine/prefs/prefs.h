@@ -6,6 +6,13 @@
 // one type: a write of another type replaces it, and a read of another type
 // yields the default, like an absent record (0, 0.0f, "").
 //
+// When the file cannot take a write (another program holds it, the disk is full
+// or read-only), the log says so once and the store goes on in a copy in memory
+// for the rest of the run: reads see every change of the run, nothing more
+// reaches the file. Rows of the file that this build cannot read are moved to
+// the table prefs_set_aside when the store opens; every other row is kept.
+// docs/preferences.md tells the whole story.
+//
 // Main thread only. The store opens itself in config::DataDir() on first use
 // unless Open chose another folder.
 #include <cstdint>
@@ -31,14 +38,22 @@ struct PrefRecord {
 
 class Prefs {
   public:
-    // Opens (or creates) dir/prefs.db, closing any store open before. A file that
-    // is not a readable store is renamed aside with a timestamp suffix and an empty
-    // store takes its place. Returns false when no file could be used at all; the
-    // store then lives in memory for this run (the log says so).
+    // Opens (or creates) dir/prefs.db, closing any store open before. A damaged
+    // file is renamed aside with a timestamp suffix and a new store takes its place
+    // with every record that could still be read from it. Returns false when the
+    // file cannot be used for writing (another program holds it, the folder is not
+    // writable); the store then lives in memory for this run, holding what the file
+    // held when it could be read (the log says so).
     static bool Open(const std::filesystem::path& dir);
+    // Opens dir/prefs.db to look only: nothing is created, repaired or moved, and
+    // every write is refused (and logged). A missing file reads as an empty store.
+    // False, after logging, when the file cannot be read.
+    static bool OpenReadOnly(const std::filesystem::path& dir);
     // Checkpoints and closes the file. Safe to call when nothing is open.
     static void Close();
     static bool IsOpen();
+    // True while writes reach the file.
+    static bool SavesToFile();
     // The file of the open store (empty when it lives in memory or is closed).
     static std::filesystem::path FilePath();
 
@@ -46,7 +61,9 @@ class Prefs {
     static void DeleteKey(std::string_view name);
     static void DeleteAll();
 
-    // Each returns false (after logging) when the write could not be committed.
+    // Each returns false (after logging) when the write was lost: refused by a
+    // read-only store, or failed inside a transaction (which then keeps none of
+    // its writes). A write kept in memory only returns true; the log has said so.
     static bool SetInt(std::string_view name, std::int32_t value);
     static bool SetFloat(std::string_view name, float value);
     static bool SetString(std::string_view name, std::string_view value);
@@ -62,14 +79,19 @@ class Prefs {
 };
 
 // Makes the writes made while it lives one commit: all of them reach the file or
-// none does (an item record and its companion, for example). Nests; the outermost
-// one commits when it goes out of scope.
+// none does (an item record and its companion, a first start's defaults). Nests;
+// the outermost one commits when it goes out of scope, or rolls every write back
+// when one of them failed.
 class PrefsTransaction {
   public:
     PrefsTransaction();
     ~PrefsTransaction();
     PrefsTransaction(const PrefsTransaction&) = delete;
     PrefsTransaction& operator=(const PrefsTransaction&) = delete;
+
+    // Keeps none of the open transaction's writes (a write that belongs to the group
+    // was refused). Does nothing outside a transaction.
+    static void Cancel();
 };
 
 }  // namespace engine

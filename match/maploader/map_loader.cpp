@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/core/bounded_file.h"
 
 namespace match {
 
@@ -25,7 +25,9 @@ constexpr float kMaxSize = 2000.0f;
 constexpr std::size_t kMaxEntries = 20000;
 constexpr std::size_t kMaxNameBytes = 128;
 constexpr int kMaxSteps = 200;
-constexpr std::uintmax_t kMaxFileBytes = 16u * 1024u * 1024u;
+constexpr std::size_t kMaxFileBytes = 16u * 1024u * 1024u;
+// A map nests five levels (map, geometry, entry, position, number); deeper text is not a map.
+constexpr int kMaxNesting = 32;
 
 // Raised inside the parser only and turned into the error text at its entry point.
 struct MapError {
@@ -410,9 +412,43 @@ struct Reader {
     }
 };
 
+// The deepest nesting of lists and objects in JSON text, counted outside strings.
+int NestingDepth(std::string_view text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 }  // namespace
 
 bool ParseMap(std::string_view text, MapData& map, std::string& error) {
+    if (text.size() > kMaxFileBytes) {
+        error = "larger than " + std::to_string(kMaxFileBytes) + " bytes, too large for a map";
+        return false;
+    }
+    if (NestingDepth(text) > kMaxNesting) {
+        error = "lists and objects nested deeper than " + std::to_string(kMaxNesting) + " levels";
+        return false;
+    }
     json doc;
     try {
         doc = json::parse(text.begin(), text.end());
@@ -434,24 +470,10 @@ bool ParseMap(std::string_view text, MapData& map, std::string& error) {
 }
 
 bool LoadMapFile(const std::filesystem::path& file, MapData& map, std::string& error) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec) {
-        error = file.filename().string() + ": cannot be read";
-        return false;
-    }
-    if (size > kMaxFileBytes) {
-        error = file.filename().string() + ": file is too large for a map";
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        error = file.filename().string() + ": cannot be read";
-        return false;
-    }
-    if (!ParseMap(text, map, error)) {
-        error = file.filename().string() + ": " + error;
+    auto text = engine::ReadFileBounded(file, kMaxFileBytes, error);
+    if (!text) return false;
+    if (!ParseMap(*text, map, error)) {
+        error = file.string() + ": " + error;
         return false;
     }
     return true;

@@ -13,7 +13,8 @@ namespace match {
 // Parses the text of a map file. On failure `map` is left untouched and `error` says why.
 bool ParseMap(std::string_view text, MapData& map, std::string& error);
 
-// Reads and parses a map file.
+// Reads and parses a map file. Every error names the file; a folder, a device or a file
+// of more than 16 MiB is refused unread.
 bool LoadMapFile(const std::filesystem::path& file, MapData& map, std::string& error);
 
 // The map files of a folder (every *.json), in name order.

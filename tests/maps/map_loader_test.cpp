@@ -225,17 +225,38 @@ TEST(MapLoader, BrokenTextNeverCrashes) {
     }
 }
 
-TEST(MapLoader, FilesThatCannotBeReadAreReported) {
-    match::MapData map;
-    std::string error;
-    EXPECT_FALSE(match::LoadMapFile("no-such-folder/no-such-map.json", map, error));
-    EXPECT_NE(error.find("cannot be read"), std::string::npos);
+TEST(MapLoader, FilesThatCannotBeReadAreReportedByName) {
+    const auto folder = std::filesystem::temp_directory_path() / "skirmish-unreadable-maps";
+    std::filesystem::create_directories(folder / "folder.json");
+    std::ofstream(folder / "broken.json") << "{\"format\": 1, \"name\": ";
+    const struct {
+        std::filesystem::path file;
+        const char* reason;
+    } cases[] = {
+        {folder / "missing.json", "no such file"},
+        {folder / "folder.json", "is a folder"},
+        {"/dev/zero", "is not a regular file"},
+        {folder / "broken.json", "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        match::MapData map;
+        std::string error;
+        EXPECT_FALSE(match::LoadMapFile(c.file, map, error));
+        EXPECT_NE(error.find(c.file.string() + ": " + c.reason), std::string::npos) << error;
+    }
+    std::filesystem::remove_all(folder);
+}
 
-    const auto file = std::filesystem::temp_directory_path() / "skirmish-broken-map.json";
-    std::ofstream(file) << "{\"format\": 1, \"name\": ";
-    EXPECT_FALSE(match::LoadMapFile(file, map, error));
-    EXPECT_NE(error.find("skirmish-broken-map.json"), std::string::npos);
-    std::filesystem::remove(file);
+// Nesting no map has is refused before the JSON parser builds it.
+TEST(MapLoader, DeepNestingIsRefused) {
+    for (const char* open : {"[", "{\"a\":"}) {
+        std::string text;
+        for (int i = 0; i < 100000; ++i) text += open;
+        match::MapData map;
+        std::string error;
+        EXPECT_FALSE(match::ParseMap(text, map, error));
+        EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
+    }
 }
 
 }  // namespace

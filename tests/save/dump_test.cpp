@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+
+#include "engine/core/log.h"
+
 #include "save/playerprefs_md5.h"
 #include "save/records.h"
 #include "save/weapongm.h"
@@ -21,14 +25,47 @@ std::vector<json> Lines(const std::string& text) {
 
 using Dump = SaveTest;
 
-TEST_F(Dump, FirstStartCreatesViewAndListsIt) {
+// The dump only reads: opened read-only, a first start gets no "view" and no file at all.
+TEST_F(Dump, FirstStartWritesNothing) {
+    Prefs::Close();
+    std::filesystem::remove(dir / "prefs.db");
+    ASSERT_TRUE(Prefs::OpenReadOnly(dir.path()));
     std::ostringstream out;
     save::DumpPrefs(out);
-    auto lines = Lines(out.str());
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0]["name"], "view");
-    EXPECT_EQ(lines[0]["type"], "string");
-    EXPECT_FALSE(lines[0].contains("protected"));
+    EXPECT_EQ(out.str(), "");
+    EXPECT_FALSE(Prefs::SetInt("UserGP", 1));
+    Prefs::Close();
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.db"));
+    ASSERT_TRUE(Prefs::Open(dir.path()));
+}
+
+TEST_F(Dump, ViewThatDoesNotFitNamesTheSettingAndChangesNothing) {
+    save::PlayerPrefs_MD5::Init();
+    save::PlayerPrefs_MD5::SetString("UserName", "小明");
+    Prefs::SetString("view", save::weapongm::EncryptDES("12345678", "otherKey"));
+    const std::string before = RawFile();
+    Prefs::Close();
+    save::PlayerPrefs_MD5::Key.clear();
+
+    ASSERT_TRUE(Prefs::OpenReadOnly(dir.path()));
+    engine::LogCapture log;
+    std::ostringstream out;
+    save::DumpPrefs(out);
+    EXPECT_TRUE(log.Contains("save.fixed_key"));
+    bool sawView = false;
+    for (const json& l : Lines(out.str())) {
+        EXPECT_FALSE(l.contains("protected"));
+        if (l["name"] != "view") continue;
+        sawView = true;
+        EXPECT_NE(l["problem"].get<std::string>().find("save.fixed_key"), std::string::npos);
+    }
+    EXPECT_TRUE(sawView);
+    Prefs::Close();
+    std::ifstream in(dir / "prefs.db", std::ios::binary);
+    std::stringstream after;
+    after << in.rdbuf();
+    EXPECT_EQ(after.str(), before);
+    ASSERT_TRUE(Prefs::Open(dir.path()));
 }
 
 TEST_F(Dump, ShowsEveryRecordAndDeciphersProtectedOnes) {

@@ -1,6 +1,7 @@
 #include "save/playerprefs_md5.h"
 
 #include "engine/core/log.h"
+#include "save/des_cipher.h"
 #include "save/records.h"
 #include "save/weapongm.h"
 #include "tests/save/save_fixture.h"
@@ -105,16 +106,79 @@ TEST_F(Protected, OperationsBeforeInitStillEncipher) {
     EXPECT_EQ(PlayerPrefs_MD5::GetString("UserName"), "early");
 }
 
-TEST_F(Protected, UnusableViewIsReplacedByANewKey) {
-    Prefs::SetString("view", "");
-    engine::LogCapture log;
+// "view" as a build with other settings would have written it.
+std::string ViewUnder(const std::string& key, std::string_view fixedKey, const save::cipher::DesBlock& iv) {
+    save::cipher::DesBlock k;
+    std::copy(fixedKey.begin(), fixedKey.end(), k.begin());
+    return save::cipher::Base64Encode(save::cipher::DesCbcEncrypt(key, k, iv));
+}
+
+// A changed save.fixed_key or save.iv (or a damaged "view") must never cost the save: "view"
+// stays as it is, protected records read as absent and are not written, and the log names
+// the setting. With the settings back, everything reads again.
+TEST_F(Protected, ViewThatDoesNotDecipherIsLeftAloneAndNothingProtectedIsWritten) {
     PlayerPrefs_MD5::Init();
-    EXPECT_TRUE(log.Contains("drawing a new key"));
-    ASSERT_EQ(PlayerPrefs_MD5::Key.size(), 8u);
-    PlayerPrefs_MD5::SetString("UserName", "x");
-    EXPECT_FALSE(Prefs::HasKey("UserName"));
+    const std::string key = PlayerPrefs_MD5::Key;
+    const std::string goodView = Prefs::GetString("view");
+    PlayerPrefs_MD5::SetString("UserName", "小明");
+    save::records::GrantItem("AK47", 999);
+
+    save::cipher::DesBlock shippedIv = weapongm::Keys();
+    const save::cipher::DesBlock otherIv = {1, 2, 3, 4, 5, 6, 7, 8};
+    struct Case {
+        const char* what;
+        std::string view;
+        const char* named;
+    } cases[] = {
+        {"another fixed key", ViewUnder(key, "otherKey", shippedIv), "save.fixed_key"},
+        {"another iv", ViewUnder(key, weapongm::FixedKey(), otherIv), "save.iv"},
+        {"damaged", "not base64 at all", "damaged"},
+        {"empty", "", "damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prefs::SetString("view", c.view);
+        const auto before = Prefs::All();
+        engine::LogCapture log;
+        Restart();
+        EXPECT_TRUE(PlayerPrefs_MD5::Key.empty());
+        EXPECT_NE(PlayerPrefs_MD5::KeyProblem().find(c.named), std::string::npos)
+            << PlayerPrefs_MD5::KeyProblem();
+        EXPECT_TRUE(log.Contains(c.named));
+
+        EXPECT_FALSE(PlayerPrefs_MD5::HasKey("UserName"));
+        EXPECT_EQ(PlayerPrefs_MD5::GetString("UserName"), "");
+        EXPECT_EQ(PlayerPrefs_MD5::GetInt("UserExp"), 0);
+        EXPECT_TRUE(save::records::IsOwned("AK47"));
+        EXPECT_FALSE(save::records::CompanionMissing("AK47")) << "the integrity test must not fire";
+        PlayerPrefs_MD5::SetInt("UserExp", 5);
+        PlayerPrefs_MD5::DeleteKey("UserName");
+        save::records::GrantItem("M4A1", 999);
+        EXPECT_TRUE(log.Contains("protected record UserExp not written"));
+        EXPECT_TRUE(log.Contains("protected record UserName not deleted"));
+
+        const auto after = Prefs::All();
+        ASSERT_EQ(after.size(), before.size()) << "a write was made";
+        for (size_t i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].name, before[i].name);
+            EXPECT_EQ(after[i].stringValue, before[i].stringValue);
+        }
+        EXPECT_EQ(Prefs::GetString("view"), c.view);
+    }
+
+    Prefs::SetString("view", goodView);
     Restart();
-    EXPECT_EQ(PlayerPrefs_MD5::GetString("UserName"), "x");
+    EXPECT_EQ(PlayerPrefs_MD5::Key, key);
+    EXPECT_EQ(PlayerPrefs_MD5::GetString("UserName"), "小明");
+    EXPECT_TRUE(save::records::HasCompanion("AK47"));
+}
+
+// Reading the key writes nothing, even where Init would create "view".
+TEST_F(Protected, ReadKeyOnAFirstStartWritesNothing) {
+    PlayerPrefs_MD5::ReadKey();
+    EXPECT_TRUE(PlayerPrefs_MD5::Key.empty());
+    EXPECT_TRUE(PlayerPrefs_MD5::KeyProblem().empty());
+    EXPECT_TRUE(Prefs::All().empty());
 }
 
 }  // namespace

@@ -20,14 +20,13 @@ class SaveTest : public ::testing::Test {
         ASSERT_TRUE(shipped.ok());
         engine::config::SetCurrent(std::move(shipped.settings));
         ASSERT_TRUE(engine::Prefs::Open(dir.path()));
-        save::PlayerPrefs_MD5::Key.clear();
+        save::PlayerPrefs_MD5::ReadKey();  // forgets any key of an earlier test: the store is empty
     }
     void TearDown() override { engine::Prefs::Close(); }
 
     // A new run of the game on the same installation.
     void Restart() {
         engine::Prefs::Close();
-        save::PlayerPrefs_MD5::Key.clear();
         ASSERT_TRUE(engine::Prefs::Open(dir.path()));
         save::PlayerPrefs_MD5::Init();
     }

@@ -70,9 +70,28 @@ TEST(AssetBundle, FilesAreWrittenWholeAndMissingFilesReported) {
     ASSERT_TRUE(AssetBundle::Write(dir / "Transportship_ren.rz", Sample(), error)) << error;
     EXPECT_FALSE(std::filesystem::exists(dir / "Transportship_ren.rz.tmp"));
     EXPECT_TRUE(AssetBundle::LoadFromFile(dir / "Transportship_ren.rz", error));
-    EXPECT_FALSE(AssetBundle::LoadFromFile(dir / "missing.rz", error));
-    EXPECT_NE(error.find("cannot open"), std::string::npos);
+    std::filesystem::create_directories(dir / "folder.rz");
+    const struct {
+        std::filesystem::path file;
+        const char* reason;
+    } unreadable[] = {
+        {dir / "missing.rz", "no such file"},
+        {dir / "folder.rz", "is a folder"},
+        {"/dev/zero", "is not a regular file"},
+    };
+    for (const auto& c : unreadable) {
+        EXPECT_FALSE(AssetBundle::LoadFromFile(c.file, error));
+        EXPECT_NE(error.find(c.file.string() + ": " + c.reason), std::string::npos) << error;
+    }
     std::filesystem::remove_all(dir);
+}
+
+TEST(AssetBundle, TwoEntriesOfOneNameAreRefused) {
+    auto entries = Sample();
+    entries.push_back(entries.front());
+    std::string error;
+    EXPECT_EQ(AssetBundle::LoadFromMemory(AssetBundle::Serialize(entries), error), nullptr);
+    EXPECT_NE(error.find("two entries are named 'Transportship_ren'"), std::string::npos) << error;
 }
 
 }  // namespace

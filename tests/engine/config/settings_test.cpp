@@ -1,6 +1,7 @@
 #include "engine/config/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "engine/config/paths.h"
 #include "engine/core/log.h"
@@ -135,6 +136,71 @@ TEST(Settings, ShippedDefaultsHoldEverySetting) {
         auto len = s.GetString(id).size();
         EXPECT_TRUE(len >= 14 && len <= 17) << id;
     }
+}
+
+// What is not a settings file is refused unread, naming the file and saying why; the
+// defaults stay. /dev/zero would otherwise be read for ever, a pipe would block.
+TEST(Settings, FilesThatAreNotSettingsFilesAreRefusedUnread) {
+    TempDir dir;
+    auto defaults = dir.Write("defaults.toml", kDefaults);
+    auto huge = dir.Write("huge.toml", "# " + std::string(engine::config::kMaxSettingsBytes, 'x') + "\n");
+    std::filesystem::create_directories(dir / "folder.toml");
+    const auto pipe = dir / "pipe.toml";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        std::filesystem::path file;
+        const char* reason;
+    } cases[] = {
+        {"/dev/zero", "is not a regular file"},
+        {pipe, "is not a regular file"},
+        {dir / "folder.toml", "is a folder"},
+        {huge, "is larger than"},
+    };
+    for (const auto& c : cases) {
+        auto r = Settings::LoadFiles(defaults, c.file, true);
+        ASSERT_EQ(r.errors.size(), 1u) << c.file;
+        EXPECT_NE(r.errors[0].find(c.file.string()), std::string::npos) << r.errors[0];
+        EXPECT_NE(r.errors[0].find(c.reason), std::string::npos) << r.errors[0];
+        EXPECT_EQ(r.settings.GetString("server.host"), "example.test");
+    }
+}
+
+// The TOML parser recurses once per level of nesting; text that nests deeper than any
+// settings file is refused before it gets there, wherever the nesting comes from.
+TEST(Settings, DeepNestingIsRefusedBeforeParsing) {
+    auto repeat = [](const std::string& piece, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += piece;
+        return out;
+    };
+    auto join = [](std::initializer_list<std::string> parts) {
+        std::string out;
+        for (const std::string& p : parts) out.append(p);
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+    } deep[] = {
+        {"nested lists", join({"[server]\nhost = ", repeat("[", 7000), repeat("]", 7000), "\n"})},
+        {"nested inline tables", join({"x = ", repeat("{a = ", 3000), "1", repeat("}", 3000), "\n"})},
+        {"dotted key", join({repeat("a.", 5000), "b = 1\n"})},
+        {"table header", join({"[", repeat("a.", 5000), "b]\nc = 1\n"})},
+        {"lists of inline tables", join({"x = ", repeat("[{a = ", 2000), "1", repeat("}]", 2000), "\n"})},
+        {"unclosed", join({"x = ", repeat("[", 100000)})},
+    };
+    for (const auto& c : deep) {
+        auto r = Settings::Parse(kDefaults, c.text, "defaults", "deep.toml");
+        ASSERT_EQ(r.errors.size(), 1u) << c.what;
+        EXPECT_NE(r.errors[0].find("nested deeper"), std::string::npos) << c.what << ": " << r.errors[0];
+        EXPECT_EQ(r.settings.GetString("server.host"), "example.test") << c.what;
+    }
+    // Brackets inside strings and comments, and a few real levels, are fine.
+    auto fine = Settings::Parse(kDefaults,
+                                "[server]\nhost = \"[[[[[[[[[[[[[[[[[[[[{{{{{{{{\" # ]]]]]]]]]]]]]]]]]]]]\n"
+                                "[a.b.c]\nd.e = { f = [1, 2] }\nf = '''\n[[[[[[[[[[[[[[[[[[[[\n'''\n");
+    ASSERT_TRUE(fine.ok()) << fine.errors[0];
+    EXPECT_EQ(fine.settings.GetString("server.host"), "[[[[[[[[[[[[[[[[[[[[{{{{{{{{");
 }
 
 }  // namespace

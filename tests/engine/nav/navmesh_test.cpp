@@ -1,9 +1,13 @@
 #include "engine/nav/navmesh.h"
 
+#include <DetourNavMesh.h>
 #include <gtest/gtest.h>
+#include <openssl/sha.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -232,6 +236,97 @@ TEST_F(NavCache, DamagedFileIsRebuiltNotTrusted) {
         EXPECT_TRUE(mesh->IsOnMesh({-5, 0, -5}, 0.5f, 1.0f));
         Load(soup, &origin);
         EXPECT_EQ(origin, MeshOrigin::Cache) << "rewritten after " << damage;
+    }
+}
+
+// The arrays of a cached tile, located the way Detour lays them out behind its header.
+struct TileArrays {
+    explicit TileArrays(unsigned char* data) : header(reinterpret_cast<dtMeshHeader*>(data)) {
+        auto align = [](std::size_t n) { return (n + 3) & ~std::size_t{3}; };
+        std::size_t at = align(sizeof(dtMeshHeader));
+        verts = reinterpret_cast<float*>(data + at);
+        at += align(sizeof(float) * 3 * header->vertCount);
+        polys = reinterpret_cast<dtPoly*>(data + at);
+        at += align(sizeof(dtPoly) * header->polyCount) + align(sizeof(dtLink) * header->maxLinkCount);
+        details = reinterpret_cast<dtPolyDetail*>(data + at);
+        at += align(sizeof(dtPolyDetail) * header->detailMeshCount) +
+              align(sizeof(float) * 3 * header->detailVertCount);
+        detailTris = data + at;
+        at += align(4 * header->detailTriCount);
+        bvNodes = reinterpret_cast<dtBVNode*>(data + at);
+    }
+    dtMeshHeader* header;
+    float* verts;
+    dtPoly* polys;
+    dtPolyDetail* details;
+    unsigned char* detailTris;
+    dtBVNode* bvNodes;
+};
+
+// Rewrites the mesh data of a cache file and signs it again, as a deliberate edit would.
+void AlterCache(const std::filesystem::path& file, const std::function<void(TileArrays&)>& change) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    constexpr std::size_t kHeader = 88, kDataHashAt = 56;
+    ASSERT_GT(bytes.size(), kHeader);
+    std::vector<unsigned char> data(bytes.begin() + kHeader, bytes.end());
+    TileArrays tile(data.data());
+    change(tile);
+    unsigned char hash[32];
+    SHA256(data.data(), data.size(), hash);
+    std::memcpy(bytes.data() + kDataHashAt, hash, sizeof hash);
+    std::memcpy(bytes.data() + kHeader, data.data(), data.size());
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Cached data is checked index by index before Detour sees it: a well-signed file whose
+// counts or indices point outside its arrays is rebuilt, never handed over.
+TEST_F(NavCache, AlteredAndResignedDataIsRebuiltNotHandedToDetour) {
+    const TriangleSoup soup = FloorWithWall();
+    MeshOrigin origin{};
+    Load(soup, &origin);
+    const auto file = dir_ / NavMesh::CacheFileName(soup, BuildSettings{});
+    std::ifstream in(file, std::ios::binary);
+    const std::string pristine((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+
+    const struct {
+        const char* what;
+        std::function<void(TileArrays&)> change;
+    } cases[] = {
+        {"polygon count", [](TileArrays& t) { t.header->polyCount += 1000; }},
+        {"no links", [](TileArrays& t) { t.header->maxLinkCount = 0; }},
+        {"polygon vertex", [](TileArrays& t) { t.polys[0].verts[1] = 0xfff0; }},
+        {"polygon vertex count", [](TileArrays& t) { t.polys[0].vertCount = 200; }},
+        {"neighbour",
+         [](TileArrays& t) { t.polys[0].neis[0] = static_cast<unsigned short>(t.header->polyCount + 5); }},
+        {"detail triangles", [](TileArrays& t) { t.details[0].triBase = 1000000; }},
+        {"detail corner", [](TileArrays& t) { t.detailTris[0] = 250; }},
+        {"tree leaf", [](TileArrays& t) { t.bvNodes[0].i = t.header->polyCount + 3; }},
+        {"tree escape", [](TileArrays& t) { t.bvNodes[0].i = -100000; }},
+        {"vertex", [](TileArrays& t) { t.verts[0] = std::numeric_limits<float>::quiet_NaN(); }},
+        {"bounds", [](TileArrays& t) { t.header->bmax[0] = t.header->bmin[0]; }},
+        {"detail without triangles", [](TileArrays& t) { t.details[0].triCount = 0; }},
+        {"corners swapped", [](TileArrays& t) { std::swap(t.polys[0].verts[0], t.polys[0].verts[1]); }},
+        {"neighbour one way",
+         [](TileArrays& t) {
+             for (int j = 0; j < t.polys[0].vertCount; ++j) {
+                 unsigned short& nei = t.polys[0].neis[j];
+                 if (nei != 0 && !(nei & DT_EXT_LINK))
+                     nei = static_cast<unsigned short>(nei % t.header->polyCount + 1);
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << pristine;
+        AlterCache(file, c.change);
+        engine::LogCapture log;
+        auto mesh = Load(soup, &origin);
+        EXPECT_EQ(origin, MeshOrigin::Built) << c.what;
+        EXPECT_TRUE(log.Contains("damaged")) << c.what;
+        ASSERT_TRUE(mesh) << c.what;
+        EXPECT_TRUE(mesh->IsOnMesh({-5, 0, -5}, 0.5f, 1.0f)) << c.what;
     }
 }
 

@@ -272,4 +272,181 @@ TEST(PrefsCrash, KilledWriterLosesNoCommittedWrite) {
     sqlite3_close(db);
 }
 
+// Another program's connection to the same file, holding its write lock while it lives.
+class OtherProgram {
+  public:
+    explicit OtherProgram(const fs::path& file) {
+        EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~OtherProgram() {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Writes that come after the file stopped taking them: single ones and a group, all kept
+// for the run and read back, with one plain line in the log for all of them.
+void WriteARunsWorth() {
+    for (int i = 0; i < 12; ++i) EXPECT_TRUE(Prefs::SetInt("run_" + std::to_string(i), i));
+    {
+        engine::PrefsTransaction both;
+        Prefs::SetInt("M16", 999);
+        Prefs::SetString("M16_MD5", "companion");
+    }
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(Prefs::GetInt("run_" + std::to_string(i)), i);
+    EXPECT_EQ(Prefs::GetString("M16_MD5"), "companion");
+}
+
+TEST_F(PrefsTest, FileHeldByAnotherProgramAtStartIsReadAndLeftUntouched) {
+    Prefs::SetInt("UserGP", 34994);
+    Prefs::Close();
+    {
+        OtherProgram other(dir / "prefs.db");
+        engine::LogCapture log;
+        EXPECT_FALSE(Prefs::Open(dir.path()));
+        EXPECT_FALSE(Prefs::SavesToFile());
+        EXPECT_EQ(Prefs::GetInt("UserGP"), 34994);
+        WriteARunsWorth();
+        EXPECT_EQ(Occurrences(log.Text(), "preferences:"), 1u) << log.Text();
+        EXPECT_TRUE(log.Contains("held by another program"));
+        EXPECT_TRUE(log.Contains("nothing will be saved"));
+        Prefs::Close();
+    }
+    Reopen();
+    EXPECT_EQ(Prefs::GetInt("UserGP"), 34994);
+    EXPECT_FALSE(Prefs::HasKey("run_0"));
+    EXPECT_FALSE(Prefs::HasKey("M16"));
+}
+
+TEST_F(PrefsTest, FileTakenByAnotherProgramMidRunIsSaidOnceAndTheRunGoesOn) {
+    Prefs::SetInt("before", 1);
+    {
+        OtherProgram other(dir / "prefs.db");
+        engine::LogCapture log;
+        WriteARunsWorth();
+        EXPECT_EQ(Prefs::GetInt("before"), 1);
+        EXPECT_FALSE(Prefs::SavesToFile());
+        EXPECT_EQ(Occurrences(log.Text(), "preferences:"), 1u) << log.Text();
+        EXPECT_TRUE(log.Contains("nothing is saved in this run"));
+        Prefs::Close();
+    }
+    Reopen();
+    EXPECT_EQ(Prefs::GetInt("before"), 1);
+    EXPECT_FALSE(Prefs::HasKey("run_0"));
+}
+
+// Raw rows written past the table's rules, as a hand edit or another tool would leave them.
+void AddRawRows(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const std::string all = std::string("PRAGMA ignore_check_constraints = ON;") + sql;
+    ASSERT_EQ(sqlite3_exec(db, all.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+std::vector<std::string> SetAsideNames(const fs::path& file) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    std::vector<std::string> names;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM prefs_set_aside ORDER BY name", -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        names.push_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return names;
+}
+
+void WriteRecords(int count) {
+    engine::PrefsTransaction all;
+    for (int i = 0; i < count; ++i)
+        Prefs::SetString("record_" + std::to_string(i), "value " + std::to_string(i) + std::string(40, 'v'));
+}
+
+void ExpectRecord(int i) {
+    EXPECT_EQ(Prefs::GetString("record_" + std::to_string(i)),
+              "value " + std::to_string(i) + std::string(40, 'v'));
+}
+
+TEST_F(PrefsTest, RowsThatCannotBeReadAreSetAsideAndEveryOtherIsKept) {
+    WriteRecords(353);
+    Prefs::Close();
+    AddRawRows(dir / "prefs.db",
+               "INSERT INTO prefs VALUES ('unknown type', 7, 1);"
+               "INSERT INTO prefs VALUES ('text in an int', 0, 'twelve');"
+               "INSERT INTO prefs VALUES ('too big', 0, 9999999999);");
+    engine::LogCapture log;
+    ASSERT_TRUE(Prefs::Open(dir.path()));
+    EXPECT_TRUE(AsideFiles().empty());
+    EXPECT_EQ(Prefs::All().size(), 353u);
+    for (int i = 0; i < 353; ++i) ExpectRecord(i);
+    for (const char* name : {"unknown type", "text in an int", "too big"}) {
+        EXPECT_TRUE(log.Contains(name)) << name;
+        EXPECT_FALSE(Prefs::HasKey(name)) << name;
+    }
+    Prefs::Close();
+    EXPECT_EQ(SetAsideNames(dir / "prefs.db"),
+              (std::vector<std::string>{"text in an int", "too big", "unknown type"}));
+    engine::LogCapture second;
+    Reopen();
+    EXPECT_FALSE(second.Contains("set aside")) << "set aside once, not at every start";
+}
+
+TEST_F(PrefsTest, DamagedFileGivesUpEveryRecordThatCanStillBeRead) {
+    WriteRecords(353);
+    Prefs::Close();
+    const fs::path file = dir / "prefs.db";
+    const auto size = fs::file_size(file);
+    ASSERT_GE(size, 8u * 4096u);
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>((size / 4096 / 2) * 4096));
+        f << std::string(4096, '\x5a');
+    }
+    engine::LogCapture log;
+    ASSERT_TRUE(Prefs::Open(dir.path()));
+    ASSERT_EQ(AsideFiles().size(), 1u);
+    EXPECT_EQ(fs::file_size(AsideFiles()[0]), size);
+    const auto kept = Prefs::All();
+    EXPECT_GT(kept.size(), 353u / 2) << log.Text();
+    EXPECT_LT(kept.size(), 353u);
+    EXPECT_TRUE(log.Contains("records recovered"));
+    for (const auto& r : kept) ExpectRecord(std::stoi(r.name.substr(7)));
+    EXPECT_TRUE(Prefs::SavesToFile());
+}
+
+TEST(PrefsReadOnly, ReadsAndNeverWrites) {
+    TempDir dir;
+    engine::LogCapture log;
+    ASSERT_TRUE(Prefs::OpenReadOnly(dir.path()));
+    EXPECT_FALSE(Prefs::SetInt("k", 1));
+    EXPECT_TRUE(log.Contains("read only"));
+    Prefs::Close();
+    EXPECT_FALSE(fs::exists(dir / "prefs.db"));
+
+    ASSERT_TRUE(Prefs::Open(dir.path()));
+    Prefs::SetInt("k", 1);
+    Prefs::Close();
+    ASSERT_TRUE(Prefs::OpenReadOnly(dir.path()));
+    EXPECT_EQ(Prefs::GetInt("k"), 1);
+    EXPECT_FALSE(Prefs::SetInt("k", 2));
+    Prefs::DeleteAll();
+    {
+        engine::PrefsTransaction t;
+        Prefs::DeleteKey("k");
+    }
+    EXPECT_EQ(Prefs::GetInt("k"), 1);
+    Prefs::Close();
+}
+
 }  // namespace
