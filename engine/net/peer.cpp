@@ -44,7 +44,7 @@ bool SendPacket(ENetHost* host, ENetPeer* peer, const Message& message) {
 }
 
 bool ArgsWithinBounds(const std::string& name, const std::vector<Arg>& args) {
-    if (name.empty() || name.size() > kMaxCallNameBytes || args.size() > kMaxArgs) return false;
+    if (!IsCallName(name) || args.size() > kMaxArgs) return false;
     for (const Arg& a : args) {
         const auto* s = std::get_if<std::string>(&a);
         if (s != nullptr && (s->size() > kMaxTextArgBytes || !IsUtf8(*s))) return false;

@@ -96,15 +96,6 @@ class Reader {
     std::string error_;
 };
 
-bool IsCallName(std::string_view name) {
-    if (name.empty() || name.size() > kMaxCallNameBytes) return false;
-    for (char c : name) {
-        bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!alnum && c != '_') return false;
-    }
-    return true;
-}
-
 void WriteArgs(Writer& w, const std::vector<Arg>& args) {
     w.U8(static_cast<std::uint8_t>(args.size()));
     for (const Arg& a : args) {
@@ -278,6 +269,15 @@ DecodeResult Decode(std::span<const std::uint8_t> bytes) {
     if (r.ok() && !r.AtEnd() && !otherVersionHello) r.Fail("bytes after the end of the message");
     if (!r.ok()) return {std::nullopt, r.error()};
     return {std::move(m), {}};
+}
+
+bool IsCallName(std::string_view name) {
+    if (name.empty() || name.size() > kMaxCallNameBytes) return false;
+    for (char c : name) {
+        bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum && c != '_') return false;
+    }
+    return true;
 }
 
 bool IsUtf8(std::string_view text) {

@@ -64,6 +64,9 @@ struct DecodeResult {
 };
 DecodeResult Decode(std::span<const std::uint8_t> bytes);
 
+// A call name: 1 to 32 ASCII letters, digits or underscores.
+bool IsCallName(std::string_view name);
+
 // True when `text` is well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsUtf8(std::string_view text);
 
