@@ -77,11 +77,12 @@ inline int Spawn(const std::vector<std::string>& args, const std::filesystem::pa
 
 class ServerProcess {
   public:
-    explicit ServerProcess(const std::string& extraConfig = "") {
+    // `peerKeys`: further lines of the [peer] table.
+    explicit ServerProcess(const std::string& peerKeys = "") {
         httpPort_ = FreePort(SOCK_STREAM);
         peerPort_ = FreePort(SOCK_DGRAM);
         std::string config = "[http]\nport = " + std::to_string(httpPort_) +
-                             "\n[peer]\nport = " + std::to_string(peerPort_) + "\n" + extraConfig;
+                             "\n[peer]\nport = " + std::to_string(peerPort_) + "\n" + peerKeys;
         configFile_ = dir_.Write("server.toml", config);
     }
     ~ServerProcess() {
@@ -142,6 +143,7 @@ class ServerProcess {
     }
     std::string FolderUrl(const std::string& name) const { return Url("/RZ服务器文件/" + name); }
     std::uint16_t peerPort() const { return peerPort_; }
+    std::uint16_t httpPort() const { return httpPort_; }
     const std::filesystem::path& dir() const { return dir_.path(); }
     std::filesystem::path FilesDir() const { return dir_ / "files"; }
     std::string File(const std::string& name) const { return ReadWhole(FilesDir() / name); }
