@@ -323,6 +323,15 @@ TEST_F(Session, AReaderNeverSeesAHalfWrittenRankingEvenWhenTheServerIsKilled) {
     EXPECT_TRUE(file.empty() || server::ParseUploadedRanking(file, why)) << why;
 }
 
+TEST_F(Session, AGameNoticesWhenTheServerDies) {
+    TestGame g(engine::net::PeerOptions{5.0f, 1.0f});
+    ASSERT_TRUE(g.Connect(server.peerPort(), kDeviceA));
+    server.Kill();
+    EXPECT_TRUE(WaitFor([&] { return !g.lost.empty(); }, 5s, g.Pump()));
+    EXPECT_EQ(g.client.State(), engine::net::PeerState::Disconnected);
+    EXPECT_FALSE(g.client.Send(Target::Server, "SaveName", {std::string("x,y")}));
+}
+
 TEST_F(Session, SigtermStopsCleanlyAndTellsTheGames) {
     ASSERT_TRUE(a.Connect(server.peerPort(), kDeviceA));
     EXPECT_EQ(server.Stop(), 0);

@@ -78,13 +78,7 @@ inline int Spawn(const std::vector<std::string>& args, const std::filesystem::pa
 class ServerProcess {
   public:
     // `peerKeys`: further lines of the [peer] table.
-    explicit ServerProcess(const std::string& peerKeys = "") {
-        httpPort_ = FreePort(SOCK_STREAM);
-        peerPort_ = FreePort(SOCK_DGRAM);
-        std::string config = "[http]\nport = " + std::to_string(httpPort_) +
-                             "\n[peer]\nport = " + std::to_string(peerPort_) + "\n" + peerKeys;
-        configFile_ = dir_.Write("server.toml", config);
-    }
+    explicit ServerProcess(const std::string& peerKeys = "") : peerKeys_(peerKeys) { ChoosePorts(); }
     ~ServerProcess() {
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
@@ -158,6 +152,13 @@ class ServerProcess {
     }
 
   private:
+    void ChoosePorts() {
+        httpPort_ = FreePort(SOCK_STREAM);
+        peerPort_ = FreePort(SOCK_DGRAM);
+        std::string config = "[http]\nport = " + std::to_string(httpPort_) +
+                             "\n[peer]\nport = " + std::to_string(peerPort_) + "\n" + peerKeys_;
+        configFile_ = dir_.Write("server.toml", config);
+    }
     std::size_t CountReady() const {
         std::string log = Log();
         std::size_t n = 0;
@@ -168,6 +169,7 @@ class ServerProcess {
     }
 
     testing_support::TempDir dir_;
+    std::string peerKeys_;
     std::filesystem::path configFile_;
     std::uint16_t httpPort_ = 0;
     std::uint16_t peerPort_ = 0;
@@ -177,7 +179,7 @@ class ServerProcess {
 // A game's end of the session, with everything it received.
 class TestGame {
   public:
-    TestGame() {
+    explicit TestGame(engine::net::PeerOptions options = {}) : client(options) {
         client.OnCall([this](const engine::net::RemoteCall& c) { calls.push_back(c); });
         client.OnDisconnected([this](const std::string& why) { lost.push_back(why); });
     }
