@@ -137,6 +137,13 @@ bool ControlServer::Start(const fs::path& socket, std::string& error) {
 }
 
 void ControlServer::Stop() {
+    {
+        // A request the main loop will no longer answer is answered here, so that nobody waits.
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        for (auto& r : pending_) r->reply.set_value({false, "the server is stopping"});
+        pending_.clear();
+    }
     if (thread_.joinable()) {
         char c = 0;
         [[maybe_unused]] ssize_t n = ::write(wakePipe_[1], &c, 1);
@@ -147,9 +154,6 @@ void ControlServer::Stop() {
     CloseFd(wakePipe_[1]);
     if (!socket_.empty()) ::unlink(socket_.c_str());
     socket_.clear();
-    std::lock_guard lock(mutex_);
-    for (auto& r : pending_) r->reply.set_value({false, "the server is stopping"});
-    pending_.clear();
 }
 
 std::vector<std::unique_ptr<ControlRequest>> ControlServer::Take() {
@@ -197,7 +201,10 @@ void ControlServer::Serve(int fd) {
     std::future<ControlReply> answer = request->reply.get_future();
     {
         std::lock_guard lock(mutex_);
-        pending_.push_back(std::move(request));
+        if (stopping_)
+            request->reply.set_value({false, "the server is stopping"});
+        else
+            pending_.push_back(std::move(request));
     }
     if (answer.wait_for(kAnswerTimeout) != std::future_status::ready) {
         WriteAll(fd, ReplyLine({false, "the server did not answer in time"}));

@@ -47,6 +47,7 @@ class ControlServer {
     std::thread thread_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<ControlRequest>> pending_;
+    bool stopping_ = false;
 };
 
 // The operator's side: sends one command and waits for the answer.
