@@ -29,5 +29,5 @@ add_library(recastnav INTERFACE)
 target_include_directories(recastnav INTERFACE ${RECAST_INCLUDE_DIR})
 target_link_libraries(recastnav INTERFACE ${DETOUR_CROWD_LIB} ${DETOUR_TILECACHE_LIB} ${DETOUR_LIB} ${RECAST_LIB})
 
-# cpp-httplib is header only.
-find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+# Debian builds cpp-httplib as a library; its flags must match the ones it was built with.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
