@@ -8,6 +8,7 @@
 #include "combat/catalogue/weapon_data.h"
 #include "combat/frame/weapon_item.h"
 #include "engine/anim/animation.h"
+#include "engine/anim/library.h"
 #include "engine/audio/components.h"
 #include "engine/core/gameobject.h"
 #include "tests/combat/combat_fixture.h"
@@ -240,4 +241,26 @@ TEST_F(WeaponTemplateTest, TemplateListPairsEachWeaponWithItsThirdPersonModel) {
     EXPECT_EQ(names[0], "黄金M4A1");
     EXPECT_EQ(names[1], "黄金M4A1_3P");
     for (const std::string& n : names) EXPECT_TRUE(engine::Resources::Exists(n)) << n;
+}
+
+TEST(WeaponData, UpperBodyStatesOfEveryWeaponExistOnTheSoldiersUpperBodyLayer) {
+    auto& library = engine::anim::AnimationLibrary::Get();
+    library.Clear();
+    library.set_autoLoadContent(false);
+    const auto loaded = library.LoadFile(engine::Engine::ContentDir() + "/anim/soldier.json");
+    ASSERT_TRUE(loaded.ok());
+    const auto controller = library.FindController("Soldier");
+    ASSERT_NE(controller, nullptr);
+    const int upper = controller->FindLayer("UpperBody");
+    ASSERT_GE(upper, 0);
+    for (const combat::WeaponData& w : combat::GameWeapons().weapons())
+        for (const char* field : {"Weapon3PUpAnimation_Idle", "Weapon3PUpAnimation_Shot",
+                                  "Weapon3PUpAnimation_Reload", "Weapon3PUpAnimation_Attack_Kinfe"}) {
+            const std::string state = w.String(field);
+            if (state.empty()) continue;  // a state no routine of this kind plays
+            EXPECT_GE(controller->layers[upper].FindState(state), 0)
+                << w.name << " " << field << " " << state;
+        }
+    library.Clear();
+    library.set_autoLoadContent(true);
 }
