@@ -2,6 +2,7 @@
 // the arms, the anchors, the clips with their events, and the events reaching the record.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -16,6 +17,7 @@
 using combat::WeaponItme;
 using combat::WeaponKind;
 using engine::GameObject;
+using engine::Vector3;
 using engine::anim::Animation;
 
 namespace {
@@ -263,4 +265,36 @@ TEST(WeaponData, UpperBodyStatesOfEveryWeaponExistOnTheSoldiersUpperBodyLayer) {
         }
     library.Clear();
     library.set_autoLoadContent(true);
+}
+
+TEST_F(WeaponTemplateTest, FirstPersonModelsSitLowOnTheHandSideWithTheMuzzleAheadInView) {
+    // The weapon holder as the frame places it for either hand, the eye 1.6 m up looking along +Z.
+    struct Hand {
+        Vector3 position, scale;
+        float side;  // +1: the model sits right of the view
+    };
+    const Hand hands[] = {{{-0.058f, 0.869f, 0.55f}, {-2.458763f, 2.458765f, 2.458765f}, 1.0f},
+                          {{0.064f, 0.869f, 0.55f}, {2.458763f, 2.458765f, 2.458765f}, -1.0f}};
+    const Vector3 eye{0, 1.6f, 0};
+    for (const Hand& hand : hands) {
+        GameObject* holder = scene().CreateGameObject("1PWeapon");
+        holder->transform()->set_localPosition(hand.position);
+        holder->transform()->set_localScale(hand.scale);
+        for (const char* weapon : {"M16", "AWM", "XM1014", "沙漠之鹰", "KNIFE", "Grenade"}) {
+            SCOPED_TRACE(weapon);
+            GameObject* model = engine::Instantiate(weapon, holder->transform());
+            const Vector3 grip = model->transform()->position() - eye;
+            const Vector3 muzzle = model->GetComponent<WeaponItme>()->GunFireTransfrom->position() - eye;
+            EXPECT_GT(grip.x * hand.side, 0.05f);
+            EXPECT_LT(grip.x * hand.side, 0.25f);
+            EXPECT_LT(grip.y, -0.1f);
+            EXPECT_GT(grip.z, 0.2f);
+            EXPECT_GE(muzzle.z, grip.z);  // a grenade has its anchor in the hand
+            // Within a 60° view: the anchor is less than 30° off the view's axis up or down.
+            EXPECT_LT(std::abs(std::atan2(muzzle.y, muzzle.z)) * 57.3f, 30.0f);
+            EXPECT_LT(std::abs(muzzle.x), 0.3f);
+            // The model is about life size whatever the holder's scale.
+            EXPECT_NEAR(model->transform()->lossyScale().y, 1.0f, 0.01f);
+        }
+    }
 }
