@@ -59,6 +59,24 @@ void LoadSoldier(engine::Transform* weaponRoot, engine::Transform* hand, int sol
     }
 }
 
+// The first match of a run: the art's meshes and pictures, the prefabs, clips and records are made
+// on the way. Registered first so that it runs in a fresh process.
+void BM_FirstMatchWeaponModels(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        InstallEngine();
+        engine::Scene& scene = engine::ActiveScene();
+        GameObject* soldier = scene.CreateGameObject("Soldier");
+        engine::Transform* root = scene.CreateGameObject("1PWeapon", soldier->transform())->transform();
+        engine::Transform* hand = scene.CreateGameObject("M-bone R Hand", soldier->transform())->transform();
+        state.ResumeTiming();
+        for (int s = 0; s < kSoldiers; ++s) LoadSoldier(root, hand, s);
+    }
+    state.counters["models"] = kSoldiers * 8;
+    engine::Engine::Reset();
+}
+BENCHMARK(BM_FirstMatchWeaponModels)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_MatchWeaponModels(benchmark::State& state) {
     InstallEngine();
     engine::Scene& scene = engine::ActiveScene();

@@ -77,17 +77,21 @@ void WeaponItme::VVIPAWMhid(bool b) {
 
 void WeaponItme::PlayAsSourceClip(const engine::audio::ClipPtr& clip) {
     engine::audio::AudioSource* source = WeaponSound.get();
-    if (!source) return;
+    if (!source || !clip) return;
     source->set_clip(clip);
     source->Play();
 }
 
+void WeaponItme::PlayOnce(const engine::audio::ClipPtr& clip) {
+    if (engine::audio::AudioSource* source = WeaponSound.get(); source && clip) source->PlayOneShot(clip);
+}
+
 void WeaponItme::Select() {
-    if (engine::audio::AudioSource* source = WeaponSound.get()) source->PlayOneShot(SelectClip);
+    PlayOnce(SelectClip);
 }
 
 void WeaponItme::Shot() {
-    if (engine::audio::AudioSource* source = WeaponSound.get()) source->PlayOneShot(ShotClip);
+    PlayOnce(ShotClip);
 }
 
 void WeaponItme::Reload_1() {

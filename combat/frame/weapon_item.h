@@ -140,7 +140,9 @@ class WeaponItme final : public engine::ComponentT<WeaponItme> {
 
   private:
     void FindArms();
-    // Makes `clip` the sound source's clip and plays it.
+    // Plays `clip` once over whatever the sound source plays; nothing without a clip.
+    void PlayOnce(const engine::audio::ClipPtr& clip);
+    // Makes `clip` the sound source's clip and plays it; nothing without a clip.
     void PlayAsSourceClip(const engine::audio::ClipPtr& clip);
 };
 
