@@ -77,12 +77,13 @@ std::map<std::string, std::string> ReadAnchors(const json& doc, const char* key)
     return out;
 }
 
-// The family prefab, read once. Null (logged once) when the file is missing or broken.
+// The family prefab, read once per content folder. Null (logged once) when the file is missing or
+// broken.
 const FamilyPrefab* FindPrefab(const std::string& name) {
     static std::map<std::string, std::unique_ptr<FamilyPrefab>> cache;
-    if (auto it = cache.find(name); it != cache.end()) return it->second.get();
-    auto& slot = cache[name];
     const std::string path = engine::Engine::ContentDir() + "/weapons/prefabs/" + name + ".json";
+    if (auto it = cache.find(path); it != cache.end()) return it->second.get();
+    auto& slot = cache[path];
     std::ifstream in(path);
     json doc = json::parse(in, nullptr, false);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("firstPerson") ||
@@ -178,6 +179,16 @@ json FirstPersonDesc(const FamilyPrefab& prefab, const WeaponData* data, const s
     return desc;
 }
 
+// Without a layout to follow: a model that still carries the weapon's record.
+GameObject* BuildBareModel(Scene& scene, Transform* parent, const WeaponData* data, const std::string& weapon,
+                           bool thirdPerson) {
+    if (thirdPerson)
+        return BuildTemplate(scene, parent, json{{"name", weapon + std::string(kThirdPersonSuffix)}});
+    json item = data ? data->fields : json::object();
+    item["type"] = "WeaponItme";
+    return BuildTemplate(scene, parent, json{{"name", weapon}, {"components", json::array({item})}});
+}
+
 }  // namespace
 
 std::string PrefabOf(std::string_view weapon) {
@@ -193,12 +204,7 @@ GameObject* BuildWeaponModel(Scene& scene, Transform* parent, std::string_view w
     const std::string shape(art::ShapeName(model.shape));
     RegisterWeaponArt(weapon, data && data->scope > 0);
     RegisterArtPicture("MuzzleFlash_1");
-    if (!prefab) {
-        // No layout to follow: a bare model that still carries its record.
-        GameObject* go = scene.CreateGameObject(thirdPerson ? weapon + "_3P" : weapon, parent);
-        if (!thirdPerson) go->AddComponent<WeaponItme>();
-        return go;
-    }
+    if (!prefab) return BuildBareModel(scene, parent, data, weapon, thirdPerson);
     if (thirdPerson)
         return BuildTemplate(scene, parent, Fill(prefab->thirdPerson, weapon, shape), [&](GameObject* root) {
             PlaceAnchors(root, prefab->thirdPersonAnchors, model);

@@ -2,6 +2,7 @@
 // refused with its file, weapon and field named.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <set>

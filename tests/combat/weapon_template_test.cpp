@@ -2,7 +2,10 @@
 // the arms, the anchors, the clips with their events, and the events reaching the record.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -12,6 +15,7 @@
 #include "engine/anim/library.h"
 #include "engine/audio/components.h"
 #include "engine/core/gameobject.h"
+#include "engine/core/log.h"
 #include "tests/combat/combat_fixture.h"
 
 using combat::WeaponItme;
@@ -297,4 +301,31 @@ TEST_F(WeaponTemplateTest, FirstPersonModelsSitLowOnTheHandSideWithTheMuzzleAhea
             EXPECT_NEAR(model->transform()->lossyScale().y, 1.0f, 0.01f);
         }
     }
+}
+
+TEST_F(WeaponTemplateTest, BrokenFamilyPrefabIsReportedAndTheModelKeepsItsRecord) {
+    namespace fs = std::filesystem;
+    const fs::path content =
+        fs::temp_directory_path() / ("skirmish-broken-prefab-" + std::to_string(::getpid()));
+    fs::remove_all(content);
+    fs::create_directories(content / "weapons" / "prefabs");
+    const fs::path shipped = engine::Engine::ContentDir();
+    for (const auto& f : fs::directory_iterator(shipped / "weapons"))
+        if (f.is_regular_file()) fs::copy_file(f.path(), content / "weapons" / f.path().filename());
+    std::ofstream(content / "weapons" / "prefabs" / "Rifle.json") << "{ \"firstPerson\": ";
+    engine::Engine::SetContentDir(content.string());
+    combat::ForgetGameWeapons();
+    {
+        engine::LogCapture log;
+        GameObject* ak = Make("AK47");
+        EXPECT_TRUE(log.Contains("Rifle.json is not a weapon prefab")) << log.Text();
+        ASSERT_NE(ak, nullptr);
+        auto* item = ak->GetComponent<WeaponItme>();
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->MainDamage, combat::GameWeapons().Find("AK47")->Int("MainDamage"));
+        EXPECT_NE(Make("AK47_3P"), nullptr);
+    }
+    engine::Engine::SetContentDir("");
+    combat::ForgetGameWeapons();
+    fs::remove_all(content);
 }
