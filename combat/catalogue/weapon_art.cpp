@@ -3,6 +3,8 @@
 #include <memory>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "content/art/arm_models.h"
 #include "content/art/library.h"
 #include "engine/render/resources.h"
@@ -50,6 +52,17 @@ void RegisterArtPicture(std::string_view name) {
     if (render::Library::FindImage(name)) return;
     if (const engine::Image* image = art::Library::Get().FindImage(name))
         render::Library::RegisterImage(std::string(name), std::make_shared<const engine::Image>(*image));
+}
+
+void RegisterArtPicturesIn(const nlohmann::json& desc) {
+    if (desc.is_object()) {
+        for (const auto& [key, value] : desc.items()) {
+            if (key == "sprite" && value.is_string()) RegisterArtPicture(value.get<std::string>());
+            RegisterArtPicturesIn(value);
+        }
+    } else if (desc.is_array()) {
+        for (const auto& e : desc) RegisterArtPicturesIn(e);
+    }
 }
 
 void RegisterWeaponArt(const std::string& weapon, bool premiumParts) {

@@ -8,11 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace combat {
 
 // Registers the weapon's meshes and material once (and its premium parts when asked).
 void RegisterWeaponArt(const std::string& weapon, bool premiumParts = false);
 // Registers a picture of the art library as a renderer image of the same name, once.
 void RegisterArtPicture(std::string_view name);
+// Registers every picture an object description names in a "sprite" field.
+void RegisterArtPicturesIn(const nlohmann::json& desc);
 
 }  // namespace combat

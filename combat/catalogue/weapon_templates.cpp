@@ -7,7 +7,6 @@
 #include "combat/catalogue/weapon_art.h"
 #include "combat/catalogue/weapon_data.h"
 #include "combat/frame/weapon_item.h"
-#include "combat/pool/pool.h"
 #include "combat/pool/pool_templates.h"
 #include "content/art/library.h"
 #include "engine/anim/animation.h"
@@ -15,8 +14,6 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/serialize.h"
-#include "engine/render/components.h"
-#include "engine/render/resources.h"
 
 namespace combat {
 
@@ -203,13 +200,15 @@ GameObject* BuildWeaponModel(Scene& scene, Transform* parent, std::string_view w
     const art::WeaponModel& model = art::Library::Get().GetWeaponModel(weapon);
     const std::string shape(art::ShapeName(model.shape));
     RegisterWeaponArt(weapon, data && data->scope > 0);
-    RegisterArtPicture("MuzzleFlash_1");
     if (!prefab) return BuildBareModel(scene, parent, data, weapon, thirdPerson);
+    const json desc = thirdPerson ? Fill(prefab->thirdPerson, weapon, shape)
+                                  : FirstPersonDesc(*prefab, data, weapon, shape);
+    RegisterArtPicturesIn(desc);
     if (thirdPerson)
-        return BuildTemplate(scene, parent, Fill(prefab->thirdPerson, weapon, shape), [&](GameObject* root) {
+        return BuildTemplate(scene, parent, desc, [&](GameObject* root) {
             PlaceAnchors(root, prefab->thirdPersonAnchors, model);
         });
-    return BuildTemplate(scene, parent, FirstPersonDesc(*prefab, data, weapon, shape), [&](GameObject* root) {
+    return BuildTemplate(scene, parent, desc, [&](GameObject* root) {
         PlaceAnchors(root, prefab->anchors, model);
         AddClips(root, prefab->clips);
         SetThrownModel(root, weapon, scene);

@@ -43,24 +43,12 @@ const json* TemplateFile(const std::string& file) {
     return slot.is_object() ? &slot : nullptr;
 }
 
-// Pictures named by "sprite" fields become renderer images before the file is built.
-void RegisterPictures(const json& j) {
-    if (j.is_object()) {
-        for (const auto& [k, v] : j.items()) {
-            if (k == "sprite" && v.is_string()) RegisterArtPicture(v.get<std::string>());
-            RegisterPictures(v);
-        }
-    } else if (j.is_array()) {
-        for (const json& e : j) RegisterPictures(e);
-    }
-}
-
 GameObject* BuildFromFile(Scene& scene, Transform* parent, const std::string& file, const std::string& name,
                           const std::string& weapon) {
     const json* doc = TemplateFile(file);
     if (!doc) return nullptr;
     json desc = FillTemplate(*doc, {{"name", name}, {"weapon", weapon}});
-    RegisterPictures(desc);
+    RegisterArtPicturesIn(desc);
     return BuildTemplate(scene, parent, desc);
 }
 
