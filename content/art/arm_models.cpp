@@ -90,8 +90,10 @@ MeshData BuildPremiumParts(std::string_view weaponName) {
                  0.005f, glow, Place({0.03f, y - 0.02f, 0}));
     AddExtrusion(mesh, {{end * 0.35f, 0.0f}, {end * 0.8f, 0.0f}, {end * 0.9f, 0.045f}, {end * 0.45f, 0.03f}},
                  0.005f, glow, Place({-0.03f, y - 0.02f, 0}));
+    // A ring round the scope's front, away from the eye.
     if (scope)
-        AddTorus(mesh, 0.03f, 0.006f, 16, 6, glow, Place(scope->position + Vector3{0, 0, 0.02f}, {90, 0, 0}));
+        AddTorus(mesh, 0.033f, 0.005f, 16, 6, glow,
+                 Place(scope->position + Vector3{0, 0, 0.22f}, {90, 0, 0}));
     mesh.name = "Premium_" + std::string(weaponName);
     return mesh;
 }
