@@ -50,8 +50,8 @@ std::string TypeWord(const json& v) {
 }
 
 // Why `value` does not fit the field, or empty when it does.
-std::string CheckValue(const FieldSpec& spec, const json& value) {
-    switch (spec.type) {
+std::string CheckValue(const FieldDef& def, const json& value) {
+    switch (def.type) {
         case FieldType::Float:
             if (!value.is_number()) return "expected a number, got " + TypeWord(value);
             if (value.get<double>() < 0) return "must not be negative";
@@ -101,12 +101,12 @@ bool IsNumeric(FieldType t) {
 void MergeFields(const json& from, json& into, std::string_view weapon, Problems& problems, bool entry) {
     for (const auto& [key, value] : from.items()) {
         if (entry && std::find(kEntryFields.begin(), kEntryFields.end(), key) != kEntryFields.end()) continue;
-        const FieldSpec* spec = FindWeaponField(key);
-        if (!spec) {
+        const FieldDef* def = FindWeaponField(key);
+        if (!def) {
             problems.Field(weapon, key, "unknown field");
             continue;
         }
-        const std::string why = CheckValue(*spec, value);
+        const std::string why = CheckValue(*def, value);
         if (!why.empty()) {
             problems.Field(weapon, key, why);
             continue;
@@ -122,20 +122,20 @@ void ApplyDeltas(const json& add, json& fields, std::string_view weapon, Problem
         return;
     }
     for (const auto& [key, delta] : add.items()) {
-        const FieldSpec* spec = FindWeaponField(key);
-        if (!spec || !IsNumeric(spec->type)) {
-            problems.Field(weapon, "add." + key, spec ? "only numbers can be added to" : "unknown field");
+        const FieldDef* def = FindWeaponField(key);
+        if (!def || !IsNumeric(def->type)) {
+            problems.Field(weapon, "add." + key, def ? "only numbers can be added to" : "unknown field");
             continue;
         }
-        if (!delta.is_number() || (spec->type != FieldType::Float && !delta.is_number_integer())) {
+        if (!delta.is_number() || (def->type != FieldType::Float && !delta.is_number_integer())) {
             problems.Field(weapon, "add." + key, "expected a number, got " + TypeWord(delta));
             continue;
         }
         if (!fields.contains(key)) continue;  // reported as missing below
-        json sum = spec->type == FieldType::Float
+        json sum = def->type == FieldType::Float
                        ? json(fields[key].get<double>() + delta.get<double>())
                        : json(fields[key].get<long long>() + delta.get<long long>());
-        const std::string why = CheckValue(*spec, sum);
+        const std::string why = CheckValue(*def, sum);
         if (!why.empty()) {
             problems.Field(weapon, "add." + key, why);
             continue;
@@ -243,8 +243,8 @@ void ReadWeapon(const json& entry, const FileHeader& header, const WeaponDataSet
     json fields = StartingFields(entry, header, file, known, data, problems);
     MergeFields(entry, fields, data.name, problems, true);
     if (entry.contains("add")) ApplyDeltas(entry["add"], fields, data.name, problems);
-    for (const FieldSpec& spec : kWeaponFields)
-        if (!fields.contains(spec.name)) problems.Field(data.name, spec.name, "missing");
+    for (const FieldDef& def : kWeaponFields)
+        if (!fields.contains(def.name)) problems.Field(data.name, def.name, "missing");
     ReadMeta(entry, data, problems);
     data.fields = std::move(fields);
     file.Add(std::move(data));
@@ -266,9 +266,9 @@ void CheckCatalogue(WeaponLoadResult& result) {
 
 }  // namespace
 
-const FieldSpec* FindWeaponField(std::string_view name) {
-    for (const FieldSpec& spec : kWeaponFields)
-        if (spec.name == name) return &spec;
+const FieldDef* FindWeaponField(std::string_view name) {
+    for (const FieldDef& def : kWeaponFields)
+        if (def.name == name) return &def;
     return nullptr;
 }
 

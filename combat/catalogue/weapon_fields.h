@@ -18,12 +18,12 @@ enum class FieldType {
     ClipList,     // a list of sound effect names
 };
 
-struct FieldSpec {
+struct FieldDef {
     std::string_view name;
     FieldType type;
 };
 
-inline constexpr std::array<FieldSpec, 42> kWeaponFields{{
+inline constexpr std::array<FieldDef, 42> kWeaponFields{{
     {"MoveSpeed", FieldType::Float},
     {"FootSoundSpeed", FieldType::Float},
     {"JumpHight", FieldType::Float},
@@ -68,6 +68,6 @@ inline constexpr std::array<FieldSpec, 42> kWeaponFields{{
     {"SpecialClip", FieldType::ClipList},
 }};
 
-const FieldSpec* FindWeaponField(std::string_view name);
+const FieldDef* FindWeaponField(std::string_view name);
 
 }  // namespace combat

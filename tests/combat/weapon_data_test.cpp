@@ -73,7 +73,7 @@ TEST(WeaponData, GameFilesLoadEveryCatalogueWeaponInOrderWithAllFields) {
         const WeaponData& w = result.data.weapons()[i];
         EXPECT_EQ(w.name, combat::WeaponCatalogue()[i].name);
         EXPECT_EQ(w.kind, combat::WeaponCatalogue()[i].kind) << w.name;
-        for (const combat::FieldSpec& f : combat::kWeaponFields)
+        for (const combat::FieldDef& f : combat::kWeaponFields)
             EXPECT_TRUE(w.fields.contains(f.name)) << w.name << " " << f.name;
         EXPECT_EQ(w.fields.size(), combat::kWeaponFields.size()) << w.name;
     }
