@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "combat/catalogue/weapon_templates.h"
 #include "engine/anim/anim_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/config/paths.h"
@@ -120,6 +121,7 @@ void InstallGame(const engine::app::Options& options) {
     // The match: components, one scene per map, the soldier and interface templates.
     match::Install();
     soldier::RegisterSoldierTemplates();
+    combat::RegisterWeaponTemplates();
     hud::RegisterHudComponents();
     hud::RegisterHudResource();
     engine::ui::SetToastProvider([] {

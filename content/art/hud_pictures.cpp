@@ -218,6 +218,31 @@ Image ImpactMark(int surface) {
     return image;
 }
 
+// Grenade effects, seen as camera-facing sprites: the fireball, a smoke puff and the flash.
+Image EffectPicture(int kind) {
+    constexpr int kSize = 128;
+    const float m = kSize * 0.5f;
+    Image image(kSize, kSize);
+    Canvas c(image);
+    if (kind == 0) {
+        const uint32_t seed = 911u;
+        std::vector<Vector2> rim;
+        for (int i = 0; i < 24; ++i)
+            rim.push_back(OnCircle(m, m, 40 + 18 * HashUnit(i, 0, seed), 15.0f * static_cast<float>(i)));
+        c.Fill(Path().Polygon(rim), RadialGradient({m, m}, 60, {1, 0.9f, 0.55f, 1}, {0.9f, 0.25f, 0.02f, 0}));
+        c.Circle(m, m, 22, RadialGradient({m, m}, 22, {1, 1, 0.9f, 1}, {1, 0.7f, 0.2f, 0.5f}));
+    } else if (kind == 1) {
+        for (int i = 0; i < 5; ++i) {
+            const Vector2 at = OnCircle(m, m, 16, 72.0f * static_cast<float>(i) + 20);
+            c.Circle(at.x, at.y, 34, RadialGradient(at, 34, {1, 1, 1, 0.55f}, {1, 1, 1, 0}));
+        }
+        c.Circle(m, m, 40, RadialGradient({m, m}, 40, {1, 1, 1, 0.6f}, {1, 1, 1, 0}));
+    } else {
+        c.Circle(m, m, 62, RadialGradient({m, m}, 62, {1, 1, 1, 1}, {1, 1, 0.95f, 0}));
+    }
+    return image;
+}
+
 Image EmptySlot() {
     Image image(128, 64);
     Canvas c(image);
@@ -255,6 +280,8 @@ void AddHudPictures(Recipes& out) {
     const char* marks[] = {"Mark_Metal", "Mark_Wood", "Mark_Plain", "Mark_Slash"};
     for (int k = 0; k < 4; ++k) out.push_back({marks[k], [k] { return ImpactMark(k); }, {}});
     out.push_back({"Slot_Empty", [] { return EmptySlot(); }, {}});
+    const char* effects[] = {"FX_Explosion", "FX_Smoke", "FX_Flash"};
+    for (int k = 0; k < 3; ++k) out.push_back({effects[k], [k] { return EffectPicture(k); }, {}});
 }
 
 }  // namespace art

@@ -1,0 +1,96 @@
+#include "combat/pool/pooled_items.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "combat/pool/pool_templates.h"
+#include "engine/audio/components.h"
+#include "engine/core/gameobject.h"
+#include "engine/core/serialize.h"
+#include "engine/physics/collider.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/ui_event.h"
+
+namespace combat {
+
+namespace {
+
+using nlohmann::json;
+
+template <class T>
+void ReadRef(const json& f, std::string_view key, engine::SceneLoadContext& ctx, engine::GameObject* self,
+             engine::Handle<T>& out) {
+    std::string path;
+    if (!engine::ui::ReadPathField(f, key, path)) return;
+    engine::GameObject* go = engine::ui::ResolvePath(ctx, self, path);
+    if constexpr (std::is_same_v<T, engine::GameObject>)
+        out = go;
+    else if constexpr (std::is_same_v<T, engine::Transform>)
+        out = go ? go->transform() : nullptr;
+    else
+        out = go ? go->GetComponent<T>() : nullptr;
+}
+
+std::vector<engine::ui::SpriteRef> ReadSprites(const json& f, std::string_view key) {
+    std::vector<engine::ui::SpriteRef> out;
+    if (auto it = f.find(key); it != f.end() && it->is_array())
+        for (const json& e : *it)
+            out.push_back(e.is_string() ? engine::ui::SpriteLibrary::Find(e.get<std::string>()) : nullptr);
+    return out;
+}
+
+// A template of the pool by name, kept in this scene's template holder.
+void ReadTemplate(const json& f, std::string_view key, engine::SceneLoadContext& ctx,
+                  engine::Handle<engine::GameObject>& out) {
+    const std::string name = engine::ReadString(f, key);
+    if (!name.empty()) out = PoolTemplates::Get(ctx.scene(), name);
+}
+
+}  // namespace
+
+void KillRecord::Deserialize(const json& f, engine::SceneLoadContext& ctx) {
+    ReadRef(f, "WeaponUpImage", ctx, gameObject(), WeaponUpImage);
+    ReadRef(f, "Text_0", ctx, gameObject(), Text_0);
+    ReadRef(f, "Text_1", ctx, gameObject(), Text_1);
+    ReadRef(f, "Hand", ctx, gameObject(), Hand);
+    ReadRef(f, "KillIocn", ctx, gameObject(), KillIocn);
+    if (f.contains("UpKillIocn")) UpKillIocn = ReadSprites(f, "UpKillIocn");
+    _transform = transform();
+}
+
+void KillRecord::RemapReferences(const engine::CloneMap& map) {
+    map.Remap(WeaponUpImage);
+    map.Remap(Text_0);
+    map.Remap(Text_1);
+    map.Remap(_transform);
+    map.Remap(Hand);
+    map.Remap(KillIocn);
+}
+
+void Grenade::Deserialize(const json& f, engine::SceneLoadContext& ctx) {
+    const std::string type = engine::ReadString(f, "Type");
+    if (type == "Grenade") Type = Grenadetype::Grenade;
+    if (type == "Flashbang") Type = Grenadetype::Flashbang;
+    if (type == "Smoke") Type = Grenadetype::Smoke;
+    GrenadeBooTime = engine::ReadFloat(f, "GrenadeBooTime", GrenadeBooTime);
+    ReadRef(f, "Range", ctx, gameObject(), Range);
+    ReadRef(f, "SmokeFX", ctx, gameObject(), SmokeFX);
+    ReadTemplate(f, "KillRecordItme", ctx, KillRecordItme);
+    ReadTemplate(f, "GrenadeFX", ctx, GrenadeFX);
+    ReadTemplate(f, "KillDisplayItme", ctx, KillDisplayItme);
+    if (f.contains("KillDisplaySpr")) KillDisplaySpr = ReadSprites(f, "KillDisplaySpr");
+    if (f.contains("FlashSound")) FlashSound = engine::audio::ReadClip(f, "FlashSound");
+}
+
+void Grenade::RemapReferences(const engine::CloneMap& map) {
+    map.Remap(Range);
+    map.Remap(SmokeFX);
+}
+
+void WeaponQV::Deserialize(const json& f, engine::SceneLoadContext& /*ctx*/) {
+    WeaponType = static_cast<std::uint8_t>(std::clamp(engine::ReadInt(f, "WeaponType", WeaponType), 1, 2));
+    WeaponName = engine::ReadString(f, "WeaponName", WeaponName);
+}
+
+}  // namespace combat
