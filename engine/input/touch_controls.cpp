@@ -190,7 +190,7 @@ void Joystick::Step() {
 void Joystick::Deserialize(const nlohmann::json& f, SceneLoadContext& ctx) {
     axisXName = ReadString(f, "axisX", axisXName);
     axisYName = ReadString(f, "axisY", axisYName);
-    ui::ReadReference(f, "thumb", ctx, gameObject(), thumb);
+    ReadReference(f, "thumb", ctx, gameObject(), thumb);
     radius = ReadFloat(f, "radius", radius);
     deadZone = ReadFloat(f, "deadZone", deadZone);
     useKeyboard = ReadBool(f, "useKeyboard", useKeyboard);
