@@ -12,7 +12,6 @@
 #include "engine/ui/ui_render.h"
 #include "engine/window/screen.h"
 #include "engine/window/sdl_input.h"
-#include "engine/window/window.h"
 
 namespace engine::app {
 
