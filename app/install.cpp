@@ -5,13 +5,12 @@
 
 #include "combat/catalogue/weapon_templates.h"
 #include "engine/anim/anim_system.h"
+#include "engine/app/ui_view.h"
 #include "engine/audio/audio_system.h"
 #include "engine/config/paths.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/input/input_script.h"
-#include "engine/input/install.h"
-#include "engine/input/sdl_input.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/physics.h"
 #include "engine/render/components.h"
@@ -19,6 +18,7 @@
 #include "engine/config/paths.h"
 #include "engine/core/log.h"
 #include "engine/render/components.h"
+#include "engine/render/render_system.h"
 #include "match/bundle/mesh_test.h"
 #include "match/hud/hud_builder.h"
 #include "match/hud/hud_components.h"
@@ -27,13 +27,12 @@
 #include "match/maploader/map_loader.h"
 #include "match/maploader/map_scene.h"
 #include "match/mapvisuals/map_visuals.h"
-#include "engine/render/render_system.h"
 #include "content/art/library.h"
 #include "engine/ui/install.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/toast.h"
-#include "engine/ui/ui_gl.h"
-#include "engine/window/window.h"
+#include "engine/touch/install.h"
+#include "engine/window/sdl_input.h"
 #include "platform/device/desktop_device.h"
 
 namespace skirmish {
@@ -100,9 +99,9 @@ void InstallGame(const engine::app::Options& options) {
     RegisterMapViews();
     engine::AssetBundle::SetSceneBuilder(BuildBundledMap);
 
-    engine::input::Install();
+    engine::touch::Install();
     engine::ui::Install();
-    engine::ui::SyncWithScreen();
+    engine::app::SyncWithScreen();
     // Sprites named in scenes and templates are the content's procedural pictures.
     engine::ui::SpriteLibrary::SetResolver([](std::string_view name) -> engine::ui::SpriteRef {
         const engine::Image* picture = art::Library::Get().FindImage(name);
@@ -132,12 +131,7 @@ void InstallGame(const engine::app::Options& options) {
         }
         return views;
     });
-    platform::SetRumbleHandler([] { engine::input::RumbleGamepads(); });
-    engine::app::AddWindowHook([] {
-        auto* window = engine::Window::Current();
-        auto* renderer = engine::render::RenderSystem::Current();
-        if (window && renderer) engine::ui::AttachToWindow(*window, *renderer);
-    });
+    platform::SetRumbleHandler([] { engine::RumbleGamepads(); });
 }
 
 void SetupRun(const engine::app::Options& options) {

@@ -1,9 +1,8 @@
 #include "server/codes.h"
 
-#include <sqlite3.h>
-
 #include <ctime>
 
+#include "engine/db/database.h"
 #include "server/ban_list.h"
 #include "server/text_rules.h"
 
@@ -30,39 +29,6 @@ CREATE TABLE IF NOT EXISTS redemptions(
   at INTEGER NOT NULL,
   PRIMARY KEY(code, device));
 )";
-
-// One prepared statement, finalised when it goes.
-class Statement {
-  public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool ok() const { return stmt_ != nullptr; }
-    Statement& Bind(int i, std::string_view text) {
-        sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& Bind(int i, long long v) {
-        sqlite3_bind_int64(stmt_, i, v);
-        return *this;
-    }
-    bool Row() { return ok() && sqlite3_step(stmt_) == SQLITE_ROW; }
-    bool Run() { return ok() && sqlite3_step(stmt_) == SQLITE_DONE; }
-    std::string Text(int col) {
-        const unsigned char* t = sqlite3_column_text(stmt_, col);
-        return t ? reinterpret_cast<const char*>(t) : "";
-    }
-    long long Int(int col) { return sqlite3_column_int64(stmt_, col); }
-
-  private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-bool Exec(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
 
 bool GrantIsSound(const CodeGrant& g, std::string& why) {
     if (g.item.empty() || g.item.size() > kLongestItem ||
@@ -103,37 +69,32 @@ std::string LocalDate(std::time_t t) {
     return buf;
 }
 
-CodeStore::~CodeStore() {
-    sqlite3_close(db_);
-}
+using engine::db::Statement;
+
+CodeStore::CodeStore(std::unique_ptr<engine::db::Database> db) : db_(std::move(db)) {}
+CodeStore::~CodeStore() = default;
 
 std::unique_ptr<CodeStore> CodeStore::Open(const std::filesystem::path& file, std::string& error) {
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
-        error = "cannot open the code store " + file.string() + ": " +
-                (db ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close(db);
+    std::unique_ptr<engine::db::Database> db = engine::db::Database::Open(file, 2000, error);
+    if (!db) {
+        error = "the code store: " + error;
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 2000);
-    if (!Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;") || !Exec(db, kSchema)) {
-        error = "cannot set up the code store " + file.string() + ": " + sqlite3_errmsg(db);
-        sqlite3_close(db);
+    if (!db->Exec(kSchema)) {
+        error = "cannot set up the code store " + file.string() + ": " + db->ErrorMessage();
         return nullptr;
     }
-    return std::unique_ptr<CodeStore>(new CodeStore(db));
+    return std::unique_ptr<CodeStore>(new CodeStore(std::move(db)));
 }
 
 RedeemResult CodeStore::Redeem(std::string_view typed, std::string_view name, std::string_view device,
                                const std::string& today) {
     std::string code = NormaliseCode(typed);
     if (code.empty() || code.size() > kLongestCode) return {std::nullopt, "no such code"};
-    if (!Exec(db_, "BEGIN IMMEDIATE")) return {std::nullopt, "the code store is busy"};
+    if (!db_->Exec("BEGIN IMMEDIATE")) return {std::nullopt, "the code store is busy"};
     RedeemResult result;
     {
-        Statement find(db_, "SELECT item, amount, per_user, expires, revoked FROM codes WHERE code = ?");
+        Statement find(*db_, "SELECT item, amount, per_user, expires, revoked FROM codes WHERE code = ?");
         find.Bind(1, code);
         if (!find.Row()) {
             result.why = "no such code";
@@ -141,7 +102,7 @@ RedeemResult CodeStore::Redeem(std::string_view typed, std::string_view name, st
             CodeGrant grant{find.Text(0), static_cast<int>(find.Int(1))};
             bool perUser = find.Int(2) != 0;
             std::string expires = find.Text(3);
-            Statement used(db_, perUser ? "SELECT 1 FROM redemptions WHERE code = ? AND device = ?"
+            Statement used(*db_, perUser ? "SELECT 1 FROM redemptions WHERE code = ? AND device = ?"
                                         : "SELECT 1 FROM redemptions WHERE code = ?");
             used.Bind(1, code);
             if (perUser) used.Bind(2, device);
@@ -152,17 +113,17 @@ RedeemResult CodeStore::Redeem(std::string_view typed, std::string_view name, st
             } else if (used.Row()) {
                 result.why = perUser ? "this device has used the code" : "the code has been used";
             } else {
-                Statement add(db_, "INSERT INTO redemptions(code, device, name, at) VALUES(?, ?, ?, ?)");
+                Statement add(*db_, "INSERT INTO redemptions(code, device, name, at) VALUES(?, ?, ?, ?)");
                 add.Bind(1, code).Bind(2, device).Bind(3, name).Bind(
                     4, static_cast<long long>(std::time(nullptr)));
                 if (add.Run())
                     result.grant = grant;
                 else
-                    result.why = std::string("cannot record the redemption: ") + sqlite3_errmsg(db_);
+                    result.why = std::string("cannot record the redemption: ") + db_->ErrorMessage();
             }
         }
     }
-    Exec(db_, result.grant ? "COMMIT" : "ROLLBACK");
+    db_->Exec(result.grant ? "COMMIT" : "ROLLBACK");
     return result;
 }
 
@@ -179,7 +140,7 @@ bool CodeStore::Add(std::string_view typed, const CodeGrant& grant, bool perUser
         why = "the expiry must be a date such as 2026-12-31";
         return false;
     }
-    Statement add(db_, "INSERT INTO codes(code, item, amount, per_user, expires) VALUES(?, ?, ?, ?, ?)");
+    Statement add(*db_, "INSERT INTO codes(code, item, amount, per_user, expires) VALUES(?, ?, ?, ?, ?)");
     add.Bind(1, code).Bind(2, grant.item).Bind(3, grant.amount).Bind(4, perUser ? 1LL : 0LL).Bind(5, expires);
     if (!add.Run()) {
         why = "the code " + code + " exists already";
@@ -189,9 +150,9 @@ bool CodeStore::Add(std::string_view typed, const CodeGrant& grant, bool perUser
 }
 
 bool CodeStore::Revoke(std::string_view typed, std::string& why) {
-    Statement revoke(db_, "UPDATE codes SET revoked = 1 WHERE code = ?");
+    Statement revoke(*db_, "UPDATE codes SET revoked = 1 WHERE code = ?");
     revoke.Bind(1, NormaliseCode(typed));
-    if (!revoke.Run() || sqlite3_changes(db_) == 0) {
+    if (!revoke.Run() || db_->Changes() == 0) {
         why = "no such code";
         return false;
     }
@@ -200,7 +161,7 @@ bool CodeStore::Revoke(std::string_view typed, std::string& why) {
 
 std::vector<CodeInfo> CodeStore::List() {
     std::vector<CodeInfo> out;
-    Statement all(db_,
+    Statement all(*db_,
                   "SELECT c.code, c.item, c.amount, c.per_user, c.expires, c.revoked,"
                   " (SELECT COUNT(*) FROM redemptions r WHERE r.code = c.code) FROM codes c ORDER BY c.code");
     while (all.Row()) {

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
+namespace engine::db {
+class Database;
+}
 
 namespace server {
 
@@ -56,8 +58,8 @@ class CodeStore {
     std::vector<CodeInfo> List();
 
   private:
-    explicit CodeStore(sqlite3* db) : db_(db) {}
-    sqlite3* db_;
+    explicit CodeStore(std::unique_ptr<engine::db::Database> db);
+    std::unique_ptr<engine::db::Database> db_;
 };
 
 // The local date of `t` as "YYYY-MM-DD".

@@ -7,7 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
-#include "engine/input/install.h"
+#include "engine/touch/install.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/drawlist.h"
 #include "engine/ui/graphic.h"
@@ -20,7 +20,7 @@ using namespace engine;
 
 void BuildHud() {
     Engine::Reset();
-    input::Install();
+    touch::Install();
     ui::SetScreenSize(1920, 1080);
     Scene& scene = ActiveScene();
     GameObject* root = scene.CreateGameObject("UI");

@@ -9,7 +9,6 @@
 #include "engine/core/registry.h"
 #include "engine/core/serialize.h"
 #include "engine/core/transform.h"
-#include "engine/ui/ui_event.h"
 
 namespace combat {
 
@@ -184,8 +183,8 @@ void WeaponItme::Deserialize(const json& f, engine::SceneLoadContext& ctx) {
     Stability_DownToUp = ReadFloat(f, "Stability_DownToUp", Stability_DownToUp);
     Stability_UpToDown = ReadFloat(f, "Stability_UpToDown", Stability_UpToDown);
     std::string path;
-    if (engine::ui::ReadPathField(f, "GunFireTransfrom", path))
-        if (engine::GameObject* go = engine::ui::ResolvePath(ctx, gameObject(), path))
+    if (engine::ReadPathField(f, "GunFireTransfrom", path))
+        if (engine::GameObject* go = engine::ResolvePath(ctx, gameObject(), path))
             GunFireTransfrom = go->transform();
     KinfeMarkRotate_Combo1 = ReadInt(f, "KinfeMarkRotate_Combo1", KinfeMarkRotate_Combo1);
     KinfeMarkRotate_Combo2 = ReadInt(f, "KinfeMarkRotate_Combo2", KinfeMarkRotate_Combo2);
@@ -194,7 +193,7 @@ void WeaponItme::Deserialize(const json& f, engine::SceneLoadContext& ctx) {
         VVIPHids.clear();
         for (const json& e : *it)
             if (e.is_string())
-                if (engine::GameObject* go = engine::ui::ResolvePath(ctx, gameObject(), e.get<std::string>()))
+                if (engine::GameObject* go = engine::ResolvePath(ctx, gameObject(), e.get<std::string>()))
                     VVIPHids.emplace_back(go);
     }
     ReadSprite(f, "SelectAnimationUI", SelectAnimationUI);

@@ -10,7 +10,6 @@
 #include "engine/core/serialize.h"
 #include "engine/physics/collider.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/ui_event.h"
 
 namespace combat {
 
@@ -22,8 +21,8 @@ template <class T>
 void ReadRef(const json& f, std::string_view key, engine::SceneLoadContext& ctx, engine::GameObject* self,
              engine::Handle<T>& out) {
     std::string path;
-    if (!engine::ui::ReadPathField(f, key, path)) return;
-    engine::GameObject* go = engine::ui::ResolvePath(ctx, self, path);
+    if (!engine::ReadPathField(f, key, path)) return;
+    engine::GameObject* go = engine::ResolvePath(ctx, self, path);
     if constexpr (std::is_same_v<T, engine::GameObject>)
         out = go;
     else if constexpr (std::is_same_v<T, engine::Transform>)

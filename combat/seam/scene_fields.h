@@ -13,7 +13,6 @@
 #include "engine/core/serialize.h"
 #include "engine/render/resources.h"
 #include "engine/ui/sprite.h"
-#include "engine/ui/ui_event.h"
 
 namespace combat::fields {
 
@@ -25,7 +24,7 @@ using nlohmann::json;
 inline void ReadObject(const json& f, std::string_view key, engine::SceneLoadContext& ctx, GameObject* self,
                        Handle<GameObject>& out) {
     std::string path;
-    if (engine::ui::ReadPathField(f, key, path)) out = engine::ui::ResolvePath(ctx, self, path);
+    if (engine::ReadPathField(f, key, path)) out = engine::ResolvePath(ctx, self, path);
 }
 
 // A component of the object named by a path (the first of its type there).
@@ -33,8 +32,8 @@ template <class T>
 void ReadComponent(const json& f, std::string_view key, engine::SceneLoadContext& ctx, GameObject* self,
                    Handle<T>& out) {
     std::string path;
-    if (!engine::ui::ReadPathField(f, key, path)) return;
-    GameObject* go = engine::ui::ResolvePath(ctx, self, path);
+    if (!engine::ReadPathField(f, key, path)) return;
+    GameObject* go = engine::ResolvePath(ctx, self, path);
     out = go ? go->GetComponent<T>() : nullptr;
 }
 
@@ -44,7 +43,7 @@ inline void ReadObjects(const json& f, std::string_view key, engine::SceneLoadCo
     if (it == f.end() || !it->is_array()) return;
     out.clear();
     for (const json& e : *it) {
-        GameObject* go = e.is_string() ? engine::ui::ResolvePath(ctx, self, e.get<std::string>()) : nullptr;
+        GameObject* go = e.is_string() ? engine::ResolvePath(ctx, self, e.get<std::string>()) : nullptr;
         out.emplace_back(go);
     }
 }
@@ -56,7 +55,7 @@ void ReadComponents(const json& f, std::string_view key, engine::SceneLoadContex
     if (it == f.end() || !it->is_array()) return;
     out.clear();
     for (const json& e : *it) {
-        GameObject* go = e.is_string() ? engine::ui::ResolvePath(ctx, self, e.get<std::string>()) : nullptr;
+        GameObject* go = e.is_string() ? engine::ResolvePath(ctx, self, e.get<std::string>()) : nullptr;
         out.emplace_back(go ? go->GetComponent<T>() : nullptr);
     }
 }

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/app/frame_loop.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -56,7 +57,9 @@ void WriteReport(const Options& o, const std::string& error) {
 
 }  // namespace
 
-void AddReportSection(std::function<void(nlohmann::json&)> writer) { ReportSections().push_back(std::move(writer)); }
+void AddReportSection(std::function<void(nlohmann::json&)> writer) {
+    ReportSections().push_back(std::move(writer));
+}
 
 // Implemented with the window and renderer; returns false when this build has no window support.
 bool RunWindowed(const Options& options, long frameLimit, std::string& error);
@@ -83,7 +86,7 @@ int Run(const Options& options, const SetupHook& setup) {
                 error = "--screenshot needs a window; leave out --headless";
             } else if (options.headless) {
                 Screen::SetHeadlessSize(options.width, options.height);
-                for (long f = 0; (limit < 0 || f < limit) && !Engine::Get().quitRequested(); ++f) Engine::Get().Frame(options.dt);
+                RunFrames(options.dt, limit);
             } else {
                 RunWindowed(options, limit, error);
             }

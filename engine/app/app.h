@@ -13,19 +13,19 @@ namespace engine::app {
 
 struct Options {
     bool headless = false;
-    std::string scene;           // start scene; empty: the first of the build list
-    long frames = -1;            // stop after this many frames (-1: no limit)
-    double seconds = -1.0;       // stop after this much simulated time (-1: no limit)
-    float dt = 1.0f / 60.0f;     // fixed frame time
+    std::string scene;        // start scene; empty: the first of the build list
+    long frames = -1;         // stop after this many frames (-1: no limit)
+    double seconds = -1.0;    // stop after this much simulated time (-1: no limit)
+    float dt = 1.0f / 60.0f;  // fixed frame time
     std::optional<uint64_t> seed;
     std::string dataDir;
     std::string configFile;
-    std::string screenshot;      // PNG of the last frame (windowed)
+    std::string screenshot;  // PNG of the last frame (windowed)
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
     std::string inputScript;
-    std::string report;          // JSON snapshot written when the run ends
+    std::string report;  // JSON snapshot written when the run ends
 };
 
 // Parses the command line of `skirmish`. On a bad argument returns nullopt and fills `error`.
@@ -45,7 +45,8 @@ void AddReportSection(std::function<void(nlohmann::json&)> writer);
 // Hooks for the windowed run that the game fills (interface drawing, etc.).
 using SetupHook = std::function<void(const Options&)>;
 
-// Called once the window and the renderer exist (input from window events, interface overlays).
+// Called once the window and the renderer exist and the interface is attached to them (see
+// engine/app/ui_view.h), for further overlays and listeners.
 void AddWindowHook(std::function<void()> opened);
 
 // Runs the loop until the frame or time limit, or until the game quits. Returns the exit code.

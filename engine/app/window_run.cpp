@@ -1,8 +1,9 @@
 #include <vector>
 
 #include "engine/app/app.h"
+#include "engine/app/ui_view.h"
+#include "engine/app/window_loop.h"
 #include "engine/core/log.h"
-#include "engine/render/window_loop.h"
 
 namespace engine::app {
 
@@ -13,10 +14,12 @@ std::vector<std::function<void()>>& Hooks() {
 }
 }  // namespace
 
-void AddWindowHook(std::function<void()> opened) { Hooks().push_back(std::move(opened)); }
+void AddWindowHook(std::function<void()> opened) {
+    Hooks().push_back(std::move(opened));
+}
 
 bool RunWindowed(const Options& options, long frameLimit, std::string& error) {
-    render::WindowLoopOptions loop;
+    WindowLoopOptions loop;
     loop.window.width = options.width;
     loop.window.height = options.height;
     loop.window.fullscreen = options.fullscreen;
@@ -24,8 +27,9 @@ bool RunWindowed(const Options& options, long frameLimit, std::string& error) {
     loop.frameLimit = frameLimit;
     loop.screenshot = options.screenshot;
     std::string why;
-    bool ok = render::RunWindowLoop(loop, why, [](Window& window, render::RenderSystem&) {
+    bool ok = RunWindowLoop(loop, why, [](Window& window, render::RenderSystem& renderer) {
         LogInfo("window: " + window.glDescription());
+        AttachToWindow(window, renderer);
         for (auto& opened : Hooks())
             if (opened) opened();
     });

@@ -93,8 +93,12 @@ std::string ReadString(const json& j, std::string_view key, std::string fallback
     return v && v->is_string() ? v->get<std::string>() : fallback;
 }
 
-json ToJson(const Vector3& v) { return json::array({v.x, v.y, v.z}); }
-json ToJson(const Color& c) { return json::array({c.r, c.g, c.b, c.a}); }
+json ToJson(const Vector3& v) {
+    return json::array({v.x, v.y, v.z});
+}
+json ToJson(const Color& c) {
+    return json::array({c.r, c.g, c.b, c.a});
+}
 
 GameObject* SceneLoadContext::FindObject(std::string_view path) const {
     if (path.empty()) return nullptr;
@@ -108,6 +112,26 @@ GameObject* SceneLoadContext::FindObject(std::string_view path) const {
     if (GameObject* go = scene_.Find(path, true)) return go;
     LogWarning("scene file: no object at '" + std::string(path) + "'");
     return nullptr;
+}
+
+GameObject* ResolvePath(SceneLoadContext& ctx, GameObject* self, std::string_view path) {
+    if (path.empty()) return nullptr;
+    if (path == ".") return self;
+    if (path.starts_with("./")) {
+        if (!self) return nullptr;
+        Transform* t = self->transform()->Find(path.substr(2));
+        if (!t)
+            LogWarning("scene file: no object at '" + std::string(path) + "' below '" + self->name() + "'");
+        return t ? t->gameObject() : nullptr;
+    }
+    return ctx.FindObject(path);
+}
+
+bool ReadPathField(const json& fields, std::string_view key, std::string& path) {
+    auto it = fields.find(std::string(key));
+    if (it == fields.end() || !it->is_string()) return false;
+    path = it->get<std::string>();
+    return true;
 }
 
 namespace {
@@ -190,7 +214,8 @@ void ApplyPendingFields(SceneLoadContext& ctx) {
             try {
                 c->Deserialize(p.fields, ctx);
             } catch (const std::exception& e) {
-                LogError("scene file: bad fields for " + c->TypeName() + " on '" + c->name() + "': " + e.what());
+                LogError("scene file: bad fields for " + c->TypeName() + " on '" + c->name() +
+                         "': " + e.what());
             }
         }
     }
@@ -271,7 +296,9 @@ bool SafeName(const std::string& name) {
 }
 }  // namespace
 
-void Resources::RegisterBuilder(const std::string& name, Builder builder) { Res().builders[name] = std::move(builder); }
+void Resources::RegisterBuilder(const std::string& name, Builder builder) {
+    Res().builders[name] = std::move(builder);
+}
 
 bool Resources::Exists(const std::string& name) {
     return Res().builders.count(name) || (SafeName(name) && !TemplatePath(name).empty());
@@ -303,7 +330,9 @@ const json* Resources::LoadJson(const std::string& name) {
     return slot.get();
 }
 
-void Resources::ClearCache() { Res().cache.clear(); }
+void Resources::ClearCache() {
+    Res().cache.clear();
+}
 
 GameObject* Instantiate(const std::string& templateName, Transform* parent) {
     Scene& scene = parent && parent->gameObject()->scene() ? *parent->gameObject()->scene() : ActiveScene();
@@ -375,7 +404,8 @@ GameObject* Instantiate(GameObject* original, Transform* parent) {
     return copy;
 }
 
-GameObject* Instantiate(GameObject* original, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+GameObject* Instantiate(GameObject* original, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent) {
     GameObject* copy = Instantiate(original, parent);
     if (copy) {
         copy->transform()->set_position(position);

@@ -24,7 +24,7 @@
 namespace engine {
 
 class SceneLoadContext {
-public:
+  public:
     explicit SceneLoadContext(Scene& scene) : scene_(scene) {}
     Scene& scene() const { return scene_; }
     // Finds an object built from the same file by its path from the file's roots; falls back to
@@ -38,10 +38,29 @@ public:
     void AddRoot(GameObject* go) { roots_.push_back(go); }
     const std::vector<GameObject*>& roots() const { return roots_; }
 
-private:
+  private:
     Scene& scene_;
     std::vector<GameObject*> roots_;
 };
+
+// Object paths in component fields: "." is the component's own object, "./a/b" a path below it,
+// anything else a path from the file's roots (or the scene). Null for an empty path; a path that
+// finds nothing is logged.
+GameObject* ResolvePath(SceneLoadContext& ctx, GameObject* self, std::string_view path);
+template <class T>
+T* ResolveComponent(SceneLoadContext& ctx, GameObject* self, std::string_view path) {
+    GameObject* go = ResolvePath(ctx, self, path);
+    return go ? go->template GetComponent<T>() : nullptr;
+}
+// True when `fields[key]` is a text (a path); sets `path`.
+bool ReadPathField(const nlohmann::json& fields, std::string_view key, std::string& path);
+// Reads a path field and resolves it; keeps `current` when the field is absent.
+template <class T>
+void ReadReference(const nlohmann::json& fields, std::string_view key, SceneLoadContext& ctx,
+                   GameObject* self, Handle<T>& current) {
+    std::string path;
+    if (ReadPathField(fields, key, path)) current = ResolveComponent<T>(ctx, self, path);
+}
 
 // Reading helpers that keep the default when a field is absent or of the wrong kind.
 Vector3 ReadVector3(const nlohmann::json& j, std::string_view key, Vector3 fallback = {});
@@ -66,7 +85,7 @@ void ApplyPendingFields(SceneLoadContext& ctx);
 // Templates by name: content/prefabs/<name>.json, content/resources/<name>.json, or a builder
 // registered in code. Parsed files are cached.
 class Resources {
-public:
+  public:
     using Builder = std::function<GameObject*(Scene&, Transform* parent)>;
     static void RegisterBuilder(const std::string& name, Builder builder);
     static bool Exists(const std::string& name);
@@ -85,7 +104,7 @@ GameObject* Instantiate(GameObject* original, const Vector3& position, const Qua
 
 // Original -> copy for every object and component of a cloned hierarchy.
 class CloneMap {
-public:
+  public:
     void Add(const Object* original, Object* copy) { map_[original] = copy; }
     template <class T>
     T* Map(T* original) const {
@@ -97,7 +116,7 @@ public:
         if (T* p = h.get()) h = Handle<T>(Map(p));
     }
 
-private:
+  private:
     std::map<const Object*, Object*> map_;
 };
 

@@ -1,10 +1,10 @@
 #pragma once
 // The input state of a frame, device-neutral.
 //
-// Devices (the SDL adapter, input scripts) push events into one queue; at the start of every frame
-// the queue is applied in order and the state below answers for the whole frame. Positions are
-// screen pixels from the bottom-left corner with y up; the mouse is pointer -1, touches are pointers
-// with their finger ids (0 and up).
+// Devices (the window's SDL adapter, input scripts) push events into one queue; at the start of
+// every frame the queue is applied in order and the state below answers for the whole frame.
+// Positions are screen pixels from the bottom-left corner with y up; the mouse is pointer -1,
+// touches are pointers with their finger ids (0 and up).
 #include <array>
 #include <functional>
 #include <map>

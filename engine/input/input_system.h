@@ -1,14 +1,12 @@
 #pragma once
-// The frame hook that applies the queued input at the start of every frame, and the order of the
-// input-related systems within BeginFrame (lower runs first).
+// The frame hook that applies the queued input at the start of every frame, and where the input's
+// systems run within BeginFrame (lower runs first; whatever reads the input runs after kInputPriority).
 #include "engine/core/engine.h"
 
 namespace engine::input {
 
-inline constexpr int kScriptPriority = -300;       // input scripts push their due events
-inline constexpr int kInputPriority = -200;        // the queue is applied
-inline constexpr int kEventSystemPriority = -100;  // the interface routes pointers and keys
-inline constexpr int kControlsPriority = -50;      // touch controls publish their axes and buttons
+inline constexpr int kScriptPriority = -300;  // input scripts push their due events
+inline constexpr int kInputPriority = -200;   // the queue is applied
 
 class InputSystem final : public System {
   public:

@@ -469,10 +469,12 @@ void EventSystem::TickWidgets() {
     Tickers().ForEach([dt](UiTicker& t) { t.UiTick(dt); });
 }
 
+static_assert(kEventSystemPriority > input::kInputPriority, "pointers are routed once the input is applied");
+
 void InstallEventSystem() {
     input::InstallCore();
     if (!Engine::Get().GetSystem<EventSystem>())
-        Engine::Get().AddSystem(std::make_unique<EventSystem>(), input::kEventSystemPriority);
+        Engine::Get().AddSystem(std::make_unique<EventSystem>(), kEventSystemPriority);
 }
 
 }  // namespace engine::ui

@@ -152,6 +152,10 @@ class EventSystem final : public System {
     bool routing_ = false;
 };
 
+// Where the event system runs within BeginFrame: after the input is applied, before whatever
+// reacts to the widgets.
+inline constexpr int kEventSystemPriority = -100;
+
 // Adds the event system (and the input it reads) to the engine unless it is there already.
 void InstallEventSystem();
 

@@ -85,26 +85,6 @@ void RemapCalls(std::vector<PersistentCall>& calls, const CloneMap& map) {
     for (PersistentCall& c : calls) map.Remap(c.target);
 }
 
-GameObject* ResolvePath(SceneLoadContext& ctx, GameObject* self, std::string_view path) {
-    if (path.empty()) return nullptr;
-    if (path == ".") return self;
-    if (path.starts_with("./")) {
-        if (!self) return nullptr;
-        Transform* t = self->transform()->Find(path.substr(2));
-        if (!t)
-            LogWarning("scene file: no object at '" + std::string(path) + "' below '" + self->name() + "'");
-        return t ? t->gameObject() : nullptr;
-    }
-    return ctx.FindObject(path);
-}
-
-bool ReadPathField(const nlohmann::json& fields, std::string_view key, std::string& path) {
-    auto it = fields.find(std::string(key));
-    if (it == fields.end() || !it->is_string()) return false;
-    path = it->get<std::string>();
-    return true;
-}
-
 int ReadEnum(const nlohmann::json& fields, std::string_view key, std::initializer_list<const char*> names,
              int fallback) {
     auto it = fields.find(std::string(key));

@@ -109,24 +109,6 @@ class Event {
     int lastId_ = 0;
 };
 
-// Finds an object named in a widget field: "." is the widget's own object, "./a/b" a path below it,
-// anything else a path from the file's roots (or the scene). Null for an empty path.
-GameObject* ResolvePath(SceneLoadContext& ctx, GameObject* self, std::string_view path);
-template <class T>
-T* ResolveComponent(SceneLoadContext& ctx, GameObject* self, std::string_view path) {
-    GameObject* go = ResolvePath(ctx, self, path);
-    return go ? go->template GetComponent<T>() : nullptr;
-}
-// True when `fields[key]` is a text (a path); sets `path`.
-bool ReadPathField(const nlohmann::json& fields, std::string_view key, std::string& path);
-// Reads a path field and resolves it; keeps `current` when the field is absent.
-template <class T>
-void ReadReference(const nlohmann::json& fields, std::string_view key, SceneLoadContext& ctx,
-                   GameObject* self, Handle<T>& current) {
-    std::string path;
-    if (ReadPathField(fields, key, path)) current = ResolveComponent<T>(ctx, self, path);
-}
-
 // An enumeration field written by name ("Filled") or by number; keeps `fallback` otherwise.
 int ReadEnum(const nlohmann::json& fields, std::string_view key, std::initializer_list<const char*> names,
              int fallback);

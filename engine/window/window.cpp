@@ -1,5 +1,6 @@
 #include "engine/window/window.h"
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -72,8 +73,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     std::string attempts;
     for (const ContextRequest& r : requests) {
         SetAttributes(r);
-        w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                      height, flags);
+        w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      width, height, flags);
         if (!w->window_) {
             attempts += std::string(r.label) + ": " + SDL_GetError() + "; ";
             continue;
@@ -117,7 +118,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     return w;
 }
 
-Window* Window::Current() { return g_current; }
+Window* Window::Current() {
+    return g_current;
+}
 
 Window::~Window() {
     if (g_current == this) {
@@ -174,8 +177,8 @@ bool Window::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) RequestQuit();
-        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                          e.window.event == SDL_WINDOWEVENT_RESIZED)) {
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)) {
             RefreshSize();
         }
         if (e.type == SDL_KEYDOWN && e.key.repeat == 0 && e.key.keysym.sym == SDLK_RETURN &&
@@ -189,7 +192,9 @@ bool Window::PumpEvents() {
     return !quitRequested_;
 }
 
-void Window::SwapBuffers() { SDL_GL_SwapWindow(window_); }
+void Window::SwapBuffers() {
+    SDL_GL_SwapWindow(window_);
+}
 
 void Window::Present() {
     SwapBuffers();
@@ -199,7 +204,8 @@ void Window::Present() {
 void Window::PaceFrame() {
     using clock = std::chrono::steady_clock;
     if (targetFrameRate_ <= 0) return;
-    auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / targetFrameRate_));
+    auto period =
+        std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / targetFrameRate_));
     auto now = clock::now();
     // Far behind (a stall, a first frame): start counting again from now instead of rushing.
     if (nextFrame_.time_since_epoch().count() == 0 || now > nextFrame_ + period) nextFrame_ = now;
@@ -257,10 +263,18 @@ void Window::SetRelativeMouseMode(bool on) {
         LogWarning(std::string("relative mouse mode not available: ") + SDL_GetError());
 }
 
-bool Window::relativeMouseMode() const { return SDL_GetRelativeMouseMode() == SDL_TRUE; }
+bool Window::relativeMouseMode() const {
+    return SDL_GetRelativeMouseMode() == SDL_TRUE;
+}
 
-void Window::StartTextInput() { SDL_StartTextInput(); }
-void Window::StopTextInput() { SDL_StopTextInput(); }
-bool Window::textInputActive() const { return SDL_IsTextInputActive() == SDL_TRUE; }
+void Window::StartTextInput() {
+    SDL_StartTextInput();
+}
+void Window::StopTextInput() {
+    SDL_StopTextInput();
+}
+bool Window::textInputActive() const {
+    return SDL_IsTextInputActive() == SDL_TRUE;
+}
 
 }  // namespace engine

@@ -3,15 +3,16 @@
 // gives: a newer desktop context, or OpenGL ES 3), the event pump, frame pacing, full screen,
 // resolution changes, relative mouse mode and text input.
 //
-// Only engine code includes this header (it includes SDL); game code uses engine/window/screen.h.
-// Nothing touches SDL video or GL until Open succeeds, so a headless run never needs a display.
-#include <SDL.h>
-
+// Game code uses engine/window/screen.h. Nothing touches SDL video or GL until Open succeeds, so a
+// headless run never needs a display.
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+struct SDL_Window;
+union SDL_Event;
 
 namespace engine {
 
@@ -19,16 +20,16 @@ struct WindowOptions {
     std::string title = "skirmish";
     int width = 1280;
     int height = 720;
-    bool fullscreen = false;   // desktop full screen
+    bool fullscreen = false;  // desktop full screen
     bool vsync = false;
     int targetFrameRate = 60;  // frame pacing by sleeping; 0 or less: none
     bool resizable = true;
     bool hidden = false;
-    bool preferGLES = false;   // ask for OpenGL ES 3.0 first (what a phone build gets)
+    bool preferGLES = false;  // ask for OpenGL ES 3.0 first (what a phone build gets)
 };
 
 class Window {
-public:
+  public:
     // Opens the window and its GL context and makes it the current window. Returns null and fills
     // `error` when SDL video or a usable GL context is not available. One window at a time.
     static std::unique_ptr<Window> Open(const WindowOptions& options, std::string& error);
@@ -85,14 +86,14 @@ public:
     // Differs for every window opened in the process (a closed window's serial is never reused).
     uint64_t serial() const { return serial_; }
 
-private:
+  private:
     Window() = default;
     void RefreshSize();
     void InstallScreenBackend();
 
     uint64_t serial_ = 0;
     SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
+    void* context_ = nullptr;  // SDL_GLContext
     bool gles_ = false;
     int glVersion_ = 0;
     std::string glDescription_;

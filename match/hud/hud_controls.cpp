@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/anim/animator.h"
-#include "engine/input/touch_controls.h"
+#include "engine/touch/touch_controls.h"
 #include "engine/ui/canvas.h"
 #include "match/hud/hud_animation.h"
 #include "match/hud/hud_components.h"
@@ -42,7 +42,7 @@ GameObject* TouchControl(HudKit& kit, GameObject* android, std::string_view name
     kit.Picture(go, picture, Color::white(), true);
     auto* button = go->AddComponent<engine::ui::Button>();
     button->transition = engine::ui::Selectable::Transition::None;
-    go->AddComponent<engine::input::TouchButton>();
+    go->AddComponent<engine::touch::TouchButton>();
     if (!caption.empty())
         kit.Label(kit.Fill(go, "Text"), caption, static_cast<int>(size.y * 0.26f), colour::kText);
     return go;
@@ -129,7 +129,7 @@ void BuildTouchControls(HudKit& kit, GameObject* ui) {
     GameObject* pad = kit.Fill(android, "TouchPad");
     pad->GetComponent<engine::ui::RectTransform>()->set_anchorMin({0.5f, 0});
     kit.Panel(pad, colour::kInvisible, true);
-    auto* look = pad->AddComponent<engine::input::TouchPad>();
+    auto* look = pad->AddComponent<engine::touch::TouchPad>();
     look->axisXName = "Horizontal";
     look->axisYName = "Vertical";
 
@@ -141,7 +141,7 @@ void BuildTouchControls(HudKit& kit, GameObject* ui) {
                 {1, 1, 1, 0.9f});
     GameObject* thumb = kit.Node(stick, "Thumb", at::kCentre, {0, 0}, {130, 130});
     kit.Picture(thumb, "UI_Joystick_Knob");
-    auto* joystick = stick->AddComponent<engine::input::Joystick>();
+    auto* joystick = stick->AddComponent<engine::touch::Joystick>();
     joystick->axisXName = "MoveHorizontal";
     joystick->axisYName = "MoveVertical";
     joystick->thumb =
@@ -182,7 +182,7 @@ void BuildTouchControls(HudKit& kit, GameObject* ui) {
                                       p.picture, p.caption);
         if (std::string_view(p.name) == "FireButton") {
             // Dragging the thumb that holds fire also turns the view.
-            auto* aim = go->AddComponent<engine::input::TouchPad>();
+            auto* aim = go->AddComponent<engine::touch::TouchPad>();
             aim->axisXName = "Horizontal_Shot";
             aim->axisYName = "Vertical_Shot";
             aim->useMouseLook = false;

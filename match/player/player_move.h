@@ -30,10 +30,10 @@
 #include "engine/core/object.h"
 #include "engine/core/task.h"
 #include "engine/core/transform.h"
-#include "engine/input/touch_controls.h"
 #include "engine/nav/nav_components.h"
 #include "engine/physics/character_controller.h"
 #include "engine/render/resources.h"
+#include "engine/touch/touch_controls.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/sprite.h"
 #include "match/player/soldier_bot.h"
@@ -142,7 +142,7 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     bool BotDefftKN = false;
     std::string GameMode;
     engine::ui::SpriteRef CtrlUpSpr, CtrlDownSpr;
-    engine::Handle<engine::input::Joystick> MoveJoystck;
+    engine::Handle<engine::touch::Joystick> MoveJoystck;
     engine::Handle<engine::GameObject> CtrlButton, Select_1, Select_2, Select_3, Select_4, B_Button, T_Button,
         ReloadButton, SelectButton, G_Button, JumpButton, ShotButton;
     engine::Handle<engine::ui::Image> ShotButtonImage;

@@ -31,7 +31,7 @@ namespace {
 // Touch buttons come from the touch kit or are interface buttons; either takes these.
 void OnClick(GameObject* go, std::function<void()> fn) {
     if (!go) return;
-    if (auto* touch = go->GetComponent<engine::input::TouchButton>()) {
+    if (auto* touch = go->GetComponent<engine::touch::TouchButton>()) {
         touch->onClick.AddListener(std::move(fn));
     } else if (auto* button = go->GetComponent<engine::ui::Button>()) {
         button->onClick.AddListener(std::move(fn));
@@ -40,7 +40,7 @@ void OnClick(GameObject* go, std::function<void()> fn) {
 
 void OnPressRelease(GameObject* go, std::function<void()> down, std::function<void()> up) {
     if (!go) return;
-    if (auto* touch = go->GetComponent<engine::input::TouchButton>()) {
+    if (auto* touch = go->GetComponent<engine::touch::TouchButton>()) {
         touch->onDown.AddListener(std::move(down));
         if (up) touch->onUp.AddListener(std::move(up));
     } else if (auto* button = go->GetComponent<engine::ui::Button>()) {
@@ -170,7 +170,7 @@ void PlayerMove::WireControls() {
         };
     };
     if (GameObject* stick = FindUI("Android/MoveJoystck"))
-        MoveJoystck = stick->GetComponentInChildren<engine::input::Joystick>(true);
+        MoveJoystck = stick->GetComponentInChildren<engine::touch::Joystick>(true);
     CtrlButton = FindUI("Android/SquatButton");
     JumpButton = FindUI("Android/JumpButton");
     ShotButton = FindUI("Android/FireButton");

@@ -7,21 +7,21 @@
 #include "engine/app/app.h"
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
-#include "engine/input/install.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/physics.h"
+#include "engine/touch/install.h"
 #include "engine/ui/install.h"
 #include "match/assists/aim_assist.h"
 #include "match/assists/animation_play.h"
 #include "match/assists/effects.h"
 #include "match/assists/markers.h"
 #include "match/assists/player_sound.h"
+#include "match/mapvisuals/minimap_picture.h"
 #include "match/player/player_move.h"
 #include "match/player/zones.h"
 #include "match/scenes/match_install.h"
 #include "match/session/blast_up_number.h"
 #include "match/session/game_stay.h"
-#include "match/mapvisuals/minimap_picture.h"
 #include "online/stubs/get_imei.h"
 #include "online/stubs/server.h"
 #include "settings/stubs/user_touch_manager.h"
@@ -139,7 +139,7 @@ void Install() {
     engine::nav::Install();
     engine::anim::Install();
     engine::ui::Install();
-    engine::input::Install();
+    engine::touch::Install();
     auto& engine = engine::Engine::Get();
     for (const std::string& map : MatchMaps())
         if (!engine.HasSceneSource(map))

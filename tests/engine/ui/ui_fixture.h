@@ -1,5 +1,5 @@
 #pragma once
-// A fresh engine with the interface and the touch kit, a screen of a chosen size and helpers that
+// A fresh engine with the interface, a screen of a chosen size and helpers that
 // build widgets and feed pointer events through the input queue.
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include "engine/core/gameobject.h"
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
-#include "engine/input/install.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/install.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/sprite.h"
 
@@ -28,7 +28,7 @@ class UiTest : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::Engine::Reset();
-        engine::input::Install();
+        engine::ui::Install();
         engine::ui::SetScreenSize(800, 600);
         scene = &engine::ActiveScene();
         canvasObject = scene->CreateGameObject("UI");

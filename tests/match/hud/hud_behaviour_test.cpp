@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/anim/animator.h"
-#include "engine/input/touch_controls.h"
+#include "engine/touch/touch_controls.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
@@ -160,7 +160,7 @@ TEST_F(HudBehaviourTest, TouchesReachTheLookPadTheFireButtonAndTheStick) {
 
     // A finger on the fire button presses it and, dragged, aims.
     Vector2 fire = CentreOf(hud::kFireButton);
-    auto* trigger = At(hud::kFireButton)->GetComponent<engine::input::TouchButton>();
+    auto* trigger = At(hud::kFireButton)->GetComponent<engine::touch::TouchButton>();
     Touch(EventType::TouchDown, 2, fire);
     Frame();
     EXPECT_TRUE(trigger->isPressed());
@@ -175,7 +175,7 @@ TEST_F(HudBehaviourTest, TouchesReachTheLookPadTheFireButtonAndTheStick) {
 
     // A finger right of the stick's centre steers right and leaves the look axes alone.
     Vector2 stick = CentreOf(hud::kMoveJoystck);
-    auto* joystick = At(hud::kMoveJoystck)->GetComponent<engine::input::Joystick>();
+    auto* joystick = At(hud::kMoveJoystck)->GetComponent<engine::touch::Joystick>();
     Touch(EventType::TouchDown, 3, {stick.x + 100, stick.y});
     Frame();
     Touch(EventType::TouchMove, 3, {stick.x + 140, stick.y});

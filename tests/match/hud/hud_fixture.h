@@ -11,7 +11,7 @@
 #include "engine/core/gameobject.h"
 #include "engine/core/serialize.h"
 #include "engine/input/input.h"
-#include "engine/input/install.h"
+#include "engine/touch/install.h"
 #include "engine/ui/canvas.h"
 #include "match/hud/hud_builder.h"
 
@@ -24,7 +24,7 @@ class HudTest : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::Engine::Reset();
-        engine::input::Install();
+        engine::touch::Install();
         engine::anim::Install();
         hud::RegisterHudResource();
         engine::ui::SetScreenSize(1920, 1080);

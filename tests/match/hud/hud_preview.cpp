@@ -15,7 +15,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/image.h"
 #include "engine/core/serialize.h"
-#include "engine/input/install.h"
+#include "engine/touch/install.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/drawlist.h"
 #include "engine/ui/graphic.h"
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         next = 4;
     }
     engine::Engine::Reset();
-    engine::input::Install();
+    engine::touch::Install();
     engine::anim::Install();
     hud::RegisterHudResource();
     engine::ui::SetScreenSize(w, h);

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "engine/anim/anim_system.h"
+#include "engine/app/ui_view.h"
 #include "engine/core/engine.h"
 #include "engine/core/serialize.h"
-#include "engine/input/install.h"
 #include "engine/render/components.h"
 #include "engine/render/render_system.h"
-#include "engine/ui/ui_gl.h"
+#include "engine/touch/install.h"
 #include "engine/window/window.h"
 #include "match/hud/hud_builder.h"
 #include "tests/match/hud/hud_sample.h"
@@ -49,9 +49,9 @@ int main(int argc, char** argv) {
     renderer->SetKeepLastFrame(true);
     engine::Engine::Get().AddSystem(std::move(system), 1000);
     engine::render::RegisterComponents();
-    engine::input::Install();
+    engine::touch::Install();
     engine::anim::Install();
-    engine::ui::AttachToWindow(*window, *renderer);
+    engine::app::AttachToWindow(*window, *renderer);
     hud::RegisterHudResource();
 
     if (!engine::Engine::Get().LoadSceneNow("HudPreview")) return 1;

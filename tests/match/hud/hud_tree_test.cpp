@@ -7,7 +7,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
-#include "engine/input/touch_controls.h"
+#include "engine/touch/touch_controls.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/graphic.h"
@@ -39,13 +39,13 @@ const std::vector<NeedCheck>& NeedChecks() {
         {hud::need::kText, "Text", Has<engine::ui::Text>},
         {hud::need::kImage, "Image", Has<engine::ui::Image>},
         {hud::need::kButton, "Button", Has<engine::ui::Button>},
-        {hud::need::kTouchButton, "TouchButton", Has<engine::input::TouchButton>},
+        {hud::need::kTouchButton, "TouchButton", Has<engine::touch::TouchButton>},
         {hud::need::kToggle, "Toggle", Has<engine::ui::Toggle>},
         {hud::need::kSlider, "Slider", Has<engine::ui::Slider>},
         {hud::need::kDropdown, "Dropdown", Has<engine::ui::Dropdown>},
         {hud::need::kInputField, "InputField", Has<engine::ui::InputField>},
-        {hud::need::kJoystick, "Joystick", Has<engine::input::Joystick>},
-        {hud::need::kTouchPad, "TouchPad", Has<engine::input::TouchPad>},
+        {hud::need::kJoystick, "Joystick", Has<engine::touch::Joystick>},
+        {hud::need::kTouchPad, "TouchPad", Has<engine::touch::TouchPad>},
         {hud::need::kAnimator, "Animator", Has<engine::anim::Animator>},
         {hud::need::kCanvasGroup, "CanvasGroup", Has<engine::ui::CanvasGroup>},
     };
@@ -142,9 +142,9 @@ TEST_F(HudTreeTest, DeathScreenHoldsWeaponNameAndNineteenTexts) {
 }
 
 TEST_F(HudTreeTest, TouchPadsAndStickPublishUnderSeparateNames) {
-    auto* look = At(hud::kTouchPad)->GetComponent<engine::input::TouchPad>();
-    auto* aim = At(hud::kFireButton)->GetComponent<engine::input::TouchPad>();
-    auto* stick = At(hud::kMoveJoystck)->GetComponent<engine::input::Joystick>();
+    auto* look = At(hud::kTouchPad)->GetComponent<engine::touch::TouchPad>();
+    auto* aim = At(hud::kFireButton)->GetComponent<engine::touch::TouchPad>();
+    auto* stick = At(hud::kMoveJoystck)->GetComponent<engine::touch::Joystick>();
     EXPECT_EQ(look->axisXName, "Horizontal");
     EXPECT_EQ(look->axisYName, "Vertical");
     EXPECT_EQ(aim->axisXName, "Horizontal_Shot");

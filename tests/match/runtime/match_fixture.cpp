@@ -13,13 +13,13 @@
 #include "engine/core/serialize.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
-#include "engine/input/touch_controls.h"
 #include "engine/nav/nav_components.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/components.h"
+#include "engine/touch/touch_controls.h"
 #include "engine/ui/selectable.h"
 #include "match/assists/aim_assist.h"
 #include "match/assists/animation_play.h"
@@ -63,7 +63,7 @@ GameObject* ImageButton(Scene& scene, Transform* parent, const std::string& name
     go->AddComponent<engine::ui::RectTransform>();
     go->AddComponent<engine::ui::Image>();
     if (touch) {
-        go->AddComponent<engine::input::TouchButton>()->useBindings = false;
+        go->AddComponent<engine::touch::TouchButton>()->useBindings = false;
     } else {
         go->AddComponent<engine::ui::Button>();
     }
@@ -144,7 +144,7 @@ GameObject* BuildTestUI(Scene& scene, Transform* parent) {
     Transform* android = Node(scene, root, "Android")->transform();
     GameObject* stick = Node(scene, android, "MoveJoystck");
     stick->AddComponent<engine::ui::RectTransform>();
-    auto* joystick = stick->AddComponent<engine::input::Joystick>();
+    auto* joystick = stick->AddComponent<engine::touch::Joystick>();
     joystick->axisXName = "MoveX";
     joystick->axisYName = "MoveY";
     joystick->useKeyboard = false;

@@ -1,20 +1,22 @@
 #pragma once
-// The windowed main loop: window, renderer, events, frames, presenting, and the screenshot of the
-// last frame. The app calls it for a run that is not headless.
+// The windowed run: window, renderer, events, frames, presenting, and the screenshot of the last
+// frame. The app calls it for a run that is not headless.
 #include <functional>
 #include <string>
 
 #include "engine/window/window.h"
 
 namespace engine::render {
-
 class RenderSystem;
+}
+
+namespace engine::app {
 
 struct WindowLoopOptions {
-    WindowOptions window;      // size, full screen, title, target frame rate
-    float dt = 1.0f / 60.0f;   // frame time handed to the engine
-    long frameLimit = -1;      // -1: until the window closes or the game quits
-    std::string screenshot;    // PNG of the last frame, when not empty
+    WindowOptions window;     // size, full screen, title, target frame rate
+    float dt = 1.0f / 60.0f;  // frame time handed to the engine
+    long frameLimit = -1;     // -1: until the window closes or the game quits
+    std::string screenshot;   // PNG of the last frame, when not empty
 };
 
 // Opens the window, adds a RenderSystem to the engine (drawing after every other system), calls
@@ -23,6 +25,6 @@ struct WindowLoopOptions {
 // or the screenshot could not be written. The renderer stays in the engine, inert once the window
 // has closed.
 bool RunWindowLoop(const WindowLoopOptions& options, std::string& error,
-                   const std::function<void(Window&, RenderSystem&)>& ready = {});
+                   const std::function<void(Window&, render::RenderSystem&)>& ready = {});
 
-}  // namespace engine::render
+}  // namespace engine::app

@@ -11,7 +11,11 @@
 
 #include "engine/input/keycode.h"
 
-namespace engine::input {
+namespace engine::touch {
+
+using input::GamepadAxis;
+using input::GamepadButton;
+using input::KeyCode;
 
 struct ButtonBinding {
     std::vector<KeyCode> keys;
@@ -48,4 +52,4 @@ class Bindings {
     uint64_t version_ = 0;
 };
 
-}  // namespace engine::input
+}  // namespace engine::touch

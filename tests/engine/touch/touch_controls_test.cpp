@@ -3,23 +3,28 @@
 #include <vector>
 
 #include "engine/core/random.h"
-#include "engine/input/bindings.h"
 #include "engine/input/input_script.h"
 #include "engine/input/input_system.h"
-#include "engine/input/touch_controls.h"
+#include "engine/touch/bindings.h"
+#include "engine/touch/install.h"
+#include "engine/touch/touch_controls.h"
 #include "engine/ui/canvas.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace uitest {
 namespace {
 
-using engine::input::Joystick;
 using engine::input::KeyCode;
-using engine::input::TouchButton;
-using engine::input::TouchPad;
+using engine::touch::Joystick;
+using engine::touch::TouchButton;
+using engine::touch::TouchPad;
 
 class TouchControlsTest : public UiTest {
   protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        engine::touch::Install();
+    }
     // The movement joystick in the lower-left corner: centre (150, 150), radius 100.
     Joystick* MakeJoystick() {
         GameObject* go = Rect(canvasObject, "MoveJoystck", {150, 150}, {200, 200}, {0, 0});

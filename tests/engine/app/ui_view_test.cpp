@@ -1,21 +1,19 @@
 // The interface drawn by the renderer in a real window (Xvfb in CI), and window events reaching it.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <memory>
 
+#include "engine/app/ui_view.h"
 #include "engine/core/engine.h"
-#include "engine/input/install.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/install.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/toast.h"
-#include "engine/ui/ui_gl.h"
 #include "engine/window/window.h"
-
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
-}
 
 namespace {
 
@@ -37,8 +35,8 @@ class UiGlTest : public ::testing::Test {
         ASSERT_TRUE(renderer->ok());
         renderer->SetKeepLastFrame(true);
         Engine::Get().AddSystem(std::move(system), 1000);
-        input::Install();
-        ui::AttachToWindow(*window, *renderer);
+        ui::Install();
+        app::AttachToWindow(*window, *renderer);
     }
     void TearDown() override {
         ui::SetToastProvider(nullptr);

@@ -1,4 +1,4 @@
-#include "engine/input/sdl_input.h"
+#include "engine/window/sdl_input.h"
 
 #include <SDL.h>
 
@@ -6,8 +6,22 @@
 #include <map>
 
 #include "engine/input/input.h"
+#include "engine/window/screen.h"
+#include "engine/window/window.h"
 
-namespace engine::input {
+namespace engine {
+
+using input::EventType;
+using input::GamepadAxis;
+using input::GamepadButton;
+using input::Input;
+using input::InputEvent;
+using input::InputState;
+using input::KeyCode;
+using input::kMouseLeft;
+using input::kMouseMiddle;
+using input::kMouseRight;
+using input::PlatformHooks;
 
 namespace {
 
@@ -341,4 +355,26 @@ void InstallSdlBackend() {
     OpenGameControllers();
 }
 
-}  // namespace engine::input
+void ConnectInput(Window& window) {
+    OpenGameControllers();
+    Window* w = &window;
+    PlatformHooks hooks;
+    hooks.setRelativeMouse = [](bool on) { Screen::SetCursorLocked(on); };
+    hooks.setTextInput = [w](bool on, float x, float y, float width, float height) {
+        if (Window::Current() != w) return;
+        if (!on) {
+            w->StopTextInput();
+            return;
+        }
+        SetTextInputRect(x, y, width, height);
+        w->StartTextInput();
+    };
+    Input::SetPlatformHooks(std::move(hooks));
+    window.StopTextInput();  // on only while an input field has the keyboard
+    window.AddEventListener([w](const SDL_Event& e) {
+        SdlViewport v{w->width(), w->height(), w->renderWidth(), w->renderHeight()};
+        FeedSdlEvent(e, v);
+    });
+}
+
+}  // namespace engine

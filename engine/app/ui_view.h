@@ -1,9 +1,9 @@
 #pragma once
-// The interface on screen: the draw list through the renderer's 2D layer, and the glue between an
-// open window and the input (events, cursor lock, text input, screen size).
+// The interface on screen: the draw list through the renderer's 2D layer, the interface and the
+// input kept in step with engine::Screen, and the window's events fed to the input.
 //
 // In the windowed loop's `ready` callback:
-//   engine::ui::AttachToWindow(window, renderer);
+//   engine::app::AttachToWindow(window, renderer);
 #include "engine/ui/drawlist.h"
 
 namespace engine {
@@ -14,10 +14,10 @@ class RenderSystem;
 }  // namespace render
 }  // namespace engine
 
-namespace engine::ui {
+namespace engine::app {
 
 // Draws the quads in order (pictures are re-uploaded when they change).
-void DrawWithRenderer(const DrawList& list, render::Draw2D& draw);
+void DrawWithRenderer(const ui::DrawList& list, render::Draw2D& draw);
 
 // Keeps the input and the interface in step with engine::Screen every frame (cursor lock set
 // through either, the size the interface lays out for). Headless runs use it too.
@@ -28,4 +28,4 @@ void SyncWithScreen();
 // starts game-controller support. Returns the overlay's id.
 int AttachToWindow(Window& window, render::RenderSystem& renderer, int overlayOrder = 0);
 
-}  // namespace engine::ui
+}  // namespace engine::app

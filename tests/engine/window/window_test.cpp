@@ -1,6 +1,8 @@
 // The SDL window under a real display (Xvfb in CI).
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -12,7 +14,7 @@ namespace {
 using namespace engine;
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Engine::Reset();
         WindowOptions o;

@@ -22,7 +22,7 @@ namespace engine::ui {
 class Graphic;
 }
 
-namespace engine::input {
+namespace engine::touch {
 
 struct ButtonBinding;
 
@@ -167,10 +167,14 @@ class TouchButton final : public ComponentT<TouchButton, TouchControl> {
     bool downSinceStep_ = false;
 };
 
+// Where the controls publish their axes and buttons within BeginFrame.
+inline constexpr int kControlsPriority = -50;
+static_assert(kControlsPriority > ui::kEventSystemPriority, "controls step after the pointers are routed");
+
 // Steps every enabled control once a frame, after the event system.
 class ControlsSystem final : public System {
   public:
     void BeginFrame() override;
 };
 
-}  // namespace engine::input
+}  // namespace engine::touch

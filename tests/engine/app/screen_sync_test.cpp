@@ -1,11 +1,11 @@
 // The input and the interface follow engine::Screen in a headless run.
 #include <gtest/gtest.h>
 
+#include "engine/app/ui_view.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
-#include "engine/input/install.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/ui_gl.h"
+#include "engine/ui/install.h"
 #include "engine/window/screen.h"
 
 namespace {
@@ -14,8 +14,8 @@ using namespace engine;
 
 TEST(ScreenSyncTest, CursorLockAndScreenSizeAgreeWhicheverSideSetsThem) {
     Engine::Reset();
-    input::Install();
-    ui::SyncWithScreen();
+    ui::Install();
+    app::SyncWithScreen();
     Screen::SetHeadlessSize(1000, 500);
     Engine::Get().Frame(1.0f / 60.0f);
     EXPECT_EQ(ui::ScreenWidth(), 1000);

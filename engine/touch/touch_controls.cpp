@@ -1,4 +1,4 @@
-#include "engine/input/touch_controls.h"
+#include "engine/touch/touch_controls.h"
 
 #include "engine/core/stepped_list.h"
 
@@ -11,12 +11,18 @@
 #include "engine/core/gameobject.h"
 #include "engine/core/serialize.h"
 #include "engine/core/time.h"
-#include "engine/input/bindings.h"
+#include "engine/touch/bindings.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_render.h"
 
-namespace engine::input {
+namespace engine::touch {
+
+using input::Input;
+using input::InputState;
+using input::KeyFromName;
+using input::kMouseLeft;
+using input::Pointer;
 
 namespace {
 
@@ -190,7 +196,7 @@ void Joystick::Step() {
 void Joystick::Deserialize(const nlohmann::json& f, SceneLoadContext& ctx) {
     axisXName = ReadString(f, "axisX", axisXName);
     axisYName = ReadString(f, "axisY", axisYName);
-    ui::ReadReference(f, "thumb", ctx, gameObject(), thumb);
+    ReadReference(f, "thumb", ctx, gameObject(), thumb);
     radius = ReadFloat(f, "radius", radius);
     deadZone = ReadFloat(f, "deadZone", deadZone);
     useKeyboard = ReadBool(f, "useKeyboard", useKeyboard);
@@ -430,4 +436,4 @@ void ControlsSystem::BeginFrame() {
     });
 }
 
-}  // namespace engine::input
+}  // namespace engine::touch

@@ -1,20 +1,24 @@
-#include "engine/ui/ui_gl.h"
+#include "engine/app/ui_view.h"
 
 #include <unordered_map>
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/input_system.h"
-#include "engine/input/sdl_input.h"
 #include "engine/render/draw2d.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/toast.h"
 #include "engine/ui/ui_render.h"
 #include "engine/window/screen.h"
-#include "engine/window/window.h"
+#include "engine/window/sdl_input.h"
 
-namespace engine::ui {
+namespace engine::app {
+
+using ui::ClipRect;
+using ui::DrawList;
+using ui::DrawQuad;
+using ui::DrawVertex;
 
 namespace {
 
@@ -34,7 +38,7 @@ class ScreenSync final : public System {
   public:
     void BeginFrame() override {
         input::Input::state().set_cursorLocked(Screen::cursorLocked());
-        SetScreenSize(Screen::width(), Screen::height());
+        ui::SetScreenSize(Screen::width(), Screen::height());
     }
 };
 
@@ -46,7 +50,7 @@ void DrawWithRenderer(const DrawList& list, render::Draw2D& draw) {
     ClipRect clip;
     for (const DrawQuad& q : list.quads()) {
         uint64_t version = 0;
-        const engine::Image* picture = ResolveTexture(q.texture, &version);
+        const engine::Image* picture = ui::ResolveTexture(q.texture, &version);
         if ((q.texture.image || q.texture.atlasPage >= 0) && !picture) continue;
         if (picture) {
             Uploaded& u = uploaded[picture];
@@ -83,41 +87,22 @@ void SyncWithScreen() {
     input::PlatformHooks hooks;
     hooks.setRelativeMouse = [](bool on) { Screen::SetCursorLocked(on); };
     input::Input::SetPlatformHooks(std::move(hooks));
-    SetScreenSize(Screen::width(), Screen::height());
+    ui::SetScreenSize(Screen::width(), Screen::height());
     input::Input::state().set_cursorLocked(Screen::cursorLocked());
 }
 
 int AttachToWindow(Window& window, render::RenderSystem& renderer, int overlayOrder) {
     SyncWithScreen();
-    input::OpenGameControllers();
-    Window* w = &window;
-    input::PlatformHooks hooks;
-    hooks.setRelativeMouse = [](bool on) { Screen::SetCursorLocked(on); };
-    hooks.setTextInput = [w](bool on, float x, float y, float width, float height) {
-        if (Window::Current() != w) return;
-        if (!on) {
-            w->StopTextInput();
-            return;
-        }
-        input::SetTextInputRect(x, y, width, height);
-        w->StartTextInput();
-    };
-    input::Input::SetPlatformHooks(std::move(hooks));
-    window.StopTextInput();  // on only while an input field has the keyboard
-
-    window.AddEventListener([w](const SDL_Event& e) {
-        input::SdlViewport v{w->width(), w->height(), w->renderWidth(), w->renderHeight()};
-        input::FeedSdlEvent(e, v);
-    });
+    ConnectInput(window);
     render::RenderSystem* r = &renderer;
     return renderer.AddOverlay(
         [r](int width, int height) {
             DrawList list;
-            BuildDrawList(list, width, height);
-            DrawToasts(list, width, height);
+            ui::BuildDrawList(list, width, height);
+            ui::DrawToasts(list, width, height);
             DrawWithRenderer(list, r->draw2D());
         },
         overlayOrder);
 }
 
-}  // namespace engine::ui
+}  // namespace engine::app

@@ -4,10 +4,11 @@
 #include <SDL.h>
 
 #include "engine/input/input.h"
-#include "engine/input/sdl_input.h"
+#include "engine/window/sdl_input.h"
 
 namespace {
 
+using namespace engine;
 using namespace engine::input;
 
 class SdlInputTest : public ::testing::Test {

@@ -1,9 +1,12 @@
 #pragma once
-// The SDL side of the input: turns SDL events into input events and carries out the platform hooks
-// (relative mouse mode, text input with the input method). The only file of the input that sees SDL.
+// The SDL side of the input: turns SDL events into input events and carries out the input's
+// platform hooks (relative mouse mode, text input with the input method), for the window or for a
+// program that drives SDL itself.
 union SDL_Event;
 
-namespace engine::input {
+namespace engine {
+
+class Window;
 
 // Window size in SDL's coordinates and the drawable size in pixels (they differ on high-DPI screens).
 struct SdlViewport {
@@ -20,8 +23,13 @@ bool OpenGameControllers();
 
 // For a program that drives SDL itself: sets the platform hooks to plain SDL calls, opens the game
 // controllers and turns SDL's default text input off until an input field asks for it. (The game's
-// window sets its own hooks instead, see engine/ui/ui_gl.h.)
+// window connects itself instead, see ConnectInput.)
 void InstallSdlBackend();
+
+// Feeds the window's events to the input, carries cursor lock (through engine::Screen) and text
+// input out through the window, turns text input off until an input field asks for it and starts
+// game-controller support.
+void ConnectInput(Window& window);
 
 // One short rumble of every open game controller (the desktop's stand-in for the phone's vibration).
 void RumbleGamepads(float strength = 0.6f, int milliseconds = 150);
@@ -29,4 +37,4 @@ void RumbleGamepads(float strength = 0.6f, int milliseconds = 150);
 // Tells SDL where the caret is (pixels with y up in the last viewport seen), for the input method.
 void SetTextInputRect(float x, float y, float w, float h);
 
-}  // namespace engine::input
+}  // namespace engine

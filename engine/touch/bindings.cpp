@@ -1,6 +1,6 @@
-#include "engine/input/bindings.h"
+#include "engine/touch/bindings.h"
 
-namespace engine::input {
+namespace engine::touch {
 
 Bindings& Bindings::Get() {
     static Bindings b;
@@ -56,4 +56,4 @@ void Bindings::ResetDefaults() {
     triggerThreshold = 0.5f;
 }
 
-}  // namespace engine::input
+}  // namespace engine::touch

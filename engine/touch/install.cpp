@@ -1,11 +1,10 @@
-#include "engine/input/install.h"
+#include "engine/touch/install.h"
 
 #include "engine/core/registry.h"
-#include "engine/input/input_system.h"
-#include "engine/input/touch_controls.h"
+#include "engine/touch/touch_controls.h"
 #include "engine/ui/install.h"
 
-namespace engine::input {
+namespace engine::touch {
 
 void Install() {
     ComponentRegistry& reg = ComponentRegistry::Get();
@@ -17,4 +16,4 @@ void Install() {
         Engine::Get().AddSystem(std::make_unique<ControlsSystem>(), kControlsPriority);
 }
 
-}  // namespace engine::input
+}  // namespace engine::touch
