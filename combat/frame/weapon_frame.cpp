@@ -537,19 +537,15 @@ void WeaponFrame::SelectWeaponButton() {
     WeaponHide();
 }
 
+// The button shows MeleeType_0 while the heavy attack is set, MeleeType_1 while the light combo is.
 void WeaponFrame::Melee0() {
     engine::ui::Image* image = hud_.MeleeTypeImage.get();
-    if (!image) {
-        SetMelee_ = SetMelee_ == 0 ? 1 : 0;
-        return;
-    }
-    if (image->sprite == MeleeType_0) {
-        image->sprite = MeleeType_1;
-        SetMelee_ = 0;
-    } else if (image->sprite == MeleeType_1) {
-        image->sprite = MeleeType_0;
-        SetMelee_ = 1;
-    }
+    auto shows = [image](const engine::ui::SpriteRef& face) {
+        return image && image->sprite && face && image->sprite->name == face->name;
+    };
+    const bool heavyFace = shows(MeleeType_0);
+    SetMelee_ = heavyFace ? 0 : 1;
+    if (image) image->sprite = heavyFace ? MeleeType_1 : MeleeType_0;
 }
 
 void WeaponFrame::IsShotDown() {

@@ -126,6 +126,15 @@ void FrameTest::SetUp() {
     ASSERT_TRUE(engine::Prefs::Open(dir.path()));
 }
 
+void FrameTest::FreshEngine() {
+    CombatTest::TearDown();
+    CombatTest::SetUp();
+    engine::input::Install();
+    engine::Prefs::DeleteAll();
+    hud.reset();
+    match = nullptr;
+}
+
 void FrameTest::TearDown() {
     CombatTest::TearDown();
     engine::Prefs::Close();
@@ -140,26 +149,27 @@ StandInMatch* FrameTest::StartMatch(const std::string& mode, const std::string& 
     return match;
 }
 
-combat::WeaponFrame* FrameTest::AddSoldier(const SoldierSpec& spec) {
-    GameObject* body = scene().CreateGameObject(spec.name);
-    body->transform()->set_position(spec.position);
-    body->transform()->set_eulerAngles({0, spec.yaw, 0});
+combat::WeaponFrame* FrameTest::AddSoldier(const SoldierSetup& setup) {
+    GameObject* body = scene().CreateGameObject(setup.name);
+    body->transform()->set_position(setup.position);
+    body->transform()->set_eulerAngles({0, setup.yaw, 0});
     auto* soldier = body->AddComponent<StandInSoldier>();
-    soldier->isPlayer = spec.player;
-    soldier->PlayerCamp = spec.camp;
+    soldier->isPlayer = setup.player;
+    soldier->PlayerCamp = setup.camp;
     GameObject* eye = scene().CreateGameObject("Camera", body->transform());
     eye->transform()->set_localPosition({0, 1.6f, 0});
     auto* camera = eye->AddComponent<engine::render::Camera>();
     soldier->eye = eye->transform();
-    if (spec.player) {
-        if (!hud) hud = BuildHud(scene());
-        soldier->hud = hud;
+    // Every soldier hangs under the one interface (kills by bots are listed too).
+    if (!hud) hud = BuildHud(scene());
+    soldier->hud = hud;
+    if (setup.player) {
         GameObject* back = scene().CreateGameObject("DeathBack", hud.get());
         scene().CreateGameObject("WeaponImage", back->transform())->AddComponent<engine::ui::Image>();
         scene().CreateGameObject("Name", back->transform())->AddComponent<engine::ui::Text>();
         soldier->deathScreen = back;
     }
-    if (spec.hitBoxes) {
+    if (setup.hitBoxes) {
         AddHitBox(scene(), soldier, "Head", true, 60, {0, 1.6f, 0});
         AddHitBox(scene(), soldier, "Chest", false, 4, {0, 1.2f, 0});
     }
@@ -174,8 +184,8 @@ combat::WeaponFrame* FrameTest::AddSoldier(const SoldierSpec& spec) {
     frame->Muzzle = muzzle->transform();
     frame->Muzzle_static = eye->transform();
     frame->SceneMainCamera = camera;
-    frame->MarkRadial_Mask = combat::LayerBit(0) | combat::LayerBit(combat::EnemyHitLayerOf(spec.camp));
-    frame->MarkRadial_Mask_static = frame->MarkRadial_Mask | combat::LayerBit(combat::HitLayerOf(spec.camp));
+    frame->MarkRadial_Mask = combat::LayerBit(0) | combat::LayerBit(combat::EnemyHitLayerOf(setup.camp));
+    frame->MarkRadial_Mask_static = frame->MarkRadial_Mask | combat::LayerBit(combat::HitLayerOf(setup.camp));
     if (match) match->soldiers.push_back(soldier);
     return frame;
 }

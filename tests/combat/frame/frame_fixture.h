@@ -68,7 +68,7 @@ class StandInMatch final : public engine::ComponentT<StandInMatch, combat::Match
     void Abandon(std::string_view toast) override { abandoned.emplace_back(toast); }
 };
 
-struct SoldierSpec {
+struct SoldierSetup {
     std::string name = "Bot";
     bool player = false;
     combat::Playercamp camp = combat::Playercamp::GR;
@@ -82,10 +82,12 @@ class FrameTest : public CombatTest {
     void SetUp() override;
     void TearDown() override;
 
+    // The engine, the store and the HUD as a new test finds them.
+    void FreshEngine();
     // A match of `mode` (and `target`) with a pool.
     StandInMatch* StartMatch(const std::string& mode = "团队模式", const std::string& target = "杀敌100");
     // A soldier with its weapon frame (started on the next frame). The user gets the HUD.
-    combat::WeaponFrame* AddSoldier(const SoldierSpec& spec);
+    combat::WeaponFrame* AddSoldier(const SoldierSetup& setup);
     static StandInSoldier* SoldierOf(combat::WeaponFrame* frame) {
         return static_cast<StandInSoldier*>(frame->Move.get());
     }

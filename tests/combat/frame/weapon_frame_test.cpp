@@ -16,7 +16,7 @@ namespace {
 
 using combat::WeaponFrame;
 using combat_test::FrameTest;
-using combat_test::SoldierSpec;
+using combat_test::SoldierSetup;
 
 class WeaponFrameTest : public FrameTest {
   protected:
@@ -62,9 +62,7 @@ TEST_F(WeaponFrameTest, KnivesAndPistolsOnlyStartWithTheirWeaponAndTheStripShows
     for (const Case c : {Case{"团队模式", WeaponFrame::kMain, true, true, true},
                          Case{"手枪战", WeaponFrame::kMinor, false, true, true},
                          Case{"刀战模式", WeaponFrame::kMelee, false, false, false}}) {
-        engine::Engine::Reset();
-        hud.reset();
-        engine::Prefs::DeleteAll();
+        FreshEngine();
         WeaponFrame* frame = User(c.mode);
         EXPECT_EQ(frame->WeaponType, c.kind) << c.mode;
         EXPECT_EQ(frame->FrontWeaponName, frame->NameOf(c.kind));
@@ -134,8 +132,7 @@ TEST_F(WeaponFrameTest, ANameTheCatalogueLacksOrAWeaponInTheWrongSlotIsShownButN
     };
     for (const Case c :
          {Case{"AK-74", "not in the catalogue"}, Case{"Glock18", "a pistol in the main slot"}}) {
-        engine::Engine::Reset();
-        hud.reset();
+        FreshEngine();
         StoreBag(1, c.main, "Glock18", "KNIFE", "Grenade");
         WeaponFrame* frame = User();
         ASSERT_EQ(frame->FrontWeaponName, c.main) << c.why;
@@ -167,8 +164,7 @@ TEST_F(WeaponFrameTest, TheRightHandMirrorsTheFirstPersonWeapon) {
     engine::Prefs::SetString("持枪手臂", "右手");
     WeaponFrame* frame = User();
     EXPECT_LT(frame->transform()->localScale().x, 0.0f);
-    engine::Engine::Reset();
-    hud.reset();
+    FreshEngine();
     engine::Prefs::SetString("持枪手臂", "左手");
     frame = User();
     EXPECT_GT(frame->transform()->localScale().x, 0.0f);
