@@ -213,3 +213,31 @@ TEST_F(KillsTest, AnEmptyMagazineCastsNoRay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KillsTest, AFlinchSwingsTheBonesOutAndBackInAboutTwoTenthsOfASecondThenStops) {
+    engine::GameObject* body = scene().CreateGameObject("Body");
+    auto* flinch = body->AddComponent<combat::ThirdHit>();
+    engine::Transform* bones[3];
+    for (int i = 0; i < 3; ++i) bones[i] = scene().CreateGameObject("Bone", body->transform())->transform();
+    flinch->HitTrans_1 = bones[0];
+    flinch->HitTrans_2 = bones[1];
+    flinch->HitTrans_3 = bones[2];
+    Frames(1);
+    EXPECT_FALSE(flinch->enabled()) << "off until a hit";
+    flinch->Hit();
+    flinch->set_enabled(true);
+    float lowest = 0;
+    int frames = 0;
+    for (; frames < 60 && flinch->enabled(); ++frames) {
+        Frames(1);
+        lowest = std::min(lowest, flinch->f);
+    }
+    EXPECT_LE(lowest, -40.0f);
+    EXPECT_GT(lowest, -48.0f);
+    EXPECT_NEAR(frames / 60.0f, 0.2f, 0.05f);
+    EXPECT_FALSE(flinch->enabled());
+}
+
+}  // namespace
