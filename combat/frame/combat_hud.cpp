@@ -3,13 +3,10 @@
 #include "combat/frame/hit_box.h"
 #include "combat/frame/weapon_frame.h"
 #include "engine/physics/physics.h"
-#include "engine/prefs/prefs.h"
 #include "engine/render/components.h"
-#include "save/records.h"
 
 namespace combat {
 
-namespace rec = save::records;
 using engine::Color;
 using engine::GameObject;
 using engine::Transform;
@@ -68,8 +65,7 @@ void WeaponFrame::CrossHairRed() {
         cross->color = kHitRed;
         return;
     }
-    const int colour = engine::Prefs::GetInt(rec::kCrosshairColour);
-    if (colour >= 0 && colour <= 2) cross->color = kCrosshairColours[colour];
+    if (CrossHairColour >= 0 && CrossHairColour <= 2) cross->color = kCrosshairColours[CrossHairColour];
 }
 
 void WeaponFrame::NameRadial() {

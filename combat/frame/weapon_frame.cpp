@@ -185,6 +185,7 @@ void WeaponFrame::FindHudOfUser() {
     hud_.Find(move ? move->HudRoot() : nullptr);
     CrossHairRedByte = 50;
     CrossHairType = static_cast<std::uint8_t>(engine::Prefs::GetInt(rec::kCrosshairShape));
+    CrossHairColour = engine::Prefs::GetInt(rec::kCrosshairColour);
     isShotMark = engine::Prefs::GetString(rec::kBulletHoles, std::string(rec::kYes)) == rec::kYes;
     isEnemyName = engine::Prefs::GetString(rec::kEnemyNames, std::string(rec::kYes)) == rec::kYes;
     if (SceneMainCamera)

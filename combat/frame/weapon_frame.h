@@ -95,6 +95,9 @@ class WeaponFrame final : public engine::ComponentT<WeaponFrame> {
     std::uint8_t CrossHairRedByte = 50;
     float BallisticCamera = 0.0f;
     std::uint8_t CrossHairType = 0;
+    // The stored crosshair colour (准星颜色, 0 to 2), read when the frame starts; the options panel
+    // sets it with the record, so the frame never reads the store per frame.
+    std::int32_t CrossHairColour = 0;
     engine::Handle<Soldier> test_0;
     engine::Handle<HitBox> test_1;
     std::uint8_t ShotCD = 0;

@@ -5,8 +5,11 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "combat/frame/hit_box.h"
 #include "combat/frame/weapon_frame.h"
+#include "combat/frame/weapon_report.h"
 #include "combat/pool/pooled_items.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/graphic.h"
@@ -238,6 +241,31 @@ TEST_F(KillsTest, AFlinchSwingsTheBonesOutAndBackInAboutTwoTenthsOfASecondThenSt
     EXPECT_GT(lowest, -48.0f);
     EXPECT_NEAR(frames / 60.0f, 0.2f, 0.05f);
     EXPECT_FALSE(flinch->enabled());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KillsTest, TheReportListsTheLoadoutTheWeaponInHandTheCountsAndTheFeedAsShown) {
+    Start();
+    Kill(user, head);
+    SoldierOf(user)->DeathNumber = 2;
+    const nlohmann::json me = combat::WeaponReport(*user->Move);
+    EXPECT_EQ(me["loadout"], nlohmann::json({"M16", "Glock18", "KNIFE", "Grenade"}));
+    EXPECT_EQ(me["bag"], 1);
+    EXPECT_EQ(me["inHand"]["name"], "M16");
+    EXPECT_EQ(me["inHand"]["WeaponType"], 1);
+    EXPECT_EQ(me["magazine"], user->WeaponItme->MaimAmmo);
+    EXPECT_EQ(me["reserve"], user->WeaponItme->MinorAmmo);
+    EXPECT_EQ(me["kills"], 1);
+    EXPECT_EQ(me["deaths"], 2);
+    EXPECT_EQ(me["streak"], 1);
+    const nlohmann::json feed = combat::KillFeedReport(hud.get());
+    ASSERT_EQ(feed.size(), 1u);
+    EXPECT_EQ(feed[0]["killer"], "User");
+    EXPECT_EQ(feed[0]["victim"], "Enemy");
+    EXPECT_EQ(feed[0]["headshot"], true);
 }
 
 }  // namespace
