@@ -215,6 +215,18 @@ GameObject* BuildWeaponModel(Scene& scene, Transform* parent, std::string_view w
     });
 }
 
+std::string BagPictureName(std::string_view weaponName) {
+    const std::string weapon(weaponName);
+    const FamilyPrefab* prefab = FindPrefab(PrefabOf(weapon));
+    if (!prefab) return {};
+    const std::string shape(art::ShapeName(art::Library::Get().GetWeaponModel(weapon).shape));
+    const json desc = FirstPersonDesc(*prefab, GameWeapons().Find(weapon), weapon, shape);
+    RegisterArtPicturesIn(desc);
+    for (const json& c : desc.value("components", json::array()))
+        if (c.value("type", "") == "WeaponItme") return c.value("BAGWeaponUI", "");
+    return {};
+}
+
 std::vector<std::string> WeaponTemplateNames() {
     std::vector<std::string> names;
     for (const CatalogueEntry& e : WeaponCatalogue()) {

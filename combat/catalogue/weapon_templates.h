@@ -35,6 +35,9 @@ engine::GameObject* BuildWeaponModel(engine::Scene& scene, engine::Transform* pa
 // ...): what a weapon frame's WeaponPrefabs lists (entry 0 is the fallback).
 std::vector<std::string> WeaponTemplateNames();
 
+// The picture the bag panel shows for a weapon (its model's BAGWeaponUI), without building it.
+std::string BagPictureName(std::string_view weapon);
+
 // The prefab a weapon's family uses ("Rifle", "Sniper", "Shotgun", "Pistol", "Melee", "Grenade").
 std::string PrefabOf(std::string_view weapon);
 

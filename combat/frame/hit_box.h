@@ -1,5 +1,5 @@
 #pragma once
-// Body-part colliders and the flinch of a visible model, as far as the match uses them.
+// Body-part colliders and the flinch of a bot's visible model.
 #include <cstdint>
 #include <string>
 
@@ -28,13 +28,20 @@ class HitBox final : public engine::ComponentT<HitBox> {
     void RemapReferences(const engine::CloneMap& map) override;
 };
 
-// The flinch of a bot's visible model when it is hit (the swing itself comes with the hit code).
+// The flinch of a bot's visible model when it is hit: after each frame's animation the three bones
+// swing out to -40 degrees (the third twice as far) in a tenth of a second and back in another
+// tenth, then the component switches itself off. It starts off; a hit enables it.
 class ThirdHit final : public engine::ComponentT<ThirdHit> {
   public:
+    static constexpr float kSwingSpeed = 400.0f;  // degrees per second
+    static constexpr float kSwingOut = -40.0f;
+
     engine::Handle<engine::Transform> HitTrans_1, HitTrans_2, HitTrans_3;
     float f = 0.0f;
     bool isback = false;
 
+    void Start() override { set_enabled(false); }
+    void LateUpdate() override;
     // Starts the flinch.
     void Hit() {
         f = 0.0f;

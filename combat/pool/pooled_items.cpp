@@ -4,10 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "combat/pool/pool.h"
 #include "combat/pool/pool_templates.h"
 #include "engine/audio/components.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/serialize.h"
+#include "engine/core/transform.h"
 #include "engine/physics/collider.h"
 #include "engine/ui/graphic.h"
 
@@ -56,6 +58,46 @@ void KillRecord::Deserialize(const json& f, engine::SceneLoadContext& ctx) {
     ReadRef(f, "KillIocn", ctx, gameObject(), KillIocn);
     if (f.contains("UpKillIocn")) UpKillIocn = ReadSprites(f, "UpKillIocn");
     _transform = transform();
+}
+
+void KillRecord::OnEnable() {
+    if (Text_0) Text_0->text.clear();
+    if (Text_1) Text_1->text.clear();
+    _transform = transform();
+    StartCoroutine(Life());
+}
+
+engine::Task KillRecord::Life() {
+    co_await engine::WaitSeconds{kLayoutWait};
+    // Only the four newest rows of the feed stay.
+    if (transform()->GetSiblingIndex() > 3) {
+        Pool::Destroy_Pool(transform());
+        co_return;
+    }
+    Place();
+    co_await engine::WaitSeconds{kShownSeconds};
+    if (!gameObject()->activeInHierarchy()) co_return;
+    if (KillIocn) KillIocn->set_enabled(false);
+    if (Hand) Hand->SetActive(false);
+    Pool::Destroy_Pool(transform());
+}
+
+void KillRecord::Place() {
+    auto setX = [](engine::Transform* t, float x) {
+        if (!t) return;
+        engine::Vector3 p = t->localPosition();
+        t->set_localPosition({x, p.y, 0.0f});
+    };
+    const float victim = Text_1 ? Text_1->preferredWidth() : 0.0f;
+    const float killer = Text_0 ? Text_0->preferredWidth() : 0.0f;
+    if (WeaponUpImage) setX(WeaponUpImage->transform(), victim * -0.25f + 42.0f);
+    engine::Transform* icon = KillIocn ? KillIocn->transform() : nullptr;
+    if (Hand && Hand->activeSelf()) {
+        setX(icon, killer / -3.0f - 79.30001f);
+        setX(Hand->transform(), killer / -4.5f - 79.30001f);
+    } else {
+        setX(icon, killer / -5.0f - 79.30001f);
+    }
 }
 
 void KillRecord::RemapReferences(const engine::CloneMap& map) {

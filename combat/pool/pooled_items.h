@@ -9,6 +9,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/task.h"
 #include "engine/ui/sprite.h"
 
 namespace engine {
@@ -23,9 +24,14 @@ class Text;
 
 namespace combat {
 
-// A row of the kill feed (template "KillRecordItme").
+// A row of the kill feed (template "KillRecordItme"). Each time it is taken from the pool its texts
+// clear; 0.02 s later (its texts set by then) it leaves again if it is not among the feed's first
+// four rows, else it lays its icons out by the widths of the names; 4 s after that it goes back.
 class KillRecord final : public engine::ComponentT<KillRecord> {
   public:
+    static constexpr float kLayoutWait = 0.02f;
+    static constexpr float kShownSeconds = 4.0f;
+
     engine::Handle<engine::ui::Image> WeaponUpImage;
     engine::Handle<engine::ui::Text> Text_0;  // the killer
     engine::Handle<engine::ui::Text> Text_1;  // the victim
@@ -34,10 +40,15 @@ class KillRecord final : public engine::ComponentT<KillRecord> {
     engine::Handle<engine::ui::Image> KillIocn;
     std::vector<engine::ui::SpriteRef> UpKillIocn;  // multi-kill icons by streak count
 
+    void OnEnable() override;
     // Fields: "WeaponUpImage", "Text_0", "Text_1", "Hand", "KillIocn" (paths), "UpKillIocn"
     // (picture names, index = streak count).
     void Deserialize(const nlohmann::json& fields, engine::SceneLoadContext& ctx) override;
     void RemapReferences(const engine::CloneMap& map) override;
+
+  private:
+    engine::Task Life();
+    void Place();
 };
 
 // The thrown grenade (the P_Model of a grenade weapon).

@@ -25,6 +25,7 @@
 //   - `HP` of a victim, lowered by a hit or a grenade; `ModelAnimation` of a victim, the death
 //     animation of the box it was hit through ("Dead_Grenade" for a grenade kill).
 //   - `KillNumber` of a killer (match kills); `DeathNumber` is the soldier's own.
+//   - `isBanMouse`: view input off while the bag panel is open; equipping or closing clears it.
 //   - Hooks: PlayVoice (kill voice lines, grenade call-outs), SetFireButtonHeld (fire button and
 //     view touch pad swipe-in while the trigger is held), Flinch (a bot victim's visible model),
 //     SetAimAssistUpdate (the user's aim assist `isupdate`, switched off at 150 kills).
@@ -60,6 +61,7 @@ class Soldier : public engine::Component {
     bool isPlayer = true;
     bool isBanMove = false;
     bool is3P = false;
+    bool isBanMouse = false;
     std::int32_t KillNumber = 0;
     std::int32_t DeathNumber = 0;
     float maxSpeed = 3.6f;

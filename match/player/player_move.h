@@ -70,7 +70,6 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     static constexpr float kThirdPersonDistance = 6.0f;
     static constexpr float kThirdPersonReach = 8.0f;
 
-    bool isBanMouse = false;
     bool isFly = false;
     std::string PlayerModelName;
     float roX = 0, roY = 0, roXShot = 0, roYShot = 0;

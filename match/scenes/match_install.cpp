@@ -3,6 +3,7 @@
 #include "combat/frame/hit_box.h"
 #include "combat/frame/weapon_bag.h"
 #include "combat/frame/weapon_frame.h"
+#include "combat/frame/weapon_report.h"
 #include "engine/anim/anim_system.h"
 #include "engine/app/app.h"
 #include "engine/core/engine.h"
@@ -125,9 +126,11 @@ void WriteReport(nlohmann::json& report) {
         j["layer2"] =
             s->PlayerModelAnimation ? s->PlayerModelAnimation->GetCurrentAnimatorStateInfo(2).name : "";
         if (s->isPlayer) j["is3P"] = s->is3P;
+        j["weapon"] = combat::WeaponReport(*s);
         soldiers.push_back(std::move(j));
     }
     m["soldiers"] = std::move(soldiers);
+    if (PlayerMove* user = PlayerMove::_this.get()) m["killFeed"] = combat::KillFeedReport(user->HudRoot());
     report["match"] = std::move(m);
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "combat/pool/pool.h"
 #include "engine/config/paths.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -172,7 +173,7 @@ GameStay* AssembleMatch(engine::Scene& scene) {
 
     GameObject* listGR = TeamList(scene, "PlayerListGR");
     GameObject* listBL = TeamList(scene, "PlayerListBL");
-    scene.CreateGameObject("Pool");
+    scene.CreateGameObject("Pool")->AddComponent<combat::Pool>();
     GameObject* soldier = SoldierTemplate(scene);
 
     GameObject* session = scene.CreateGameObject("GameStay");
