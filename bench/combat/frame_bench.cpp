@@ -17,7 +17,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
-#include "engine/input/install.h"
+#include "engine/touch/install.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/render/components.h"
@@ -72,7 +72,7 @@ void InstallEngine() {
     engine::physics::Install();
     engine::render::RegisterComponents();
     engine::ui::Install();
-    engine::input::Install();
+    engine::touch::Install();
     engine::audio::AudioSystem::Install(engine::audio::DeviceKind::Null);
     engine::ui::SpriteLibrary::SetResolver([](std::string_view name) -> engine::ui::SpriteRef {
         const engine::Image* picture = art::Library::Get().FindImage(name);

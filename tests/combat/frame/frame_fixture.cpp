@@ -2,7 +2,7 @@
 
 #include "combat/frame/frame_hud.h"
 #include "combat/pool/pool_templates.h"
-#include "engine/input/install.h"
+#include "engine/touch/install.h"
 #include "engine/physics/collider.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/components.h"
@@ -122,14 +122,14 @@ void AddHitBox(engine::Scene& scene, combat::Soldier* soldier, const char* name,
 
 void FrameTest::SetUp() {
     CombatTest::SetUp();
-    engine::input::Install();
+    engine::touch::Install();
     ASSERT_TRUE(engine::Prefs::Open(dir.path()));
 }
 
 void FrameTest::FreshEngine() {
     CombatTest::TearDown();
     CombatTest::SetUp();
-    engine::input::Install();
+    engine::touch::Install();
     engine::Prefs::DeleteAll();
     hud.reset();
     match = nullptr;
