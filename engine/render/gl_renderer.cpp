@@ -232,15 +232,9 @@ void GlRenderer::RemoveOverlay(int id) {
 
 // GPU copies
 
-GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshPtr& mesh) {
-    if (!mesh || mesh->empty()) return nullptr;
-    auto it = meshes_.find(mesh.get());
-    if (it != meshes_.end()) {
-        if (!it->second->source.expired()) return it->second.get();
-        meshes_.erase(it);  // an earlier mesh lived at this address
-    }
-    const MeshData& m = *mesh;
-    std::vector<MeshVertex> vertices(m.positions.size());
+namespace {
+
+std::vector<MeshVertex> Vertices(const MeshData& m) {
     MeshData withNormals;
     const std::vector<Vector3>* normals = &m.normals;
     if (m.normals.size() != m.positions.size()) {
@@ -249,28 +243,58 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshPtr& mesh) {
         withNormals.RecalculateNormals();
         normals = &withNormals.normals;
     }
+    std::vector<MeshVertex> vertices(m.positions.size());
     for (size_t i = 0; i < vertices.size(); ++i) {
-        MeshVertex& v = vertices[i];
         const Vector3& p = m.positions[i];
         const Vector3& n = (*normals)[i];
-        Vector2 uv = i < m.uvs.size() ? m.uvs[i] : Vector2{};
-        Color c = i < m.colors.size() ? m.colors[i] : Color::white();
-        v = {{p.x, p.y, p.z},
-             {n.x, n.y, n.z},
-             {uv.x, uv.y},
-             {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}};
+        const Vector2 uv = i < m.uvs.size() ? m.uvs[i] : Vector2{};
+        const Color c = i < m.colors.size() ? m.colors[i] : Color::white();
+        vertices[i] = {{p.x, p.y, p.z},
+                       {n.x, n.y, n.z},
+                       {uv.x, uv.y},
+                       {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}};
     }
+    return vertices;
+}
+
+// The indices that name a vertex, cut to whole triangles.
+std::vector<uint32_t> TriangleIndices(const MeshData& m) {
     std::vector<uint32_t> indices;
     indices.reserve(m.indices.size());
     for (uint32_t i : m.indices)
         if (i < m.positions.size()) indices.push_back(i);
     indices.resize(indices.size() / 3 * 3);
+    return indices;
+}
 
+void PointVertexAttributes() {
+    const GLsizei stride = sizeof(MeshVertex);
+    auto offset = [](size_t bytes) { return reinterpret_cast<const void*>(bytes); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(MeshVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, offset(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, offset(offsetof(MeshVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset(offsetof(MeshVertex, color)));
+}
+
+}  // namespace
+
+GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshPtr& mesh) {
+    if (!mesh || mesh->empty()) return nullptr;
+    auto it = meshes_.find(mesh.get());
+    if (it != meshes_.end()) {
+        if (!it->second->source.expired()) return it->second.get();
+        meshes_.erase(it);  // an earlier mesh lived at this address
+    }
+    const std::vector<MeshVertex> vertices = Vertices(*mesh);
+    const std::vector<uint32_t> indices = TriangleIndices(*mesh);
     auto g = std::make_unique<GpuMesh>();
     g->source = mesh;
     g->generation = gl::ContextGeneration();
     g->indexCount = static_cast<GLsizei>(indices.size());
-
     glGenVertexArrays(1, &g->vao);
     glBindVertexArray(g->vao);
     glGenBuffers(1, &g->vbo);
@@ -279,19 +303,7 @@ GlRenderer::GpuMesh* GlRenderer::MeshFor(const MeshPtr& mesh) {
     glGenBuffers(1, &g->ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint32_t), indices.data(), GL_STATIC_DRAW);
-    const GLsizei stride = sizeof(MeshVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(MeshVertex, pos)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
+    PointVertexAttributes();
     glBindVertexArray(0);
 
     GpuMesh* raw = g.get();
