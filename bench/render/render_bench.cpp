@@ -42,7 +42,8 @@ BenchWorld& World() {
     return w;
 }
 
-void RunFrames(benchmark::State& state, int level, bool effects) {
+// `viewport`: the part of the screen both cameras draw, across and down.
+void RunFrames(benchmark::State& state, int level, bool effects, float viewport = 1.0f) {
     BenchWorld& w = World();
     if (!w.window) {
         state.SkipWithError("no display (run under xvfb-run)");
@@ -56,6 +57,7 @@ void RunFrames(benchmark::State& state, int level, bool effects) {
         wgo->AddComponent<Bloom>();
     }
     for (ImageEffect* e : wgo->GetComponents<ImageEffect>()) e->set_enabled(effects);
+    Camera::main()->rect = w.map.weaponCamera->rect = {0, 0, viewport, viewport};
     float t = 0;
     for (auto _ : state) {
         t += 1.0f / 60.0f;
@@ -69,6 +71,7 @@ void RunFrames(benchmark::State& state, int level, bool effects) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws"] = st.drawCalls;
     state.counters["instances"] = st.instances;
+    Camera::main()->rect = w.map.weaponCamera->rect = {0, 0, 1, 1};
 }
 
 void BM_MapFrame_Level2(benchmark::State& s) {
@@ -89,6 +92,10 @@ void BM_MapFrame_Level5_MSAA4_Effects(benchmark::State& s) {
 void BM_MapFrame_Level0(benchmark::State& s) {
     RunFrames(s, 0, false);
 }
+// The CPU side of a frame: both cameras draw into a 64 x 36 corner, next to nothing is rasterized.
+void BM_MapFrame_Level2_CpuSide(benchmark::State& s) {
+    RunFrames(s, 2, false, 0.05f);
+}
 
 BENCHMARK(BM_MapFrame_Level2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_MapFrame_Level3_Effects)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -96,5 +103,6 @@ BENCHMARK(BM_MapFrame_Level4_MSAA2)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_MapFrame_Level5_MSAA4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_MapFrame_Level5_MSAA4_Effects)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_MapFrame_Level0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_MapFrame_Level2_CpuSide)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
