@@ -28,6 +28,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/render/draw_list.h"
 #include "engine/render/resources.h"
 
 namespace engine::render {
@@ -67,8 +68,6 @@ private:
     bool ownMaterial_ = false;
     Color tint_ = Color::white();
 };
-
-enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 
 class Camera final : public ComponentT<Camera> {
 public:
@@ -139,10 +138,10 @@ public:
 // smoke, explosions). Both draw after the opaque geometry, back to front.
 class SpriteBase : public Component {
 public:
-    ImagePtr sprite;                   // null: plain colour
+    ImagePtr sprite;  // null: plain colour
     Color color = Color::white();
-    Vector2 size{1, 1};                // world units, times the object's scale
-    Vector4 uvRect{0, 0, 1, 1};        // part of the picture: x, y (from the top-left), w, h
+    Vector2 size{1, 1};          // world units, times the object's scale
+    Vector4 uvRect{0, 0, 1, 1};  // part of the picture: x, y (from the top-left), w, h
     BlendMode blend = BlendMode::Alpha;
 
     SpriteBase() = default;

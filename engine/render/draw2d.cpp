@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/render/render_internal.h"
+#include "engine/render/gl_renderer.h"
 
 namespace engine::render {
 
 namespace {
-uint8_t ToByte(float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); }
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f);
+}
 
 void RectCorners(float x, float y, float w, float h, Vector2 out[4]) {
     out[0] = {x, y};
@@ -37,11 +39,13 @@ void Draw2D::BeginFrame(int width, int height) {
 void Draw2D::Push(unsigned texture, const Vector2 corners[4], const Vector2 uvs[4], Color color) {
     if (batches_.empty() || batches_.back().texture != texture || batches_.back().clip != clip_ ||
         (clip_ && std::memcmp(batches_.back().clipRect, clipRect_, sizeof(clipRect_)) != 0)) {
-        Batch b{texture, vertices_.size(), 0, clip_, {clipRect_[0], clipRect_[1], clipRect_[2], clipRect_[3]}};
+        Batch b{
+            texture, vertices_.size(), 0, clip_, {clipRect_[0], clipRect_[1], clipRect_[2], clipRect_[3]}};
         batches_.push_back(b);
     }
     const uint8_t r = ToByte(color.r), g = ToByte(color.g), b = ToByte(color.b), a = ToByte(color.a);
-    for (int i : {0, 1, 2, 0, 2, 3}) vertices_.push_back({corners[i].x, corners[i].y, uvs[i].x, uvs[i].y, r, g, b, a});
+    for (int i : {0, 1, 2, 0, 2, 3})
+        vertices_.push_back({corners[i].x, corners[i].y, uvs[i].x, uvs[i].y, r, g, b, a});
     batches_.back().count += 6;
 }
 
@@ -49,27 +53,27 @@ void Draw2D::Rect(float x, float y, float w, float h, Color color) {
     Vector2 c[4], uv[4];
     RectCorners(x, y, w, h, c);
     RectUvs({0, 0, 1, 1}, uv);
-    Push(system_.whiteTexture_, c, uv, color);
+    Push(renderer_.whiteTexture_, c, uv, color);
 }
 
 void Draw2D::Image(const ImagePtr& image, float x, float y, float w, float h, Color tint, Vector4 uv) {
     Vector2 c[4], u[4];
     RectCorners(x, y, w, h, c);
     RectUvs(uv, u);
-    Push(image ? system_.TextureFor(image, false) : system_.whiteTexture_, c, u, tint);
+    Push(image ? renderer_.TextureFor(image, false) : renderer_.whiteTexture_, c, u, tint);
 }
 
 void Draw2D::Image(const engine::Image& image, float x, float y, float w, float h, Color tint, Vector4 uv) {
     Vector2 c[4], u[4];
     RectCorners(x, y, w, h, c);
     RectUvs(uv, u);
-    Push(system_.TextureFor(image, false), c, u, tint);
+    Push(renderer_.TextureFor(image, false), c, u, tint);
 }
 
-void Draw2D::Texture(const std::shared_ptr<RenderTexture>& texture, float x, float y, float w, float h, Color tint,
-                     Vector4 uv) {
+void Draw2D::Texture(const std::shared_ptr<RenderTexture>& texture, float x, float y, float w, float h,
+                     Color tint, Vector4 uv) {
     if (!texture) return;
-    unsigned t = system_.TextureFor(*texture);
+    unsigned t = renderer_.TextureFor(*texture);
     if (!t) return;
     Vector2 c[4], u[4];
     RectCorners(x, y, w, h, c);
@@ -78,8 +82,8 @@ void Draw2D::Texture(const std::shared_ptr<RenderTexture>& texture, float x, flo
     Push(t, c, u, tint);
 }
 
-void Draw2D::RotatedImage(const ImagePtr& image, float x, float y, float w, float h, float degrees, Vector2 pivot,
-                          Color tint, Vector4 uv) {
+void Draw2D::RotatedImage(const ImagePtr& image, float x, float y, float w, float h, float degrees,
+                          Vector2 pivot, Color tint, Vector4 uv) {
     Vector2 c[4], u[4];
     RectCorners(x, y, w, h, c);
     RectUvs(uv, u);
@@ -89,11 +93,11 @@ void Draw2D::RotatedImage(const ImagePtr& image, float x, float y, float w, floa
         Vector2 d = v - p;
         v = {p.x + d.x * cs - d.y * sn, p.y + d.x * sn + d.y * cs};
     }
-    Push(image ? system_.TextureFor(image, false) : system_.whiteTexture_, c, u, tint);
+    Push(image ? renderer_.TextureFor(image, false) : renderer_.whiteTexture_, c, u, tint);
 }
 
 void Draw2D::Quad(const engine::Image* image, const Vector2 corners[4], const Vector2 uvs[4], Color color) {
-    Push(image ? system_.TextureFor(*image, false) : system_.whiteTexture_, corners, uvs, color);
+    Push(image ? renderer_.TextureFor(*image, false) : renderer_.whiteTexture_, corners, uvs, color);
 }
 
 void Draw2D::SetClip(float x, float y, float w, float h) {
@@ -104,13 +108,17 @@ void Draw2D::SetClip(float x, float y, float w, float h) {
     clipRect_[3] = std::max(0, static_cast<int>(std::ceil(h)));
 }
 
-void Draw2D::ClearClip() { clip_ = false; }
+void Draw2D::ClearClip() {
+    clip_ = false;
+}
 
-void Draw2D::InvalidateImage(const engine::Image* image) { system_.InvalidateImage(image); }
+void Draw2D::InvalidateImage(const engine::Image* image) {
+    renderer_.InvalidateImage(image);
+}
 
 void Draw2D::Flush() {
     if (batches_.empty()) return;
-    RenderSystem& rs = system_;
+    GlRenderer& rs = renderer_;
     glBindVertexArray(rs.uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, rs.uiVbo_);
     glBufferData(GL_ARRAY_BUFFER, vertices_.size() * sizeof(Vertex), vertices_.data(), GL_STREAM_DRAW);

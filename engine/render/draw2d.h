@@ -12,7 +12,7 @@
 
 namespace engine::render {
 
-class RenderSystem;
+class GlRenderer;
 
 class Draw2D {
 public:
@@ -40,8 +40,8 @@ public:
     int drawCalls() const { return drawCalls_; }
 
 private:
-    friend class RenderSystem;
-    explicit Draw2D(RenderSystem& system) : system_(system) {}
+    friend class GlRenderer;
+    explicit Draw2D(GlRenderer& renderer) : renderer_(renderer) {}
     struct Vertex {
         float x, y, u, v;
         uint8_t r, g, b, a;
@@ -56,7 +56,7 @@ private:
     void Push(unsigned texture, const Vector2 corners[4], const Vector2 uvs[4], Color color);
     void BeginFrame(int width, int height);
 
-    RenderSystem& system_;
+    GlRenderer& renderer_;
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;
     bool clip_ = false;
