@@ -16,12 +16,12 @@
 #include "match/assists/effects.h"
 #include "match/assists/markers.h"
 #include "match/assists/player_sound.h"
+#include "match/mapvisuals/minimap_picture.h"
 #include "match/player/player_move.h"
 #include "match/player/zones.h"
 #include "match/scenes/match_install.h"
 #include "match/session/blast_up_number.h"
 #include "match/session/game_stay.h"
-#include "match/mapvisuals/minimap_picture.h"
 #include "online/stubs/get_imei.h"
 #include "online/stubs/server.h"
 #include "settings/stubs/user_touch_manager.h"
@@ -80,6 +80,9 @@ void RegisterComponents() {
     registry.RegisterMethod<PlayerMove>("Point_T", &PlayerMove::Point_T);
     registry.RegisterMethod<PlayerMove>("Resurrection", &PlayerMove::Resurrection);
     registry.RegisterMethod<PlayerMove>("DeathCamera", &PlayerMove::DeathCamera);
+    registry.RegisterMethod<PlayerMove>("WaitBotJump", &PlayerMove::WaitBotJump);
+    registry.RegisterMethod<PlayerMove>("FindEnemy", &PlayerMove::FindEnemy);
+    registry.RegisterMethod<PlayerMove>("BotSelectWeapon", &PlayerMove::BotSelectWeapon);
     registry.RegisterMethod<kaihuaanimation>("Play", &kaihuaanimation::Play);
     registry.RegisterMethod<combat::WeaponFrame>("Main_", &combat::WeaponFrame::Main_);
     registry.RegisterMethod<combat::WeaponFrame>("Minor_", &combat::WeaponFrame::Minor_);
@@ -124,10 +127,23 @@ void WriteReport(nlohmann::json& report) {
         j["model"] = s->PlayerModelName;
         j["layer2"] =
             s->PlayerModelAnimation ? s->PlayerModelAnimation->GetCurrentAnimatorStateInfo(2).name : "";
-        if (s->isPlayer) j["is3P"] = s->is3P;
+        j["dead"] = s->HP < 1;
+        j["iswd"] = s->iswd;
+        if (s->isPlayer) {
+            j["is3P"] = s->is3P;
+        } else {
+            j["difficulty"] = s->BotDefft;
+            j["target"] = {{"kind", s->TargetIsEnemy() ? "enemy" : "roam"}, {"name", s->TargetName()}};
+            j["phase"] = s->isBanMove ? "held" : "moving";
+            j["isShot"] = s->WeaponFrameOf() && s->WeaponFrameOf()->isShot;
+        }
         soldiers.push_back(std::move(j));
     }
     m["soldiers"] = std::move(soldiers);
+    if (game->IsBombMode() && game->Blast)
+        m["bomb"] = {{"round", game->Round()},
+                     {"GRNumber", game->Blast->GRNumber},
+                     {"BLNumber", game->Blast->BLNumber}};
     report["match"] = std::move(m);
 }
 
