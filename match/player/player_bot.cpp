@@ -181,7 +181,10 @@ void PlayerMove::LookAtTarget() {
 void PlayerMove::ApplyAgentSwitches(const SoldierBot::FrameOutput& out) {
     if (out.agentOn != AgentOn()) SetAgentOn(out.agentOn);
     engine::nav::NavMeshAgent* agent = BotNavMeshAgent.get();
-    if (agent && agent->isStopped() != out.stopsAgent) agent->set_isStopped(out.stopsAgent);
+    if (agent && agent->isStopped() != out.stopsAgent) {
+        agent->set_isStopped(out.stopsAgent);
+        steered_ = false;  // a stopped agent forgets where it was going
+    }
 }
 
 void PlayerMove::WaitBotJump() {

@@ -88,8 +88,14 @@ TEST_F(DevelopmentRun, AMapSceneOnAnEmptyStoreStartsAMatchAndReportsIt) {
             EXPECT_EQ(s["model"], "新斯沃特");
         } else {
             EXPECT_EQ(s["tag"], s["team"] == "GR" ? "AITeam" : "AIEnemy");
-            EXPECT_EQ(s["layer2"], "Woman_Idle");
+            EXPECT_EQ(s["difficulty"], "简单");
+            EXPECT_TRUE(s["phase"] == "held" || s["phase"] == "moving") << s["phase"];
+            EXPECT_TRUE(s["target"]["kind"] == "roam" || s["target"]["kind"] == "enemy");
+            EXPECT_FALSE(s["target"]["name"].get<std::string>().empty());
+            EXPECT_FALSE(s["layer2"].get<std::string>().empty());
+            EXPECT_EQ(s["iswd"], false) << "bots have no spawn protection";
         }
+        EXPECT_EQ(s["dead"], false);
         // Everybody stands on the arena's floor, not below it.
         EXPECT_GT(s["position"][1].get<float>(), -0.5f);
     }
