@@ -13,6 +13,7 @@
 #include "engine/render/components.h"
 #include "match/assists/aim_assist.h"
 #include "match/assists/markers.h"
+#include "match/player/noticing.h"
 #include "match/player/player_move.h"
 #include "save/records.h"
 
@@ -39,7 +40,41 @@ bool IsHitLayer(int layer) {
     return layer == combat::kHitLayerGR || layer == combat::kHitLayerBL;
 }
 
+// Every soldier that has started, and the roster of their hit boxes, made again after a soldier
+// joins or leaves.
+struct SoldiersInPlay {
+    std::vector<engine::Handle<PlayerMove>> soldiers;
+    bool changed = true;
+    NoticingRoster roster;
+};
+
+SoldiersInPlay& InPlay() {
+    static SoldiersInPlay inPlay;
+    return inPlay;
+}
+
+const NoticingRoster& Roster() {
+    SoldiersInPlay& inPlay = InPlay();
+    if (inPlay.changed) {
+        std::erase_if(inPlay.soldiers, [](const engine::Handle<PlayerMove>& s) { return !s; });
+        std::vector<Transform*> roots;
+        for (const auto& soldier : inPlay.soldiers) roots.push_back(soldier->transform());
+        inPlay.roster.Rebuild(roots);
+        inPlay.changed = false;
+    }
+    return inPlay.roster;
+}
+
 }  // namespace
+
+void PlayerMove::JoinPlay() {
+    InPlay().soldiers.emplace_back(this);
+    InPlay().changed = true;
+}
+
+void PlayerMove::LeavePlay() {
+    InPlay().changed = true;
+}
 
 // A bot starts held, its agent off, until its behaviour releases it.
 void PlayerMove::BotSetUp() {
@@ -50,6 +85,7 @@ void PlayerMove::BotSetUp() {
     SetModelLayer(combat::kModelLayer);
     TakeDifficulty();
     FindOwnHitLayer();
+    TakeNoticingTrigger();
     switchesWeapons_ = SoldierBot::SwitchKinds(GameMode, true).Switches();
     SetAgentOn(false);
     isBanMove = true;
@@ -212,14 +248,39 @@ void PlayerMove::HoldForRoundStart() {
 
 // --- The noticing trigger ----------------------------------------------------------
 
-// Called for every collider in contact with any of the soldier's colliders each physics step (a
-// few hundred a step in a full match): the layer is tested before the tag.
+// The template's trigger sphere sets how near a hit box must be; the physics world no longer
+// searches its contacts.
+void PlayerMove::TakeNoticingTrigger() {
+    for (auto* sphere : gameObject()->GetComponents<engine::SphereCollider>())
+        if (sphere->isTrigger()) {
+            noticing_ = sphere;
+            sphere->set_enabled(false);
+        }
+}
+
+// Every physics step, a few thousand contacts a step when sixteen bots crowd together. A held or
+// paused bot would ignore every one of them.
+void PlayerMove::Notice() {
+    const engine::SphereCollider* trigger = noticing_.get();
+    if (!trigger || isBanMove || isAIStop) return;
+    noticing_step_ = true;
+    Roster().ForEachStay(NoticingRoster::WorldSphere(*trigger), noticed_,
+                         [this](engine::Collider* box) { ContactWith(box, true); });
+    noticing_step_ = false;
+    if (hasPendingGoal_) Steer(pendingGoal_);
+}
+
+// Contacts of the soldier's body with the map's zones and the like: the layer is tested before
+// the tag.
 void PlayerMove::OnTriggerStay(engine::Collider* other) {
     if (isPlayer) return;
     const GameObject* go = other->gameObject();
-    const int layer = go->layer();
-    const bool hitBox = IsHitLayer(layer) && go->CompareTag("HitBox");
-    switch (SoldierBot::Classify(isPlayer, isBanMove, isAIStop, hitBox, layer == ownHitLayer_)) {
+    ContactWith(other, IsHitLayer(go->layer()) && go->CompareTag("HitBox"));
+}
+
+void PlayerMove::ContactWith(engine::Collider* other, bool hitBox) {
+    const bool ownTeam = other->gameObject()->layer() == ownHitLayer_;
+    switch (SoldierBot::Classify(isPlayer, isBanMove, isAIStop, hitBox, ownTeam)) {
         case SoldierBot::Contact::Ignored:
             return;
         case SoldierBot::Contact::OwnTeam:
@@ -243,7 +304,7 @@ void PlayerMove::EngageEnemy(engine::Collider* box) {
     Transform* target = box->transform();
     SetAttackTarget(target, true);
     const Vector3 position = target->position();
-    Steer(position);
+    SteerToward(position);
     if (combat::WeaponFrame* w = WeaponFrameOf())
         w->isShot = SoldierBot::Fires(BotDefftKN, !BotDefftKN && LineBlocked(position));
 }
@@ -268,7 +329,11 @@ void PlayerMove::FindEnemy() {
     if (!AgentOn()) return;
     if (!InitialAttackTarget) ChooseRoamPoint();  // the target's object is gone
     if (!InitialAttackTarget) return;
-    Steer(InitialAttackTarget->position());
+    if (targetIsHitBox_) {
+        SteerToward(InitialAttackTarget->position());
+    } else {
+        Steer(InitialAttackTarget->position());
+    }
     if (SoldierBot::ReachedRoamPoint(BotNavMeshAgent->remainingDistance(), targetIsHitBox_))
         ChooseRoamPoint();
 }
@@ -291,7 +356,19 @@ void PlayerMove::SetAttackTarget(Transform* target, bool isHitBox) {
     targetIsHitBox_ = isHitBox;
 }
 
+// Within a step's contacts only the last goal counts (the agent moves after the step), so a chased
+// hit box is planned for once, when the contacts are through.
+void PlayerMove::SteerToward(const Vector3& target) {
+    if (!noticing_step_) {
+        Steer(target);
+        return;
+    }
+    pendingGoal_ = target;
+    hasPendingGoal_ = true;
+}
+
 void PlayerMove::Steer(const Vector3& target) {
+    hasPendingGoal_ = false;
     engine::nav::NavMeshAgent* agent = BotNavMeshAgent.get();
     if (!agent || !agent->isActiveAndEnabled()) return;
     if (steered_ && (target - steeredTo_).sqrMagnitude() < kReplanDistance * kReplanDistance) return;

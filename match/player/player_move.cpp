@@ -47,6 +47,7 @@ GameObject* PlayerMove::FindUI(std::string_view path) const {
 
 void PlayerMove::OnDestroy() {
     if (_this.get() == this) _this.reset();
+    LeavePlay();
 }
 
 // --- Set-up ----------------------------------------------------------------
@@ -114,6 +115,7 @@ void PlayerMove::Start() {
         BotSetUp();
     }
     PickFirstDestination();
+    JoinPlay();
 }
 
 void PlayerMove::Publish() {

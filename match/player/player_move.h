@@ -36,10 +36,15 @@
 #include "engine/render/resources.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/sprite.h"
+#include "match/player/noticing.h"
 #include "match/player/soldier_bot.h"
 #include "match/player/soldier_life.h"
 #include "match/player/soldier_motion.h"
 #include "match/player/soldier_view.h"
+
+namespace engine {
+class SphereCollider;
+}
 
 namespace combat {
 class WeaponFrame;
@@ -158,7 +163,8 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     void Update() override;
     void FixedUpdate() override;
     void OnDestroy() override;
-    // The contact rule of a bot's noticing trigger.
+    // The contact rule of a bot's noticing trigger, for contacts the physics world reports (the
+    // noticing sphere itself is answered by the roster of hit boxes, see noticing.h).
     void OnTriggerStay(engine::Collider* other) override;
 
     // The crouch button: stands up or crouches.
@@ -285,6 +291,13 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     void SetAgentSpeed(bool moves);
     void LookAtTarget();
     void ApplyAgentSwitches(const SoldierBot::FrameOutput& out);
+    // The noticing sphere against every hit box in play, each contact through the contact rule.
+    void Notice();
+    void TakeNoticingTrigger();
+    // The soldiers whose hit boxes the bots notice.
+    void JoinPlay();
+    void LeavePlay();
+    void ContactWith(engine::Collider* other, bool hitBox);
     // The contact rule with an enemy's hit box.
     void EngageEnemy(engine::Collider* box);
     bool LineBlocked(const engine::Vector3& target);
@@ -292,6 +305,7 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     void SetAttackTarget(engine::Transform* target, bool isHitBox);
     // Sends the agent toward a point (a new path only once the point has moved on).
     void Steer(const engine::Vector3& target);
+    void SteerToward(const engine::Vector3& target);
     void SetAgentOn(bool on);
     bool AgentOn() const;
     void ReleaseTrigger();
@@ -329,6 +343,11 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     bool lineBlocked_ = false;
     bool warnedNoRoamPoints_ = false;
     SoldierBot::Lower lowerState_ = SoldierBot::Lower::Other;
+    engine::Handle<engine::SphereCollider> noticing_;
+    NoticingRoster::Memory noticed_;
+    bool noticing_step_ = false;
+    bool hasPendingGoal_ = false;
+    engine::Vector3 pendingGoal_;
 };
 
 }  // namespace match

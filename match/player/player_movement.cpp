@@ -124,6 +124,7 @@ void PlayerMove::FixedUpdate() {
         Movement();
         return;
     }
+    Notice();
     if (HP >= 1 && BotNavMeshAgent && BotNavMeshAgent->isActiveAndEnabled() &&
         BotNavMeshAgent->speed() != 0.0f)
         FootSound();

@@ -6,7 +6,10 @@
 
 #include "combat/frame/weapon_frame.h"
 #include "engine/core/log.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/collider.h"
 #include "engine/prefs/prefs.h"
+#include "match/player/noticing.h"
 #include "save/playerprefs_md5.h"
 #include "tests/match/runtime/match_fixture.h"
 
@@ -15,6 +18,33 @@ namespace {
 
 using engine::Vector3;
 using match::PlayerMove;
+
+// A trigger sphere left to the physics world, next to the roster's answer for the same sphere:
+// each step the hit boxes the physics world reported are compared with those the roster gave for
+// the colliders' poses of that step.
+class NoticingProbe final : public engine::ComponentT<NoticingProbe> {
+  public:
+    engine::Handle<engine::SphereCollider> sphere;
+    match::NoticingRoster roster;
+    match::NoticingRoster::Memory memory;
+    std::vector<engine::Collider*> fromPhysics, fromRoster;
+    int steps = 0, contacts = 0, mismatches = 0;
+
+    void FixedUpdate() override {
+        if (!fromRoster.empty() || !fromPhysics.empty()) {
+            ++steps;
+            contacts += static_cast<int>(fromPhysics.size());
+            if (fromPhysics != fromRoster) ++mismatches;
+        }
+        fromPhysics.clear();
+        fromRoster.clear();
+        roster.ForEachStay(match::NoticingRoster::WorldSphere(*sphere), memory,
+                           [this](engine::Collider* box) { fromRoster.push_back(box); });
+    }
+    void OnTriggerStay(engine::Collider* other) override {
+        if (other->gameObject()->CompareTag("HitBox")) fromPhysics.push_back(other);
+    }
+};
 
 class BotTest : public MatchTest {
   protected:
@@ -76,6 +106,27 @@ TEST_F(BotTest, AHardBotFiresThroughAWallWhereAMediumOneNeedsAClearLine) {
         EXPECT_TRUE(hunter->TargetIsEnemy());
         EXPECT_EQ(hunter->TargetName(), prey->gameObject()->name());
     }
+}
+
+TEST_F(BotTest, TheNoticingRosterFindsTheHitBoxesThePhysicsWorldWouldInItsOrder) {
+    StartMatch({.gr = 3, .bl = 3});
+    Frames(300);  // the bots have spread out
+    std::vector<engine::Transform*> roots;
+    for (PlayerMove* s : Game()->Soldiers()) roots.push_back(s->transform());
+    PlayerMove* carrier = Bots().at(0);
+    engine::GameObject* probe = engine::ActiveScene().CreateGameObject("Probe", carrier->transform());
+    probe->transform()->set_localPosition({0, 0, 0});
+    auto* recorder = probe->AddComponent<NoticingProbe>();
+    probe->AddComponent<engine::CharacterController>()->set_radius(0.1f);
+    recorder->sphere = probe->AddComponent<engine::SphereCollider>();
+    recorder->sphere->set_isTrigger(true);
+    recorder->sphere->set_radius(10.0f);
+    recorder->sphere->set_center({0, 1, 0});
+    recorder->roster.Rebuild(roots);
+    Frames(500);
+    EXPECT_GT(recorder->steps, 100);
+    EXPECT_GT(recorder->contacts, 2 * recorder->steps) << "more than the carrier's own boxes";
+    EXPECT_EQ(recorder->mismatches, 0);
 }
 
 TEST_F(BotTest, AMediumBotIsHeldEveryFixedPeriodAndEachHoldEndsWithinFourSeconds) {
