@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -109,36 +110,76 @@ void BM_MatchFrame16Bots(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchFrame16Bots)->Unit(benchmark::kMicrosecond);
 
-// The same with bots that roam and engage ("中等" against "困难"), measured after 20 s of play,
-// when the teams have met.
-void BM_MatchFrame16BotsFighting(benchmark::State& state) {
-    Match match("杀敌100", 8, 8, "中等", "困难");
-    for (int i = 0; i < 20 * 60; ++i) engine::Engine::Get().Frame(kDt);
-    const double digest = StateDigest();
-    for (auto _ : state) engine::Engine::Get().Frame(kDt);
-    int firing = 0, engaging = 0;
+// A stand-in for the firing routines, which are not written yet: a bot whose trigger is held takes
+// one point of health a frame (60 a second) from the enemy it is locked onto, so that soldiers die
+// and come back at their spawns as in a match with weapons.
+class StandInShots {
+  public:
+    StandInShots() : soldiers_(match::GameStay::_this->Soldiers()) {}
+    void Frame() {
+        engine::Engine::Get().Frame(kDt);
+        for (match::PlayerMove* s : soldiers_) {
+            if (s->isPlayer || s->HP < 1 || !s->WeaponFrameOf()->isShot) continue;
+            if (match::PlayerMove* enemy = s->TargetEnemyHP.get(); enemy && enemy->HP > 0) enemy->HP -= 1;
+        }
+    }
+
+  private:
+    std::vector<match::PlayerMove*> soldiers_;
+};
+
+void CountEngagements(benchmark::State& state) {
+    int firing = 0, engaging = 0, dead = 0;
     for (match::PlayerMove* s : match::GameStay::_this->Soldiers()) {
         if (s->isPlayer) continue;
+        if (s->HP < 1) ++dead;
         if (s->TargetIsEnemy()) ++engaging;
         if (s->WeaponFrameOf() && s->WeaponFrameOf()->isShot) ++firing;
     }
     state.counters["engaging"] = engaging;
     state.counters["firing"] = firing;
-    state.counters["digest_1200"] = digest;
+    state.counters["dead"] = dead;
+}
+
+// Bots that roam and engage ("中等" against "困难") with the stand-in shots, measured after 20 s
+// of play, when the teams have met.
+void BM_MatchFrame16BotsFighting(benchmark::State& state) {
+    Match match("杀敌100", 8, 8, "中等", "困难");
+    StandInShots shots;
+    for (int i = 0; i < 20 * 60; ++i) shots.Frame();
+    state.counters["digest_1200"] = StateDigest();
+    for (auto _ : state) shots.Frame();
+    CountEngagements(state);
 }
 BENCHMARK(BM_MatchFrame16BotsFighting)->Unit(benchmark::kMicrosecond);
 
-// Simulated seconds per wall-clock second of a whole "10 分钟" match (the lobby's bot numbers),
-// from the scene load to the result.
+// The worst case: without shots nobody dies, and the sixteen bots end up in one crowd, each
+// chasing an enemy inside it.
+void BM_MatchFrame16BotsCrowded(benchmark::State& state) {
+    Match match("杀敌100", 8, 8, "中等", "困难");
+    for (int i = 0; i < 20 * 60; ++i) engine::Engine::Get().Frame(kDt);
+    state.counters["digest_1200"] = StateDigest();
+    for (auto _ : state) engine::Engine::Get().Frame(kDt);
+    CountEngagements(state);
+}
+BENCHMARK(BM_MatchFrame16BotsCrowded)->Unit(benchmark::kMicrosecond);
+
+// Simulated seconds per wall-clock second of a whole "10 分钟" match, from the scene load to the
+// result, and the peak memory of the process so far.
 void TenMinuteMatch(benchmark::State& state, int gr, int bl, const char* grDifficulty,
-                    const char* blDifficulty) {
+                    const char* blDifficulty, bool shots) {
     double simulated = 0.0, wall = 0.0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         Match match("10 分钟", gr, bl, grDifficulty, blDifficulty);
+        StandInShots standIn;
         long frames = 0;
         while (!match::GameStay::_this->isEnd && frames < 700 * 60) {
-            engine::Engine::Get().Frame(kDt);
+            if (shots) {
+                standIn.Frame();
+            } else {
+                engine::Engine::Get().Frame(kDt);
+            }
             ++frames;
         }
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -150,14 +191,15 @@ void TenMinuteMatch(benchmark::State& state, int gr, int bl, const char* grDiffi
     state.counters["peak_MiB"] = PeakMiB();
 }
 
+// The lobby's bot numbers, held where they were revived.
 void BM_TenMinuteMatch(benchmark::State& state) {
-    TenMinuteMatch(state, 4, 5, "", "");
+    TenMinuteMatch(state, 4, 5, "", "", false);
 }
 BENCHMARK(BM_TenMinuteMatch)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Eight bots a side that roam and engage, with the timing from the scene load on.
+// Eight bots a side that roam and engage, with the stand-in shots.
 void BM_TenMinuteMatch16BotsFighting(benchmark::State& state) {
-    TenMinuteMatch(state, 8, 8, "中等", "困难");
+    TenMinuteMatch(state, 8, 8, "中等", "困难", true);
 }
 BENCHMARK(BM_TenMinuteMatch16BotsFighting)->Unit(benchmark::kMillisecond)->Iterations(1);
 
