@@ -263,10 +263,10 @@ void PlayerMove::TakeNoticingTrigger() {
 void PlayerMove::Notice() {
     const engine::SphereCollider* trigger = noticing_.get();
     if (!trigger || isBanMove || isAIStop) return;
-    noticing_step_ = true;
+    inNoticeStep_ = true;
     Roster().ForEachStay(NoticingRoster::WorldSphere(*trigger), noticed_,
                          [this](engine::Collider* box) { ContactWith(box, true); });
-    noticing_step_ = false;
+    inNoticeStep_ = false;
     if (hasPendingGoal_) Steer(pendingGoal_);
 }
 
@@ -359,7 +359,7 @@ void PlayerMove::SetAttackTarget(Transform* target, bool isHitBox) {
 // Within a step's contacts only the last goal counts (the agent moves after the step), so a chased
 // hit box is planned for once, when the contacts are through.
 void PlayerMove::SteerToward(const Vector3& target) {
-    if (!noticing_step_) {
+    if (!inNoticeStep_) {
         Steer(target);
         return;
     }

@@ -345,7 +345,7 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     SoldierBot::Lower lowerState_ = SoldierBot::Lower::Other;
     engine::Handle<engine::SphereCollider> noticing_;
     NoticingRoster::Memory noticed_;
-    bool noticing_step_ = false;
+    bool inNoticeStep_ = false;
     bool hasPendingGoal_ = false;
     engine::Vector3 pendingGoal_;
 };

@@ -103,7 +103,9 @@ nlohmann::json Position(const engine::Vector3& p) {
     return nlohmann::json::array({p.x, p.y, p.z});
 }
 
-// The match's part of the run report: settings, clock, counters and every soldier.
+// The match's part of the run report: settings, clock, counters and every soldier (whether it is
+// dead, its spawn protection; a bot's difficulty, its target, an enemy by name or a roaming point,
+// "held" or "moving", and its trigger), and in the bomb mode the round and the alive counters.
 void WriteReport(nlohmann::json& report) {
     GameStay* game = GameStay::_this.get();
     if (!game) return;
