@@ -121,3 +121,41 @@ TEST_F(DevelopmentRun, AMapSceneOnAnEmptyStoreStartsAMatchAndReportsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DevelopmentRun, ABombModeRoundEndsByTheClockAndTheReportShowsTheNextRound) {
+    engine::Prefs::SetString("GameMode", "爆破模式");
+    engine::Prefs::SetInt("GRNumber", 2);
+    engine::Prefs::SetInt("BLNumber", 3);
+    engine::Prefs::SetString("GRDifficulty", "中等");
+    engine::Prefs::SetString("BLDifficulty", "困难");
+    engine::app::Options options;
+    options.headless = true;
+    options.scene = "竞技场";
+    options.dt = 0.1f;
+    options.seconds = 190.0;  // a round of 179 clock ticks, five seconds of result, the next round
+    options.seed = 3;
+    options.report = (dir.path() / "report.json").string();
+    ASSERT_EQ(engine::app::Run(options), 0);
+
+    std::ifstream in(options.report);
+    nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(report.contains("match")) << report.dump(2);
+    const nlohmann::json& m = report["match"];
+    ASSERT_TRUE(m.contains("bomb"));
+    EXPECT_EQ(m["bomb"]["round"], 2);
+    EXPECT_EQ(m["bomb"]["GRNumber"], 3) << "the user and two bots";
+    EXPECT_EQ(m["bomb"]["BLNumber"], 3);
+    EXPECT_EQ(m["GRKillNumber"], 1) << "the clock gives the round to the user's team";
+    EXPECT_EQ(m["BLKillNumber"], 0);
+    EXPECT_EQ(m["isEnd"], false);
+    for (const auto& s : m["soldiers"]) {
+        EXPECT_EQ(s["dead"], false);
+        if (s["isPlayer"]) continue;
+        EXPECT_TRUE(s["phase"] == "held" || s["phase"] == "moving");
+        EXPECT_FALSE(s["target"]["name"].get<std::string>().empty());
+    }
+}
+
+}  // namespace
