@@ -1,12 +1,17 @@
 // Cost of a running match on the transport ship with the real soldier template and interface,
-// headless: one frame with 16 bots, and how fast a whole 10-minute match simulates.
+// headless: one frame with 16 bots, and how fast a whole 10-minute match simulates, with the bots
+// held where they were revived and with the bots roaming and engaging.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
+#include <sys/resource.h>
+
+#include "combat/frame/weapon_frame.h"
 #include "engine/config/paths.h"
 #include "engine/config/settings.h"
 #include "engine/core/engine.h"
@@ -15,6 +20,7 @@
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
 #include "match/hud/hud_builder.h"
+#include "match/player/player_move.h"
 #include "match/scenes/match_install.h"
 #include "match/session/game_stay.h"
 #include "match/soldier/soldier_templates.h"
@@ -27,7 +33,8 @@ constexpr float kDt = 1.0f / 60.0f;
 // A fresh engine on a store in a temporary folder, and the match scene of the ship.
 class Match {
   public:
-    Match(const char* target, int gr, int bl) {
+    Match(const char* target, int gr, int bl, const char* grDifficulty = "简单",
+          const char* blDifficulty = "简单") {
         dir_ = std::filesystem::temp_directory_path() / "skirmish-match-bench";
         std::filesystem::create_directories(dir_);
         auto shipped = engine::config::Settings::LoadFiles(engine::config::ContentDir() / "settings.toml",
@@ -48,6 +55,8 @@ class Match {
         engine::Prefs::SetString("GameTarget", target);
         engine::Prefs::SetInt("GRNumber", gr);
         engine::Prefs::SetInt("BLNumber", bl);
+        engine::Prefs::SetString("GRDifficulty", grDifficulty);
+        engine::Prefs::SetString("BLDifficulty", blDifficulty);
         if (!engine::Engine::Get().LoadSceneNow("运输船") || !match::GameStay::_this) std::abort();
     }
     ~Match() {
@@ -83,8 +92,16 @@ double StateDigest() {
     return static_cast<double>(h % 1000000007ull);
 }
 
+// Peak resident memory of the process so far, in MiB.
+double PeakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Bots with no difficulty are never released: they stand where they were revived.
 void BM_MatchFrame16Bots(benchmark::State& state) {
-    Match match("杀敌100", 8, 8);
+    Match match("杀敌100", 8, 8, "", "");
     for (int i = 0; i < 120; ++i) engine::Engine::Get().Frame(kDt);  // past the start-up frames
     const double digest = StateDigest();
     for (auto _ : state) engine::Engine::Get().Frame(kDt);
@@ -93,16 +110,76 @@ void BM_MatchFrame16Bots(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchFrame16Bots)->Unit(benchmark::kMicrosecond);
 
-// Simulated seconds per wall-clock second of a whole "10 分钟" match (the lobby's bot numbers),
-// from the scene load to the result.
-void BM_TenMinuteMatch(benchmark::State& state) {
+// A stand-in for the firing routines, which are not written yet: a bot whose trigger is held takes
+// one point of health a frame (60 a second) from the enemy it is locked onto, so that soldiers die
+// and come back at their spawns as in a match with weapons.
+class StandInShots {
+  public:
+    StandInShots() : soldiers_(match::GameStay::_this->Soldiers()) {}
+    void Frame() {
+        engine::Engine::Get().Frame(kDt);
+        for (match::PlayerMove* s : soldiers_) {
+            if (s->isPlayer || s->HP < 1 || !s->WeaponFrameOf()->isShot) continue;
+            if (match::PlayerMove* enemy = s->TargetEnemyHP.get(); enemy && enemy->HP > 0) enemy->HP -= 1;
+        }
+    }
+
+  private:
+    std::vector<match::PlayerMove*> soldiers_;
+};
+
+void CountEngagements(benchmark::State& state) {
+    int firing = 0, engaging = 0, dead = 0;
+    for (match::PlayerMove* s : match::GameStay::_this->Soldiers()) {
+        if (s->isPlayer) continue;
+        if (s->HP < 1) ++dead;
+        if (s->TargetIsEnemy()) ++engaging;
+        if (s->WeaponFrameOf() && s->WeaponFrameOf()->isShot) ++firing;
+    }
+    state.counters["engaging"] = engaging;
+    state.counters["firing"] = firing;
+    state.counters["dead"] = dead;
+}
+
+// Bots that roam and engage ("中等" against "困难") with the stand-in shots, measured after 20 s
+// of play, when the teams have met.
+void BM_MatchFrame16BotsFighting(benchmark::State& state) {
+    Match match("杀敌100", 8, 8, "中等", "困难");
+    StandInShots shots;
+    for (int i = 0; i < 20 * 60; ++i) shots.Frame();
+    state.counters["digest_1200"] = StateDigest();
+    for (auto _ : state) shots.Frame();
+    CountEngagements(state);
+}
+BENCHMARK(BM_MatchFrame16BotsFighting)->Unit(benchmark::kMicrosecond);
+
+// The worst case: without shots nobody dies, and the sixteen bots end up in one crowd, each
+// chasing an enemy inside it.
+void BM_MatchFrame16BotsCrowded(benchmark::State& state) {
+    Match match("杀敌100", 8, 8, "中等", "困难");
+    for (int i = 0; i < 20 * 60; ++i) engine::Engine::Get().Frame(kDt);
+    state.counters["digest_1200"] = StateDigest();
+    for (auto _ : state) engine::Engine::Get().Frame(kDt);
+    CountEngagements(state);
+}
+BENCHMARK(BM_MatchFrame16BotsCrowded)->Unit(benchmark::kMicrosecond);
+
+// Simulated seconds per wall-clock second of a whole "10 分钟" match, from the scene load to the
+// result, and the peak memory of the process so far.
+void TenMinuteMatch(benchmark::State& state, int gr, int bl, const char* grDifficulty,
+                    const char* blDifficulty, bool shots) {
     double simulated = 0.0, wall = 0.0;
     for (auto _ : state) {
-        Match match("10 分钟", 4, 5);
         auto start = std::chrono::steady_clock::now();
+        Match match("10 分钟", gr, bl, grDifficulty, blDifficulty);
+        StandInShots standIn;
         long frames = 0;
         while (!match::GameStay::_this->isEnd && frames < 700 * 60) {
-            engine::Engine::Get().Frame(kDt);
+            if (shots) {
+                standIn.Frame();
+            } else {
+                engine::Engine::Get().Frame(kDt);
+            }
             ++frames;
         }
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -111,7 +188,19 @@ void BM_TenMinuteMatch(benchmark::State& state) {
     }
     state.counters["sim_s_per_wall_s"] = simulated / wall;
     state.counters["simulated_s"] = simulated / static_cast<double>(state.iterations());
+    state.counters["peak_MiB"] = PeakMiB();
+}
+
+// The lobby's bot numbers, held where they were revived.
+void BM_TenMinuteMatch(benchmark::State& state) {
+    TenMinuteMatch(state, 4, 5, "", "", false);
 }
 BENCHMARK(BM_TenMinuteMatch)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Eight bots a side that roam and engage, with the stand-in shots.
+void BM_TenMinuteMatch16BotsFighting(benchmark::State& state) {
+    TenMinuteMatch(state, 8, 8, "中等", "困难", true);
+}
+BENCHMARK(BM_TenMinuteMatch16BotsFighting)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

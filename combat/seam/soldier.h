@@ -29,6 +29,10 @@
 //   - Hooks: PlayVoice (kill voice lines, grenade call-outs), SetFireButtonHeld (fire button and
 //     view touch pad swipe-in while the trigger is held), Flinch (a bot victim's visible model),
 //     SetAimAssistUpdate (the user's aim assist `isupdate`, switched off at 150 kills).
+// Soldier to weapon side (called):
+//   - DropPickup: a death leaves the weapon in hand's pickup (`P_Model`, with its ammunition) at
+//     the soldier; the pickup code sets the hook and takes the pickup from the pool. Unset, a
+//     death drops nothing.
 // The weapon side's own state that the soldier and the match read and write is on the frame
 // (`WeaponFrame`: `isShot` of a bot, `isEnd`, `isSelectBAG`, `Sniper`, `WeaponType`, the slot
 // names, `MainPlayerHitNum`, `KillTargeet`), and what it needs of the match is combat::Match.
@@ -38,6 +42,7 @@
 
 #include "combat/seam/teams_and_layers.h"
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 
@@ -52,6 +57,15 @@ class Animator;
 namespace combat {
 
 class WeaponFrame;
+
+// The pickup a dead soldier leaves behind.
+struct DroppedWeapon {
+    engine::GameObject* pickup = nullptr;  // the template (`P_Model` of the weapon in hand)
+    engine::Vector3 position;              // where the soldier died
+    engine::Quaternion rotation;           // the pickup's own
+    std::int32_t MaimAmmo = 0, MinorAmmo = 0;
+    bool isDis = true;  // disappears after a while (not in the bomb mode)
+};
 
 class Soldier : public engine::Component {
   public:
@@ -71,6 +85,9 @@ class Soldier : public engine::Component {
     bool iswd = false;
     bool WorldUp = false, WorldDown = false, WorldLeft = false, WorldRight = false;
     engine::Handle<WeaponFrame> Weapon;
+
+    using DropPickupHook = void (*)(const DroppedWeapon& drop);
+    static inline DropPickupHook DropPickup = nullptr;
 
     // The soldier's weapon frame (the field, or the one below the soldier).
     WeaponFrame* WeaponFrameOf();

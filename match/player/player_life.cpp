@@ -68,8 +68,8 @@ void PlayerMove::DeadFrame(const SoldierLife::Output& life) {
     if (isPlayer) {
         if (IsBombMode() && PrimaryPointerPressed()) DeathCamera();
         if (!isBanMouse) TurnDeadBody(dt);
-    } else if (BotNavMeshAgent) {
-        BotNavMeshAgent->set_enabled(false);
+    } else if (AgentOn()) {
+        SetAgentOn(false);
     }
     if (life.deathTransition) DeathTransition();
     if (isPlayer) Fall(dt);
@@ -157,15 +157,21 @@ void PlayerMove::DeathTransition() {
     DropWeapon();
 }
 
+// The pickup goes through the weapon side's hook (the pool); without one nothing is dropped.
 void PlayerMove::DropWeapon() {
     combat::WeaponFrame* w = WeaponFrameOf();
-    if (!w || !w->WeaponItme) return;
+    if (!w || !w->WeaponItme || !combat::Soldier::DropPickup) return;
     if (!SoldierLife::DropsWeapon(w->WeaponType, GameMode)) return;
     GameObject* pickup = w->WeaponItme->P_Model.get();
     if (!pickup) return;  // no pickup for this weapon
-    GameObject* dropped =
-        engine::Instantiate(pickup, transform()->position(), pickup->transform()->rotation());
-    if (dropped) dropped->SetActive(true);
+    combat::DroppedWeapon drop;
+    drop.pickup = pickup;
+    drop.position = transform()->position();
+    drop.rotation = pickup->transform()->rotation();
+    drop.MaimAmmo = w->WeaponItme->MaimAmmo;
+    drop.MinorAmmo = w->WeaponItme->MinorAmmo;
+    drop.isDis = !IsBombMode();
+    combat::Soldier::DropPickup(drop);
 }
 
 // --- Alive ---------------------------------------------------------------------

@@ -47,6 +47,7 @@ GameObject* PlayerMove::FindUI(std::string_view path) const {
 
 void PlayerMove::OnDestroy() {
     if (_this.get() == this) _this.reset();
+    LeavePlay();
 }
 
 // --- Set-up ----------------------------------------------------------------
@@ -114,6 +115,7 @@ void PlayerMove::Start() {
         BotSetUp();
     }
     PickFirstDestination();
+    JoinPlay();
 }
 
 void PlayerMove::Publish() {
@@ -208,9 +210,7 @@ void PlayerMove::SetSkeletonWeights() {
 }
 
 void PlayerMove::PickFirstDestination() {
-    if (SceneRoamPoint && SceneRoamPoint->childCount() > 0)
-        InitialAttackTarget =
-            SceneRoamPoint->GetChild(engine::Random::Range(0, SceneRoamPoint->childCount()));
+    ChooseRoamPoint();
 }
 
 void PlayerMove::FindSkeletons() {
@@ -232,6 +232,7 @@ void PlayerMove::Update() {
         UserFrame();
     } else {
         MinMapLookat();
+        BotFrame();
     }
     SoldierLife::Input in;
     in.HP = HP;
@@ -294,6 +295,14 @@ bool PlayerMove::InTouchEditor() {
 
 void PlayerMove::PlayLower(std::string_view state, int layer) {
     if (PlayerModelAnimation) PlayerModelAnimation->Play(state, layer);
+    if (layer == 2 || layer == -1) lowerState_ = SoldierBot::LowerOf(state);
+}
+
+// A state that already plays keeps playing, so it is not played again.
+void PlayerMove::PlayLower(SoldierBot::Lower state) {
+    if (state == lowerState_) return;
+    if (PlayerModelAnimation) PlayerModelAnimation->Play(SoldierBot::NameOf(state), 2);
+    lowerState_ = state;
 }
 
 void PlayerMove::SetModelLayer(int layer) {

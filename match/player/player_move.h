@@ -2,8 +2,8 @@
 // The soldier controller of every soldier in a match, the user's and the bots': set-up when the
 // scene starts, the user's movement per physics step (joystick direction flags, acceleration,
 // friction, gravity, jumps and crouching), the user's view and controls, the health display, and
-// death, revival and spawn protection. Bots stand where they were revived until their behaviour
-// is written; their minimap markers follow them.
+// death, revival and spawn protection; a bot's behaviour (postures, held and moving phases, the
+// contact rule of its noticing trigger, roaming, aiming and weapon switches) and its minimap marker.
 //
 // Scene fields of the soldier template (JSON keys are the field names): "isPlayer", "HP",
 // "playerSpeed", "gravity", "friction", "maxSpeed", "jumpForce", "mouseSense", "mouseSense_1",
@@ -36,10 +36,15 @@
 #include "engine/touch/touch_controls.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/sprite.h"
+#include "match/player/noticing.h"
 #include "match/player/soldier_bot.h"
 #include "match/player/soldier_life.h"
 #include "match/player/soldier_motion.h"
 #include "match/player/soldier_view.h"
+
+namespace engine {
+class SphereCollider;
+}
 
 namespace combat {
 class WeaponFrame;
@@ -157,6 +162,9 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     void Update() override;
     void FixedUpdate() override;
     void OnDestroy() override;
+    // The contact rule of a bot's noticing trigger, for contacts the physics world reports (the
+    // noticing sphere itself is answered by the roster of hit boxes, see noticing.h).
+    void OnTriggerStay(engine::Collider* other) override;
 
     // The crouch button: stands up or crouches.
     void Ctrl();
@@ -171,6 +179,22 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     engine::Task deathWait();
     // Spawn protection: four seconds of full health with pulsing hands.
     engine::Task WaitHandColor();
+    // A bot roams: toward its target, or to a new roaming point once one is reached or the target
+    // is given up.
+    void FindEnemy();
+    // A bot takes another weapon now and then, in the modes that switch.
+    void BotSelectWeapon();
+    // Called by name after a jump posture: running again.
+    void WaitBotJump();
+    // A bot held for the start of a bomb-mode round: standing idle, its agent off.
+    void HoldForRoundStart();
+    // Plays a state on layer 2 of the hit-box skeleton (the lower body).
+    void PlayLower(std::string_view state, int layer = 2);
+    // What a bot goes for: an enemy's hit box (then its soldier's name) or a roaming point.
+    bool TargetIsEnemy() const { return targetIsHitBox_ && InitialAttackTarget; }
+    std::string TargetName() const;
+    // The state that plays on layer 2, as far as this controller played it.
+    SoldierBot::Lower LowerState() const { return lowerState_; }
     // The bag button.
     void b();
     // The spray button.
@@ -234,6 +258,7 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     void CreateMinimapPoint();
     void HideFromTheUserIfEnemy();
     void TakeDifficulty();
+    void FindOwnHitLayer();
     engine::GameObject* FindUI(std::string_view path) const;
 
     // Every frame.
@@ -258,6 +283,32 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     void RevivalTransition();
     void DropWeapon();
 
+    // A bot's part of the frame.
+    void BotFrame();
+    SoldierBot::FrameInput BotFrameInput() const;
+    void ApplyPosture();
+    void SetAgentSpeed(bool moves);
+    void LookAtTarget();
+    void ApplyAgentSwitches(const SoldierBot::FrameOutput& out);
+    // The noticing sphere against every hit box in play, each contact through the contact rule.
+    void Notice();
+    void TakeNoticingTrigger();
+    // The soldiers whose hit boxes the bots notice.
+    void JoinPlay();
+    void LeavePlay();
+    void ContactWith(engine::Collider* other, bool hitBox);
+    // The contact rule with an enemy's hit box.
+    void EngageEnemy(engine::Collider* box);
+    bool LineBlocked(const engine::Vector3& target);
+    void ChooseRoamPoint();
+    void SetAttackTarget(engine::Transform* target, bool isHitBox);
+    // Sends the agent toward a point (a new path only once the point has moved on).
+    void Steer(const engine::Vector3& target);
+    void SteerToward(const engine::Vector3& target);
+    void SetAgentOn(bool on);
+    bool AgentOn() const;
+    void ReleaseTrigger();
+
     // Every physics step.
     void Movement();
 
@@ -266,7 +317,7 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     bool IsBombMode() const;
     void SetDeathButtonsShown(bool shown);
     void SetMarkerImage(engine::GameObject* marker, size_t spriteIndex);
-    void PlayLower(std::string_view state, int layer = 2);
+    void PlayLower(SoldierBot::Lower state);
     void SetHandColour(engine::Color c);
     void SetModelLayer(int layer);
     void SetThirdPersonWeaponLayer(int layer);
@@ -276,6 +327,26 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     void RefillAmmunition();
     void TakeWeaponOfTheMode();
     bool OpenBagAllowed();
+
+    // A bot's cached readings: its difficulty, whether its mode switches weapons, its own team's
+    // hit layer, whether its target is a hit box, where its agent was sent last, and the last
+    // line test toward an enemy (reused for the other boxes of that enemy in the same step).
+    SoldierBot::Difficulty difficulty_ = SoldierBot::Difficulty::None;
+    bool switchesWeapons_ = false;
+    int ownHitLayer_ = -1;
+    bool targetIsHitBox_ = false;
+    bool steered_ = false;
+    engine::Vector3 steeredTo_;
+    float lineTestTime_ = -1.0f;
+    engine::Vector3 lineTestTarget_;
+    bool lineBlocked_ = false;
+    bool warnedNoRoamPoints_ = false;
+    SoldierBot::Lower lowerState_ = SoldierBot::Lower::Other;
+    engine::Handle<engine::SphereCollider> noticing_;
+    NoticingRoster::Memory noticed_;
+    bool inNoticeStep_ = false;
+    bool hasPendingGoal_ = false;
+    engine::Vector3 pendingGoal_;
 };
 
 }  // namespace match

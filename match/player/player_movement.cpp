@@ -124,6 +124,7 @@ void PlayerMove::FixedUpdate() {
         Movement();
         return;
     }
+    Notice();
     if (HP >= 1 && BotNavMeshAgent && BotNavMeshAgent->isActiveAndEnabled() &&
         BotNavMeshAgent->speed() != 0.0f)
         FootSound();
@@ -150,7 +151,8 @@ void PlayerMove::FootSound() {
         SoldierMotion::FootstepTimer(FootSoundTime, engine::Time::deltaTime, interval, isFootSound);
     FootSoundTime = step.time;
     if (!step.play) return;
-    if (!playerSound || !PlayerSoundFoot) return;
+    // A crouching bot's footstep source is switched off.
+    if (!playerSound || !PlayerSoundFoot || !PlayerSoundFoot->enabled()) return;
     const auto& clips = playerSound->FootClip_Metal;
     const int count = std::min<int>(7, static_cast<int>(clips.size()));
     if (count == 0) return;

@@ -81,6 +81,9 @@ void RegisterComponents() {
     registry.RegisterMethod<PlayerMove>("Point_T", &PlayerMove::Point_T);
     registry.RegisterMethod<PlayerMove>("Resurrection", &PlayerMove::Resurrection);
     registry.RegisterMethod<PlayerMove>("DeathCamera", &PlayerMove::DeathCamera);
+    registry.RegisterMethod<PlayerMove>("WaitBotJump", &PlayerMove::WaitBotJump);
+    registry.RegisterMethod<PlayerMove>("FindEnemy", &PlayerMove::FindEnemy);
+    registry.RegisterMethod<PlayerMove>("BotSelectWeapon", &PlayerMove::BotSelectWeapon);
     registry.RegisterMethod<kaihuaanimation>("Play", &kaihuaanimation::Play);
     registry.RegisterMethod<combat::WeaponFrame>("Main_", &combat::WeaponFrame::Main_);
     registry.RegisterMethod<combat::WeaponFrame>("Minor_", &combat::WeaponFrame::Minor_);
@@ -101,7 +104,9 @@ nlohmann::json Position(const engine::Vector3& p) {
     return nlohmann::json::array({p.x, p.y, p.z});
 }
 
-// The match's part of the run report: settings, clock, counters and every soldier.
+// The match's part of the run report: settings, clock, counters and every soldier (whether it is
+// dead, its spawn protection; a bot's difficulty, its target, an enemy by name or a roaming point,
+// "held" or "moving", and its trigger), and in the bomb mode the round and the alive counters.
 void WriteReport(nlohmann::json& report) {
     GameStay* game = GameStay::_this.get();
     if (!game) return;
@@ -125,12 +130,25 @@ void WriteReport(nlohmann::json& report) {
         j["model"] = s->PlayerModelName;
         j["layer2"] =
             s->PlayerModelAnimation ? s->PlayerModelAnimation->GetCurrentAnimatorStateInfo(2).name : "";
-        if (s->isPlayer) j["is3P"] = s->is3P;
+        j["dead"] = s->HP < 1;
+        j["iswd"] = s->iswd;
+        if (s->isPlayer) {
+            j["is3P"] = s->is3P;
+        } else {
+            j["difficulty"] = s->BotDefft;
+            j["target"] = {{"kind", s->TargetIsEnemy() ? "enemy" : "roam"}, {"name", s->TargetName()}};
+            j["phase"] = s->isBanMove ? "held" : "moving";
+            j["isShot"] = s->WeaponFrameOf() && s->WeaponFrameOf()->isShot;
+        }
         j["weapon"] = combat::WeaponReport(*s);
         soldiers.push_back(std::move(j));
     }
     m["soldiers"] = std::move(soldiers);
     if (PlayerMove* user = PlayerMove::_this.get()) m["killFeed"] = combat::KillFeedReport(user->HudRoot());
+    if (game->IsBombMode() && game->Blast)
+        m["bomb"] = {{"round", game->Round()},
+                     {"GRNumber", game->Blast->GRNumber},
+                     {"BLNumber", game->Blast->BLNumber}};
     report["match"] = std::move(m);
 }
 

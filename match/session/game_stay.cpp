@@ -113,6 +113,7 @@ void GameStay::Awake() {
         server->frontKill = save::weapongm::EncryptDES("0", save::weapongm::FixedKey());
     ReadSettings();
     SetClock();
+    CheckTeamSettings();
     CreateUser();
     for (int i = 0; i < engine::Prefs::GetInt(rec::kGRNumber); ++i) AddBot(std::string(rec::kTeamGR));
     for (int i = 0; i < engine::Prefs::GetInt(rec::kBLNumber); ++i) AddBot(std::string(rec::kTeamBL));
@@ -137,6 +138,25 @@ void GameStay::ReadSettings() {
     BotDiff_BL = engine::Prefs::GetString(rec::kBLDifficulty);
     if (MyTeam == rec::kTeamGR) PlayerStayCamp = PlayerstayCamp::GR;
     if (MyTeam == rec::kTeamBL) PlayerStayCamp = PlayerstayCamp::BL;
+}
+
+// A team that cannot be played as set up is said once: its bots without a difficulty never move,
+// and a spawn root with fewer than eight points gives some points to more than one draw.
+void GameStay::CheckTeamSettings() {
+    for (const char* team : {combat::CampName(PlayerstayCamp::GR), combat::CampName(PlayerstayCamp::BL)}) {
+        const bool gr = team == std::string_view(rec::kTeamGR);
+        const std::string& difficulty = gr ? BotDiff_GR : BotDiff_BL;
+        const int bots = engine::Prefs::GetInt(gr ? rec::kGRNumber : rec::kBLNumber);
+        if (bots > 0 && SoldierBot::DifficultyOf(difficulty) == SoldierBot::Difficulty::None)
+            engine::LogWarning(std::string("team ") + team + " has no bot difficulty ('" + difficulty +
+                               "'); its bots stay where they are revived");
+        GameObject* root = gameObject()->scene()->Find(std::string("BirthPhint/") + team, true);
+        const int points = root ? root->transform()->childCount() : 0;
+        if (points < SoldierLife::kSpawnPoints)
+            engine::LogWarning(
+                std::string("team ") + team + " has " + std::to_string(points) + " spawn points of 8; " +
+                (points == 0 ? "its soldiers stay where they are made" : "some are used twice"));
+    }
 }
 
 // Minutes on the clock: a bomb round 3, a kill-target match 31, a timed match its time plus one.
@@ -338,12 +358,7 @@ void GameStay::BPEnd(const std::string& Type) {
 
 void GameStay::BPendWait() {
     for (PlayerMove* soldier : Soldiers()) {
-        if (!soldier->isPlayer) {
-            soldier->isBanMove = true;
-            soldier->BotDeathTime = 0.0f;
-            if (soldier->BotNavMeshAgent) soldier->BotNavMeshAgent->set_enabled(false);
-            if (soldier->PlayerModelAnimation) soldier->PlayerModelAnimation->Play("Woman_Idle", 2);
-        }
+        if (!soldier->isPlayer) soldier->HoldForRoundStart();
         if (Blast) Blast->StartUp();
         soldier->Resurrection();
         soldier->HP = 100;
@@ -354,6 +369,7 @@ void GameStay::BPendWait() {
             if (difficulty == rec::kDifficultyHard) soldier->HP = 250;
         }
     }
+    ++round_;
     bime = 0;
     GameTime = 3;
     Game_Time_60 = 0.0f;

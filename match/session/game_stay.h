@@ -103,6 +103,8 @@ class GameStay final : public engine::ComponentT<GameStay, combat::Match> {
     std::vector<combat::Soldier*> SoldiersInMatch() const override;
     void CountServiceKill() override;
     void Abandon(std::string_view toast) override;
+    // The bomb-mode round being played, from 1.
+    int Round() const { return round_; }
     // The result the match ended with (None while it runs).
     Outcome outcome() const { return outcome_; }
 
@@ -111,6 +113,7 @@ class GameStay final : public engine::ComponentT<GameStay, combat::Match> {
     void FindInterface();
     void ReadSettings();
     void SetClock();
+    void CheckTeamSettings();
     void ApplyHudLayout();
     void CreateUser();
     PlayerMove* Spawn(bool isPlayer);
@@ -128,6 +131,7 @@ class GameStay final : public engine::ComponentT<GameStay, combat::Match> {
     Outcome Compare() const;
 
     Outcome outcome_ = Outcome::None;
+    int round_ = 1;
     // Shadows of the two counters, kept apart from the fields and changed only by AddKill.
     std::uint32_t shadowGR_ = 0, shadowBL_ = 0, shadowKey_ = 0;
     // The clock's start (seconds on it) and the game time it started at.

@@ -62,7 +62,7 @@ inline constexpr float kStandingHeight = 2.05f;
 inline constexpr float kCrouchHeight = 1.0f;
 inline constexpr float kRadius = 0.4f;
 inline constexpr float kEyeHeight = 1.6f;
-inline constexpr float kSenseRadius = 15.0f;
+inline constexpr float kSenseRadius = 10.0f;
 
 inline constexpr const char* kFpCam = "fpCam";              // head pivot (pitch)
 inline constexpr const char* kMainCamera = "fpCam/Camera";  // tag "MainCamera"; carries a "HitBox"

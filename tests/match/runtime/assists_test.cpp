@@ -121,7 +121,7 @@ TEST_F(AssistTest, BigHeadsOnlyInTheBigHeadMode) {
 }
 
 TEST_F(AssistTest, VisibleModelFollowsItsSkeletonTenTimesASecond) {
-    StartMatch({.bl = 1});
+    StartMatch({.bl = 1, .blDifficulty = ""});  // no difficulty: the bot never aims (which turns it)
     Frames(2);
     PlayerMove* bot = Bots().at(0);
     bot->PlayerModelAnimation->Play("Woman_Run_Up", 2);

@@ -88,8 +88,14 @@ TEST_F(DevelopmentRun, AMapSceneOnAnEmptyStoreStartsAMatchAndReportsIt) {
             EXPECT_EQ(s["model"], "新斯沃特");
         } else {
             EXPECT_EQ(s["tag"], s["team"] == "GR" ? "AITeam" : "AIEnemy");
-            EXPECT_EQ(s["layer2"], "Woman_Idle");
+            EXPECT_EQ(s["difficulty"], "简单");
+            EXPECT_TRUE(s["phase"] == "held" || s["phase"] == "moving") << s["phase"];
+            EXPECT_TRUE(s["target"]["kind"] == "roam" || s["target"]["kind"] == "enemy");
+            EXPECT_FALSE(s["target"]["name"].get<std::string>().empty());
+            EXPECT_FALSE(s["layer2"].get<std::string>().empty());
+            EXPECT_EQ(s["iswd"], false) << "bots have no spawn protection";
         }
+        EXPECT_EQ(s["dead"], false);
         // Everybody stands on the arena's floor, not below it.
         EXPECT_GT(s["position"][1].get<float>(), -0.5f);
     }
@@ -112,6 +118,40 @@ TEST_F(DevelopmentRun, AMapSceneOnAnEmptyStoreStartsAMatchAndReportsIt) {
         ASSERT_TRUE(marker);
         EXPECT_EQ(marker->sprite, s->sprite[1]->texture) << "the alive picture";
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DevelopmentRun, ABombModeRoundEndsByTheClockAndTheReportShowsTheNextRound) {
+    engine::Prefs::SetString("GameMode", "爆破模式");
+    engine::Prefs::SetInt("GRNumber", 2);
+    engine::Prefs::SetInt("BLNumber", 3);
+    // Teams without a difficulty never move or aim, so nobody falls and the clock ends the round.
+    engine::Prefs::SetString("GRDifficulty", "");
+    engine::Prefs::SetString("BLDifficulty", "");
+    engine::app::Options options;
+    options.headless = true;
+    options.scene = "竞技场";
+    options.dt = 0.1f;
+    options.seconds = 190.0;  // a round of 179 clock ticks, five seconds of result, the next round
+    options.seed = 3;
+    options.report = (dir.path() / "report.json").string();
+    ASSERT_EQ(engine::app::Run(options), 0);
+
+    std::ifstream in(options.report);
+    nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(report.contains("match")) << report.dump(2);
+    const nlohmann::json& m = report["match"];
+    ASSERT_TRUE(m.contains("bomb"));
+    EXPECT_EQ(m["bomb"]["round"], 2);
+    EXPECT_EQ(m["bomb"]["GRNumber"], 3) << "the user and two bots";
+    EXPECT_EQ(m["bomb"]["BLNumber"], 3);
+    EXPECT_EQ(m["GRKillNumber"], 1) << "the clock gives the round to the user's team";
+    EXPECT_EQ(m["BLKillNumber"], 0);
+    EXPECT_EQ(m["isEnd"], false);
+    for (const auto& s : m["soldiers"]) EXPECT_EQ(s["dead"], false);
 }
 
 }  // namespace

@@ -109,6 +109,39 @@ TEST_F(LifeTest, RevivalPutsTheWeaponOfTheModeInHand) {
     }
 }
 
+TEST_F(LifeTest, ADeathHandsTheWeaponInHandToThePickupsOnlyWhereTheModeDropsIt) {
+    static std::vector<combat::DroppedWeapon> drops;
+    combat::Soldier::DropPickup = [](const combat::DroppedWeapon& drop) { drops.push_back(drop); };
+    struct Case {
+        const char* mode;
+        bool drops, isDis;
+    };
+    for (Case c : {Case{"团队模式", true, true}, Case{"刀战模式", false, false}, Case{"手枪战", true, true},
+                   Case{"爆破模式", true, false}}) {
+        SCOPED_TRACE(c.mode);
+        Restart();
+        drops.clear();
+        StartMatch({.mode = c.mode, .gr = 1});
+        Frames(2);
+        PlayerMove* bot = Bots().at(0);
+        combat::WeaponItme* item = bot->WeaponFrameOf()->WeaponItme.get();
+        ASSERT_TRUE(item);
+        engine::GameObject* pickup = engine::ActiveScene().CreateGameObject("AK47_P");
+        item->P_Model = pickup;
+        item->MaimAmmo = 7;
+        bot->transform()->set_position({4, 0, 9});
+        bot->HP = 0;
+        Frames(3);
+        ASSERT_EQ(drops.size(), c.drops ? 1u : 0u);
+        if (!c.drops) continue;
+        EXPECT_EQ(drops[0].pickup, pickup);
+        EXPECT_EQ(drops[0].MaimAmmo, 7);
+        EXPECT_EQ(drops[0].isDis, c.isDis) << "dropped weapons stay in the bomb mode";
+        EXPECT_LT(engine::Vector3::Distance(drops[0].position, {4, 0, 9}), 0.01f);
+    }
+    combat::Soldier::DropPickup = nullptr;
+}
+
 TEST_F(LifeTest, BombModeKeepsTheDeadDownAndTheLastDeathGivesTheRoundAway) {
     match::GameStay* game = StartMatch({.mode = "爆破模式", .gr = 2, .bl = 1});
     Frames(kPastProtection);
@@ -131,7 +164,9 @@ TEST_F(LifeTest, BombModeKeepsTheDeadDownAndTheLastDeathGivesTheRoundAway) {
     EXPECT_EQ(game->Blast->GRNumber, 0);
     EXPECT_EQ(game->BLKillNumber, 1) << "the round goes to BL";
     EXPECT_TRUE(game->LoseUI->activeSelf());
+    EXPECT_EQ(game->Round(), 1);
     Frames(251);
+    EXPECT_EQ(game->Round(), 2);
     EXPECT_EQ(User()->HP, 100);
     EXPECT_EQ(grBots[0]->HP, 100);
     EXPECT_EQ(game->Blast->GRNumber, 3);

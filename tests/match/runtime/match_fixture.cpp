@@ -14,6 +14,8 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/nav/nav_components.h"
+#include "engine/nav/nav_system.h"
+#include "engine/nav/navmesh.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -25,8 +27,10 @@
 #include "match/assists/animation_play.h"
 #include "match/assists/markers.h"
 #include "match/assists/player_sound.h"
+#include "match/maploader/map_geometry.h"
 #include "match/maploader/map_loader.h"
 #include "match/maploader/map_scene.h"
+#include "match/maploader/map_validate.h"
 #include "match/scenes/match_install.h"
 #include "match/session/blast_up_number.h"
 #include "save/playerprefs_md5.h"
@@ -267,14 +271,15 @@ void RegisterTestTemplates() {
     }
 }
 
-match::MapData TestMap() {
+match::MapData TestMap(bool wall, int spawns) {
     json m;
     m["format"] = 1;
     m["name"] = "测试场";
     m["geometry"] =
         json::array({{{"name", "Floor"}, {"position", {0, -0.25, 0}}, {"size", {120, 0.5, 120}}}});
+    if (wall) m["geometry"].push_back({{"name", "Wall"}, {"position", {0, 1.5, 0}}, {"size", {1, 3, 100}}});
     json gr = json::array(), bl = json::array();
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < spawns; ++i) {
         gr.push_back({{"position", {20, 0, -7 + 2 * i}}, {"rotation", {0, -90, 0}}});
         bl.push_back({{"position", {-20, 0, -7 + 2 * i}}, {"rotation", {0, 90, 0}}});
     }
@@ -320,7 +325,14 @@ match::GameStay* MatchTest::StartMatch(const Settings& s) {
     engine::Prefs::SetInt("BLNumber", s.bl);
     engine::Prefs::SetString("GRDifficulty", s.grDifficulty);
     engine::Prefs::SetString("BLDifficulty", s.blDifficulty);
-    match::BuildMapScene(TestMap(), engine::ActiveScene());
+    const match::MapData map = TestMap(s.wall, s.spawns);
+    match::BuildMapScene(map, engine::ActiveScene());
+    // The floor's navigation mesh, for the bots' agents.
+    std::string error;
+    auto mesh = engine::nav::NavMesh::LoadOrBuild(match::NavGeometry(map), match::MapNavSettings(),
+                                                  dir.path() / "navmesh", &error);
+    EXPECT_TRUE(mesh) << error;
+    if (auto* nav = engine::nav::NavSystem::Get(); nav && mesh) nav->SetNavMesh(std::move(mesh));
     return match::AssembleMatch(engine::ActiveScene());
 }
 
@@ -354,6 +366,12 @@ void MatchTest::SetAxis(const std::string& name, float value) {
 
 void MatchTest::Key(engine::KeyCode key, bool down) {
     engine::input::Input::state().Push(engine::input::InputEvent::KeyEvent(key, down));
+}
+
+void MatchTest::Place(match::PlayerMove* soldier, const Vector3& position) {
+    soldier->transform()->set_position(position);
+    if (soldier->BotNavMeshAgent && soldier->BotNavMeshAgent->enabled())
+        soldier->BotNavMeshAgent->Warp(position);
 }
 
 GameObject* MatchTest::Box(const std::string& name, const Vector3& position, const Vector3& size) {

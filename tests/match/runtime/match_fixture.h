@@ -30,6 +30,8 @@ struct Settings {
     int bl = 0;
     std::string grDifficulty = "简单";
     std::string blDifficulty = "简单";
+    bool wall = false;  // a wall across the middle of the floor (x = 0), 100 m long
+    int spawns = 8;     // spawn points a team
 };
 
 // Builders registered as the resources "UI", "Soldier" and the sixteen visible models.
@@ -38,7 +40,7 @@ engine::GameObject* BuildTestSoldier(engine::Scene& scene, engine::Transform* pa
 void RegisterTestTemplates();
 
 // A 120 x 120 m floor with eight spawns a side (GR at +x, BL at -x), roaming points and bag zones.
-match::MapData TestMap();
+match::MapData TestMap(bool wall = false, int spawns = 8);
 
 class MatchTest : public ::testing::Test {
   protected:
@@ -60,6 +62,8 @@ class MatchTest : public ::testing::Test {
     // A solid box of the level (layer 0).
     static engine::GameObject* Box(const std::string& name, const engine::Vector3& position,
                                    const engine::Vector3& size);
+    // Puts a soldier at a point (its agent too, when it is on).
+    static void Place(match::PlayerMove* soldier, const engine::Vector3& position);
 
     testing_support::TempDir dir;
 };

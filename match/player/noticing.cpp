@@ -1,0 +1,154 @@
+#include "match/player/noticing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/gameobject.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_types.h"
+
+namespace match {
+
+using engine::Vector3;
+
+namespace {
+
+// Boxes swing with the animation, heads grow in the big-head mode and capsules widen in the
+// knife fight after the roster is made: a soldier's reach is taken this much wider.
+constexpr float kExtentMargin = 2.0f;
+constexpr float kPivotHeight = 1.0f;
+
+float LargestScale(const engine::Transform& t) {
+    const Vector3 s = t.lossyScale();
+    return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+}
+
+Vector3 ClosestOnSegment(const Vector3& p, const Vector3& a, const Vector3& b) {
+    const Vector3 ab = b - a;
+    const float length2 = ab.sqrMagnitude();
+    if (length2 <= 0.0f) return a;
+    const float t = std::clamp(Vector3::Dot(p - a, ab) / length2, 0.0f, 1.0f);
+    return a + ab * t;
+}
+
+bool Within(const Vector3& a, const Vector3& b, float distance) {
+    return (a - b).sqrMagnitude() <= distance * distance;
+}
+
+bool CapsuleOverlaps(const engine::CapsuleCollider& capsule, const NoticingRoster::Sphere& sphere) {
+    const engine::Transform& t = *capsule.transform();
+    Vector3 axis;
+    axis[capsule.direction()] = 1.0f;
+    const float half = std::max(0.0f, capsule.height() * 0.5f - capsule.radius());
+    const engine::Matrix4x4 m = t.localToWorldMatrix();
+    const Vector3 a = m.MultiplyPoint3x4(capsule.center() - axis * half);
+    const Vector3 b = m.MultiplyPoint3x4(capsule.center() + axis * half);
+    return Within(ClosestOnSegment(sphere.centre, a, b), sphere.centre,
+                  sphere.radius + capsule.radius() * LargestScale(t));
+}
+
+bool BoxOverlaps(const engine::BoxCollider& box, const NoticingRoster::Sphere& sphere) {
+    const engine::Transform& t = *box.transform();
+    const Vector3 local = t.InverseTransformPoint(sphere.centre);
+    const Vector3 lo = box.center() - box.size() * 0.5f, hi = box.center() + box.size() * 0.5f;
+    const Vector3 closest(std::clamp(local.x, lo.x, hi.x), std::clamp(local.y, lo.y, hi.y),
+                          std::clamp(local.z, lo.z, hi.z));
+    return Within(t.TransformPoint(closest), sphere.centre, sphere.radius);
+}
+
+bool BoundsOverlap(const engine::Collider& collider, const NoticingRoster::Sphere& sphere) {
+    const engine::Bounds bounds = collider.bounds();
+    const Vector3 lo = bounds.min(), hi = bounds.max();
+    const Vector3 closest(std::clamp(sphere.centre.x, lo.x, hi.x), std::clamp(sphere.centre.y, lo.y, hi.y),
+                          std::clamp(sphere.centre.z, lo.z, hi.z));
+    return Within(closest, sphere.centre, sphere.radius);
+}
+
+}  // namespace
+
+NoticingRoster::Sphere NoticingRoster::WorldSphere(const engine::SphereCollider& trigger) {
+    const engine::Transform& t = *trigger.transform();
+    return {t.TransformPoint(trigger.center()), trigger.radius() * LargestScale(t)};
+}
+
+bool NoticingRoster::Overlaps(const engine::Collider& collider, const Sphere& sphere) {
+    if (const auto* capsule = dynamic_cast<const engine::CapsuleCollider*>(&collider))
+        return CapsuleOverlaps(*capsule, sphere);
+    if (const auto* box = dynamic_cast<const engine::BoxCollider*>(&collider))
+        return BoxOverlaps(*box, sphere);
+    if (const auto* ball = dynamic_cast<const engine::SphereCollider*>(&collider)) {
+        const Sphere other = WorldSphere(*ball);
+        return Within(other.centre, sphere.centre, sphere.radius + other.radius);
+    }
+    return BoundsOverlap(collider, sphere);
+}
+
+bool NoticingRoster::InPlay(const engine::Collider& collider) {
+    return collider.enabled() && collider.gameObject()->activeInHierarchy();
+}
+
+Vector3 NoticingRoster::PivotOf(const engine::Transform& owner) {
+    return owner.position() + Vector3(0.0f, kPivotHeight, 0.0f);
+}
+
+NoticingRoster::Reach NoticingRoster::ReachOf(const Block& block, const Sphere& sphere) {
+    const float distance = Vector3::Distance(PivotOf(*block.owner), sphere.centre);
+    if (distance - block.extent > sphere.radius) return Reach::None;
+    if (distance + block.extent <= sphere.radius) return Reach::All;
+    return Reach::Some;
+}
+
+void NoticingRoster::TakeInPlay() const {
+    const float step = engine::Time::fixedTime;
+    if (step == inPlayStep_ && inPlay_.size() == boxes_.size()) return;
+    inPlayStep_ = step;
+    inPlay_.resize(boxes_.size());
+    for (size_t i = 0; i < boxes_.size(); ++i) {
+        const engine::Collider* collider = boxes_[i].collider.get();
+        inPlay_[i] = collider && InPlay(*collider) ? 1 : 0;
+    }
+}
+
+// The overlaps of this step become the last step's; a roster made anew forgets them all.
+void NoticingRoster::StartStep(Memory& memory) const {
+    TakeInPlay();
+    const size_t words = (boxes_.size() + 63) / 64;
+    if (memory.generation != generation_) {
+        memory.last.assign(words, 0);
+        memory.now.assign(words, 0);
+        memory.generation = generation_;
+        return;
+    }
+    memory.last.swap(memory.now);
+    std::fill(memory.now.begin(), memory.now.end(), 0);
+}
+
+void NoticingRoster::Rebuild(const std::vector<engine::Transform*>& soldiers) {
+    ++generation_;
+    inPlayStep_ = -1.0f;
+    boxes_.clear();
+    for (engine::Transform* root : soldiers)
+        for (engine::Collider* collider : root->gameObject()->GetComponentsInChildren<engine::Collider>(true))
+            if (collider->gameObject()->CompareTag("HitBox"))
+                boxes_.push_back({collider, collider->physicsId(), root});
+    std::sort(boxes_.begin(), boxes_.end(), [](const Box& a, const Box& b) { return a.order < b.order; });
+    MeasureBlocks();
+}
+
+void NoticingRoster::MeasureBlocks() {
+    blocks_.clear();
+    for (size_t i = 0; i < boxes_.size(); ++i) {
+        if (blocks_.empty() || blocks_.back().owner != boxes_[i].owner)
+            blocks_.push_back({boxes_[i].owner, i, i, 0.0f});
+        Block& block = blocks_.back();
+        block.end = i + 1;
+        const engine::Bounds bounds = boxes_[i].collider->bounds();
+        const float reach =
+            Vector3::Distance(bounds.center, PivotOf(*block.owner)) + bounds.extents.magnitude();
+        block.extent = std::max(block.extent, reach + kExtentMargin);
+    }
+}
+
+}  // namespace match
