@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/prefab.h"
 #include "engine/core/registry.h"
 
 namespace engine {
@@ -18,17 +20,90 @@ namespace {
 struct PendingFields {
     Handle<Component> component;
     json fields;
+    std::string object;  // path from the file's root, for errors
+    const GameObject* owner = nullptr;
 };
 
+// Component field blocks waiting for the whole tree, and the objects in the order they were
+// finished (each after its children).
+struct PendingLoad {
+    std::vector<PendingFields> fields;
+    std::vector<const GameObject*> finished;
+};
+
+// The component (or object) whose fields are being read while a checked file loads.
+struct FieldCheck {
+    const json* fields = nullptr;
+    const SceneLoadContext* ctx = nullptr;
+    std::string object;
+    std::string owner;  // "Image" for a component's fields, "" for the object's own
+    std::string last;   // the field read last, which reported problems are about
+    std::set<std::string, std::less<>> seen;
+};
+thread_local FieldCheck* t_check = nullptr;
+
+// Checks the fields read while it lives.
+class CheckScope {
+  public:
+    CheckScope(const json& fields, const SceneLoadContext& ctx, std::string object, std::string owner)
+        : previous_(t_check) {
+        check_.fields = &fields;
+        check_.ctx = &ctx;
+        check_.object = std::move(object);
+        check_.owner = std::move(owner);
+        if (ctx.checking()) t_check = &check_;
+    }
+    ~CheckScope() { t_check = previous_; }
+    CheckScope(const CheckScope&) = delete;
+    CheckScope& operator=(const CheckScope&) = delete;
+    const FieldCheck& check() const { return check_; }
+
+  private:
+    FieldCheck check_;
+    FieldCheck* previous_;
+};
+
+void AddError(const SceneLoadContext& ctx, std::string object, std::string field, std::string message) {
+    if (ctx.errors())
+        ctx.errors()->push_back({ctx.file(), std::move(object), std::move(field), std::move(message)});
+}
+
+std::string FieldName(const FieldCheck& c, std::string_view key) {
+    return c.owner.empty() ? std::string(key) : c.owner + "." + std::string(key);
+}
+
+// A field present but of the wrong kind.
+void WrongKind(std::string_view key, const char* wanted) {
+    if (!t_check) return;
+    if (t_check->last.empty()) t_check->last = std::string(key);
+    std::string message;
+    if (t_check->last != key) {
+        message += '\'';
+        message += key;
+        message += "' ";
+    }
+    message += "must be ";
+    message += wanted;
+    AddError(*t_check->ctx, t_check->object, FieldName(*t_check, t_check->last), message);
+}
+
 // Component field blocks waiting for the whole tree, per load context.
-std::map<const SceneLoadContext*, std::vector<PendingFields>>& Pending() {
-    static std::map<const SceneLoadContext*, std::vector<PendingFields>> p;
+std::map<const SceneLoadContext*, PendingLoad>& Pending() {
+    static std::map<const SceneLoadContext*, PendingLoad> p;
     return p;
 }
 
+void Note(const json& j, std::string_view key) {
+    if (t_check && &j == t_check->fields) {
+        t_check->seen.insert(std::string(key));
+        t_check->last = std::string(key);
+    }
+}
+
 const json* Member(const json& j, std::string_view key) {
+    Note(j, key);
     if (!j.is_object()) return nullptr;
-    auto it = j.find(std::string(key));
+    auto it = j.find(key);
     return it == j.end() ? nullptr : &*it;
 }
 
@@ -41,60 +116,127 @@ bool NumberArray(const json* v, size_t n) {
 
 }  // namespace
 
+std::string LoadError::text() const {
+    std::string out = file;
+    if (!object.empty()) out += ": " + object;
+    if (!field.empty()) out += ": " + field;
+    return out + ": " + message;
+}
+
+void SceneLoadContext::CheckInto(std::string file, std::vector<LoadError>* errors,
+                                 std::shared_ptr<const ColorPalette> palette) {
+    file_ = std::move(file);
+    errors_ = errors;
+    palette_ = std::move(palette);
+}
+
+const json* FindField(const json& j, std::string_view key) {
+    return Member(j, key);
+}
+
+void NoteField(const json& j, std::string_view key) {
+    Note(j, key);
+}
+
+void ReportFieldError(const std::string& message) {
+    if (!t_check) {
+        LogWarning(message);
+        return;
+    }
+    AddError(*t_check->ctx, t_check->object,
+             t_check->last.empty() ? t_check->owner : FieldName(*t_check, t_check->last), message);
+}
+
 Vector3 ReadVector3(const json& j, std::string_view key, Vector3 fallback) {
     const json* v = Member(j, key);
-    if (!NumberArray(v, 3)) return fallback;
+    if (!v) return fallback;
+    if (!NumberArray(v, 3)) {
+        WrongKind(key, "[x, y, z]");
+        return fallback;
+    }
     return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>()};
 }
 
 Vector2 ReadVector2(const json& j, std::string_view key, Vector2 fallback) {
     const json* v = Member(j, key);
-    if (!NumberArray(v, 2)) return fallback;
+    if (!v) return fallback;
+    if (!NumberArray(v, 2)) {
+        WrongKind(key, "[x, y]");
+        return fallback;
+    }
     return {(*v)[0].get<float>(), (*v)[1].get<float>()};
 }
 
+namespace {
+
+std::optional<Color> HexColor(std::string s) {
+    if (!s.empty() && s[0] == '#') s.erase(0, 1);
+    if (s.size() != 6 && s.size() != 8) return std::nullopt;
+    char* end = nullptr;
+    unsigned long x = std::strtoul(s.c_str(), &end, 16);
+    if (!end || *end != '\0') return std::nullopt;
+    if (s.size() == 6) return Color::FromHex(static_cast<uint32_t>(x));
+    return Color::FromHex(static_cast<uint32_t>(x >> 8), (x & 0xFF) / 255.0f);
+}
+
+}  // namespace
+
 Color ReadColor(const json& j, std::string_view key, Color fallback) {
     const json* v = Member(j, key);
-    if (v && v->is_string()) {
-        std::string s = v->get<std::string>();
-        if (!s.empty() && s[0] == '#') s.erase(0, 1);
-        if (s.size() == 6 || s.size() == 8) {
-            char* end = nullptr;
-            unsigned long x = std::strtoul(s.c_str(), &end, 16);
-            if (end && *end == '\0') {
-                if (s.size() == 6) return Color::FromHex(static_cast<uint32_t>(x));
-                return Color::FromHex(static_cast<uint32_t>(x >> 8), (x & 0xFF) / 255.0f);
-            }
+    if (!v) return fallback;
+    if (v->is_string()) {
+        const std::string& s = v->get_ref<const std::string&>();
+        if (!s.empty() && s[0] == '#') {
+            if (std::optional<Color> c = HexColor(s)) return *c;
+        } else if (t_check && t_check->ctx->palette()) {
+            if (std::optional<Color> c = prefab::PaletteColor(*t_check->ctx->palette(), s)) return *c;
+            if (t_check->last.empty()) t_check->last = std::string(key);
+            ReportFieldError("no colour named '" + s + "' in the palette");
+            return fallback;
+        } else if (std::optional<Color> c = HexColor(s)) {
+            return *c;
         }
+        WrongKind(key, "a colour (\"#RRGGBB\", [r, g, b, a] or a palette name)");
         return fallback;
     }
-    if (!NumberArray(v, 3)) return fallback;
+    if (!NumberArray(v, 3)) {
+        WrongKind(key, "a colour (\"#RRGGBB\", [r, g, b, a] or a palette name)");
+        return fallback;
+    }
     float a = v->size() >= 4 && (*v)[3].is_number() ? (*v)[3].get<float>() : 1.0f;
     return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>(), a};
 }
 
 float ReadFloat(const json& j, std::string_view key, float fallback) {
     const json* v = Member(j, key);
+    if (v && !v->is_number()) WrongKind(key, "a number");
     return v && v->is_number() ? v->get<float>() : fallback;
 }
 
 int ReadInt(const json& j, std::string_view key, int fallback) {
     const json* v = Member(j, key);
+    if (v && !v->is_number()) WrongKind(key, "a number");
     return v && v->is_number() ? static_cast<int>(v->get<double>()) : fallback;
 }
 
 bool ReadBool(const json& j, std::string_view key, bool fallback) {
     const json* v = Member(j, key);
+    if (v && !v->is_boolean()) WrongKind(key, "true or false");
     return v && v->is_boolean() ? v->get<bool>() : fallback;
 }
 
 std::string ReadString(const json& j, std::string_view key, std::string fallback) {
     const json* v = Member(j, key);
+    if (v && !v->is_string()) WrongKind(key, "a text");
     return v && v->is_string() ? v->get<std::string>() : fallback;
 }
 
-json ToJson(const Vector3& v) { return json::array({v.x, v.y, v.z}); }
-json ToJson(const Color& c) { return json::array({c.r, c.g, c.b, c.a}); }
+json ToJson(const Vector3& v) {
+    return json::array({v.x, v.y, v.z});
+}
+json ToJson(const Color& c) {
+    return json::array({c.r, c.g, c.b, c.a});
+}
 
 GameObject* SceneLoadContext::FindObject(std::string_view path) const {
     if (path.empty()) return nullptr;
@@ -106,43 +248,143 @@ GameObject* SceneLoadContext::FindObject(std::string_view path) const {
         if (Transform* t = root->transform()->Find(path.substr(slash + 1))) return t->gameObject();
     }
     if (GameObject* go = scene_.Find(path, true)) return go;
-    LogWarning("scene file: no object at '" + std::string(path) + "'");
+    if (t_check)
+        ReportFieldError("no object at '" + std::string(path) + "'");
+    else
+        LogWarning("scene file: no object at '" + std::string(path) + "'");
     return nullptr;
 }
 
 namespace {
 
-GameObject* BuildInto(const json& desc, Scene& scene, Transform* parent, SceneLoadContext& ctx, int depth);
+GameObject* BuildInto(const json& desc, Scene& scene, Transform* parent, SceneLoadContext& ctx, int depth,
+                      const std::string& parentPath);
+void RunGenerator(const std::string& name, Scene& scene, Transform* parent, const json& entry);
 
-void ApplyObjectFields(const json& desc, GameObject* go, Scene& scene, SceneLoadContext& ctx, int depth) {
-    if (auto* n = Member(desc, "name"); n && n->is_string()) go->set_name(n->get<std::string>());
-    if (auto* t = Member(desc, "tag"); t && t->is_string()) go->set_tag(t->get<std::string>());
-    if (auto* l = Member(desc, "layer"); l && l->is_number()) go->set_layer(l->get<int>());
-    Transform* tr = go->transform();
-    tr->set_localPosition(ReadVector3(desc, "position", tr->localPosition()));
-    if (Member(desc, "rotation")) tr->set_localEulerAngles(ReadVector3(desc, "rotation", {}));
-    tr->set_localScale(ReadVector3(desc, "scale", tr->localScale()));
-    if (auto* comps = Member(desc, "components"); comps && comps->is_array()) {
-        for (const json& cj : *comps) {
-            std::string type = ReadString(cj, "type");
-            std::unique_ptr<Component> c = ComponentRegistry::Get().Create(type);
-            if (!c) {
-                LogWarning("scene file: unknown component type '" + type + "' on '" + go->name() + "'");
+std::string ChildPath(const std::string& parentPath, const std::string& name) {
+    return parentPath.empty() ? name : parentPath + "/" + name;
+}
+
+// What to do when a component's type is not registered: an error, or (for components of parts of
+// the game that may not be there yet) nothing, or hide the object that needed it.
+enum class Missing { kError, kSkip, kHide };
+
+Missing ReadMissing(const json& cj) {
+    const json* v = Member(cj, "optional");
+    if (!v) return Missing::kError;
+    if (v->is_boolean()) return v->get<bool>() ? Missing::kSkip : Missing::kError;
+    if (v->is_string() && v->get<std::string>() == "hide") return Missing::kHide;
+    if (v->is_string() && v->get<std::string>() == "skip") return Missing::kSkip;
+    WrongKind("optional", "true, \"skip\" or \"hide\"");
+    return Missing::kError;
+}
+
+void NoteMissingType(const std::string& type) {
+    static std::set<std::string, std::less<>> reported;
+    if (reported.insert(type).second) LogInfo("no component type '" + type + "' yet; built without it");
+}
+
+void AddComponents(const json& comps, GameObject* go, SceneLoadContext& ctx, const std::string& path) {
+    for (size_t i = 0; i < comps.size(); ++i) {
+        const json& cj = comps[i];
+        const std::string where = "components[" + std::to_string(i) + "]";
+        CheckScope scope(cj, ctx, path, where);
+        std::string type = ReadString(cj, "type");
+        std::unique_ptr<Component> c = ComponentRegistry::Get().Create(type);
+        if (!c) {
+            Missing missing = ReadMissing(cj);
+            if (missing == Missing::kHide) go->InitActiveSelf(false);
+            if (missing != Missing::kError) {
+                NoteMissingType(type);
                 continue;
             }
-            if (auto* en = Member(cj, "enabled"); en && en->is_boolean()) c->set_enabled(en->get<bool>());
-            Component* raw = go->AttachComponent(std::move(c));
-            Pending()[&ctx].push_back({Handle<Component>(raw), cj});
+            if (ctx.checking())
+                AddError(ctx, path, where,
+                         type.empty() ? "names no type" : "no component type '" + type + "'");
+            else
+                LogWarning("scene file: unknown component type '" + type + "' on '" + go->name() + "'");
+            continue;
         }
-    }
-    if (auto* kids = Member(desc, "children"); kids && kids->is_array()) {
-        for (const json& kj : *kids) BuildInto(kj, scene, tr, ctx, depth + 1);
+        if (auto* en = Member(cj, "enabled"); en && en->is_boolean()) c->set_enabled(en->get<bool>());
+        Component* raw = go->AttachComponent(std::move(c));
+        Pending()[&ctx].fields.push_back({Handle<Component>(raw), cj, path, go});
     }
 }
 
-GameObject* BuildInto(const json& desc, Scene& scene, Transform* parent, SceneLoadContext& ctx, int depth) {
+void AddChildren(const json& kids, Transform* tr, Scene& scene, SceneLoadContext& ctx, int depth,
+                 const std::string& path) {
+    for (const json& kj : kids) {
+        Transform* under = tr;
+        if (const json* u = Member(kj, "under"); u && u->is_string()) {
+            under = tr->Find(u->get<std::string>());
+            if (!under) {
+                AddError(ctx, path, "under", "no object at '" + u->get<std::string>() + "'");
+                continue;
+            }
+        }
+        if (const json* at = Member(kj, "at"); at && at->is_string()) {
+            const std::string where = at->get<std::string>();
+            Transform* target = where == "." ? tr : tr->Find(where);
+            if (!target) {
+                AddError(ctx, path, "at", "no object at '" + where + "'");
+                continue;
+            }
+            const std::string targetPath = where == "." ? path : ChildPath(path, where);
+            if (auto* comps = Member(kj, "components"); comps && comps->is_array())
+                AddComponents(*comps, target->gameObject(), ctx, targetPath);
+            if (auto* kids = Member(kj, "children"); kids && kids->is_array())
+                AddChildren(*kids, target, scene, ctx, depth + 1, targetPath);
+            continue;
+        }
+        if (const json* g = Member(kj, "generate"); g && g->is_string()) {
+            if (!Resources::HasGenerator(g->get<std::string>())) {
+                AddError(ctx, path, "generate", "no generator named '" + g->get<std::string>() + "'");
+                continue;
+            }
+            CheckScope scope(kj, ctx, path, "generate");
+            RunGenerator(g->get<std::string>(), scene, under, kj);
+            continue;
+        }
+        std::string childParent = path;
+        if (under != tr) childParent = ChildPath(path, Member(kj, "under")->get<std::string>());
+        BuildInto(kj, scene, under, ctx, depth + 1, childParent);
+    }
+}
+
+void ApplyObjectFields(const json& desc, GameObject* go, Scene& scene, SceneLoadContext& ctx, int depth,
+                       const std::string& path) {
+    {
+        CheckScope scope(desc, ctx, path, "");
+        if (auto* t = Member(desc, "tag")) {
+            if (t->is_string())
+                go->set_tag(t->get<std::string>());
+            else
+                WrongKind("tag", "a text");
+        }
+        if (auto* l = Member(desc, "layer")) {
+            if (l->is_number_integer() && l->get<int>() >= 0 && l->get<int>() < 32)
+                go->set_layer(l->get<int>());
+            else
+                WrongKind("layer", "a layer number from 0 to 31");
+        }
+        Transform* tr = go->transform();
+        tr->set_localPosition(ReadVector3(desc, "position", tr->localPosition()));
+        if (Member(desc, "rotation")) tr->set_localEulerAngles(ReadVector3(desc, "rotation", {}));
+        tr->set_localScale(ReadVector3(desc, "scale", tr->localScale()));
+    }
+    if (auto* comps = Member(desc, "components"); comps && comps->is_array())
+        AddComponents(*comps, go, ctx, path);
+    if (auto* kids = Member(desc, "children"); kids && kids->is_array())
+        AddChildren(*kids, go->transform(), scene, ctx, depth, path);
+}
+
+GameObject* BuildInto(const json& desc, Scene& scene, Transform* parent, SceneLoadContext& ctx, int depth,
+                      const std::string& parentPath) {
     if (!desc.is_object()) {
-        LogWarning("scene file: an object entry is not an object");
+        if (ctx.checking())
+            AddError(ctx, parentPath, "", "an object entry is not an object");
+        else
+            LogWarning("scene file: an object entry is not an object");
         return nullptr;
     }
     if (depth > 64) {
@@ -152,16 +394,20 @@ GameObject* BuildInto(const json& desc, Scene& scene, Transform* parent, SceneLo
     GameObject* go = nullptr;
     std::string prefab = ReadString(desc, "prefab");
     if (!prefab.empty()) {
-        const json* pj = Resources::LoadJson(prefab);
-        if (pj && depth < 32) go = BuildInto(*pj, scene, parent, ctx, depth + 1);
-        if (!go) LogWarning("scene file: unknown prefab '" + prefab + "'");
+        const json* pj = Resources::Expanded(prefab);
+        if (pj && depth < 32) go = BuildInto(*pj, scene, parent, ctx, depth + 1, parentPath);
+        if (!go) {
+            if (ctx.checking())
+                AddError(ctx, parentPath, "prefab", "no prefab named '" + prefab + "'");
+            else
+                LogWarning("scene file: unknown prefab '" + prefab + "'");
+        }
     }
     if (!go) go = scene.CreateGameObject("GameObject", parent);
-    if (parent == nullptr || depth == 0) {
-        // Roots stay inactive until their fields are in place; the caller activates them.
-    }
+    if (auto* n = Member(desc, "name"); n && n->is_string()) go->set_name(n->get<std::string>());
     go->InitActiveSelf(ReadBool(desc, "active", go->activeSelf()));
-    ApplyObjectFields(desc, go, scene, ctx, depth);
+    ApplyObjectFields(desc, go, scene, ctx, depth, ChildPath(parentPath, go->name()));
+    Pending()[&ctx].finished.push_back(go);
     return go;
 }
 
@@ -171,7 +417,7 @@ GameObject* BuildObject(const json& desc, Scene& scene, Transform* parent, Scene
     // Build the subtree while its root is inactive, so no component wakes before its fields are read.
     GameObject* holder = scene.CreateGameObject("__building", parent);
     holder->InitActiveSelf(false);
-    GameObject* go = BuildInto(desc, scene, holder->transform(), ctx, 0);
+    GameObject* go = BuildInto(desc, scene, holder->transform(), ctx, 0, "");
     if (go) {
         go->transform()->SetParent(parent, false);
         ctx.AddRoot(go);
@@ -180,19 +426,68 @@ GameObject* BuildObject(const json& desc, Scene& scene, Transform* parent, Scene
     return go;
 }
 
+namespace {
+
+// Fields of the component entry that its reader never looked at. A component whose reader looked at no field
+// at all is one still to be written (a stand-in that keeps what it is given), and is left alone.
+void ReportUnread(const FieldCheck& check, const json& fields, const SceneLoadContext& ctx) {
+    static const std::set<std::string, std::less<>> reserved = {"type", "enabled", "optional"};
+    if (check.seen.empty()) return;
+    for (const auto& [key, value] : fields.items()) {
+        if (reserved.count(key) || check.seen.count(key)) continue;
+        AddError(ctx, check.object, check.owner + "." + key, "unknown field");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Rectangles first, parents before children, as every widget reads its own and its parent's; then
+// every other component, children before parents, so that a widget finds the pictures and labels
+// below it (a slider's handle, a drop-down's caption) as they will stay.
+std::vector<PendingFields*> ApplyOrder(PendingLoad& load) {
+    std::vector<PendingFields*> order;
+    std::map<const GameObject*, std::vector<PendingFields*>> byOwner;
+    for (PendingFields& p : load.fields) {
+        Component* c = p.component.get();
+        if (c && c->TypeName() == "RectTransform")
+            order.push_back(&p);
+        else
+            byOwner[p.owner].push_back(&p);
+    }
+    for (const GameObject* go : load.finished) {
+        auto it = byOwner.find(go);
+        if (it == byOwner.end()) continue;
+        order.insert(order.end(), it->second.begin(), it->second.end());
+        byOwner.erase(it);
+    }
+    for (PendingFields& p : load.fields)  // components on objects a generator made
+        if (byOwner.count(p.owner)) order.push_back(&p);
+    return order;
+}
+
+}  // namespace
+
 void ApplyPendingFields(SceneLoadContext& ctx) {
     auto it = Pending().find(&ctx);
     if (it == Pending().end()) return;
-    auto list = std::move(it->second);
+    PendingLoad load = std::move(it->second);
     Pending().erase(it);
-    for (auto& p : list) {
-        if (Component* c = p.component.get()) {
-            try {
-                c->Deserialize(p.fields, ctx);
-            } catch (const std::exception& e) {
-                LogError("scene file: bad fields for " + c->TypeName() + " on '" + c->name() + "': " + e.what());
-            }
+    for (PendingFields* p : ApplyOrder(load)) {
+        Component* c = p->component.get();
+        if (!c) continue;
+        CheckScope scope(p->fields, ctx, p->object, c->TypeName());
+        try {
+            c->Deserialize(p->fields, ctx);
+        } catch (const std::exception& e) {
+            if (ctx.checking())
+                AddError(ctx, p->object, c->TypeName(), e.what());
+            else
+                LogError("scene file: bad fields for " + c->TypeName() + " on '" + c->name() +
+                         "': " + e.what());
         }
+        if (ctx.checking()) ReportUnread(scope.check(), p->fields, ctx);
     }
 }
 
@@ -200,17 +495,20 @@ namespace {
 
 // Builds roots inactive under a holder, applies fields, then moves them out and wakes them.
 std::vector<GameObject*> BuildRoots(const std::vector<const json*>& descs, Scene& scene, Transform* parent,
-                                    SceneLoadContext& ctx) {
+                                    SceneLoadContext& ctx,
+                                    const std::function<void(GameObject*)>& beforeWaking = {}) {
     GameObject* holder = scene.CreateGameObject("__building", parent);
     holder->InitActiveSelf(false);
     std::vector<GameObject*> roots;
     for (const json* d : descs) {
-        if (GameObject* go = BuildInto(*d, scene, holder->transform(), ctx, 0)) {
+        if (GameObject* go = BuildInto(*d, scene, holder->transform(), ctx, 0, "")) {
             roots.push_back(go);
             ctx.AddRoot(go);
         }
     }
     ApplyPendingFields(ctx);
+    if (beforeWaking)
+        for (GameObject* go : roots) beforeWaking(go);
     for (GameObject* go : roots) {
         if (!go->IsAlive()) continue;
         go->transform()->SetParent(parent, false);  // runs the activation callbacks when active
@@ -251,16 +549,24 @@ bool LoadSceneFile(const std::string& path, Scene& scene) {
 // ---- Resources ----
 
 namespace {
+struct Variant {
+    std::string prefab;
+    json params;
+};
 struct ResourceState {
     std::map<std::string, Resources::Builder> builders;
+    std::map<std::string, Resources::Generator, std::less<>> generators;
+    std::map<std::string, Variant> variants;
+    std::map<std::string, std::vector<Resources::Check>> checks;
     std::map<std::string, std::unique_ptr<json>> cache;
+    std::map<std::string, std::shared_ptr<const prefab::Document>> documents;
 };
 ResourceState& Res() {
     static ResourceState r;
     return r;
 }
 std::string TemplatePath(const std::string& name) {
-    for (const char* folder : {"/prefabs/", "/resources/"}) {
+    for (const char* folder : {"/prefabs/", "/ui/", "/resources/"}) {
         std::string p = Engine::ContentDir() + folder + name + ".json";
         if (std::filesystem::exists(p)) return p;
     }
@@ -269,12 +575,80 @@ std::string TemplatePath(const std::string& name) {
 bool SafeName(const std::string& name) {
     return !name.empty() && name.find("..") == std::string::npos && name.front() != '/';
 }
+
+// The worked-out file of a template (a variant's with its parameters), kept once read.
+std::shared_ptr<const prefab::Document> DocumentOf(const std::string& name) {
+    auto& documents = Res().documents;
+    if (auto it = documents.find(name); it != documents.end()) return it->second;
+    std::string file = name;
+    json params = json::object();
+    if (auto v = Res().variants.find(name); v != Res().variants.end()) {
+        file = v->second.prefab;
+        params = v->second.params;
+    }
+    if (!SafeName(file)) return nullptr;
+    std::string path = TemplatePath(file);
+    if (path.empty()) return nullptr;
+    auto doc = prefab::Read(path, params);
+    documents[name] = doc;
+    return doc;
+}
+
+LoadResult Build(const prefab::Document& doc, const std::string& name, Scene& scene, Transform* parent) {
+    LoadResult result;
+    result.errors = doc.errors;
+    if (doc.root.is_null()) return result;
+    SceneLoadContext ctx(scene);
+    ctx.CheckInto(doc.file, &result.errors, doc.palette);
+    // The checks look at the finished tree before any of its components wakes.
+    auto check = [&](GameObject* root) {
+        auto it = Res().checks.find(name);
+        if (it == Res().checks.end()) return;
+        std::vector<LoadError> problems;
+        for (const Resources::Check& c : it->second) c(root, problems);
+        for (LoadError& e : problems) {
+            e.file = doc.file;
+            result.errors.push_back(std::move(e));
+        }
+    };
+    auto roots = BuildRoots({&doc.root}, scene, parent, ctx, check);
+    if (!roots.empty()) result.root = roots[0];
+    return result;
+}
+
+void RunGenerator(const std::string& name, Scene& scene, Transform* parent, const json& entry) {
+    auto it = Res().generators.find(name);
+    if (it != Res().generators.end()) it->second(scene, parent, entry);
+}
+
 }  // namespace
 
-void Resources::RegisterBuilder(const std::string& name, Builder builder) { Res().builders[name] = std::move(builder); }
+void Resources::RegisterBuilder(const std::string& name, Builder builder) {
+    Res().builders[name] = std::move(builder);
+}
+
+void Resources::RegisterGenerator(const std::string& name, Generator generator) {
+    Res().generators[name] = std::move(generator);
+}
+
+bool Resources::HasGenerator(std::string_view name) {
+    return Res().generators.count(name) > 0;
+}
+
+void Resources::RegisterVariant(const std::string& name, const std::string& prefab, json params) {
+    Res().variants[name] = {prefab, std::move(params)};
+    Res().documents.erase(name);
+}
+
+void Resources::RegisterCheck(const std::string& name, Check check) {
+    Res().checks[name].push_back(std::move(check));
+}
 
 bool Resources::Exists(const std::string& name) {
-    return Res().builders.count(name) || (SafeName(name) && !TemplatePath(name).empty());
+    if (Res().builders.count(name)) return true;
+    if (auto v = Res().variants.find(name); v != Res().variants.end())
+        return SafeName(v->second.prefab) && !TemplatePath(v->second.prefab).empty();
+    return SafeName(name) && !TemplatePath(name).empty();
 }
 
 std::optional<std::string> Resources::LoadText(const std::string& name) {
@@ -303,25 +677,46 @@ const json* Resources::LoadJson(const std::string& name) {
     return slot.get();
 }
 
-void Resources::ClearCache() { Res().cache.clear(); }
+const json* Resources::Expanded(const std::string& name) {
+    auto doc = DocumentOf(name);
+    return doc && !doc->root.is_null() ? &doc->root : nullptr;
+}
+
+void Resources::ClearCache() {
+    Res().cache.clear();
+    Res().documents.clear();
+}
+
+LoadResult Resources::InstantiateChecked(const std::string& name, Transform* parent) {
+    Scene& scene = parent && parent->gameObject()->scene() ? *parent->gameObject()->scene() : ActiveScene();
+    auto doc = DocumentOf(name);
+    if (!doc) return {nullptr, {{name, "", "", "no template of that name"}}};
+    LoadResult result = Build(*doc, name, scene, parent);
+    if (result.root) result.root->set_name(result.root->name() + "(Clone)");
+    return result;
+}
+
+LoadResult Resources::LoadPrefabFile(const std::string& path, Transform* parent, const json& params) {
+    Scene& scene = parent && parent->gameObject()->scene() ? *parent->gameObject()->scene() : ActiveScene();
+    auto doc = prefab::Read(path, params);
+    return Build(*doc, "", scene, parent);
+}
 
 GameObject* Instantiate(const std::string& templateName, Transform* parent) {
-    Scene& scene = parent && parent->gameObject()->scene() ? *parent->gameObject()->scene() : ActiveScene();
     if (auto it = Res().builders.find(templateName); it != Res().builders.end()) {
+        Scene& scene =
+            parent && parent->gameObject()->scene() ? *parent->gameObject()->scene() : ActiveScene();
         GameObject* go = it->second(scene, parent);
         if (go) go->set_name(go->name() + "(Clone)");
         return go;
     }
-    const json* desc = Resources::LoadJson(templateName);
-    if (!desc) {
+    if (!Resources::Exists(templateName)) {
         LogError("Instantiate: no template named '" + templateName + "'");
         return nullptr;
     }
-    SceneLoadContext ctx(scene);
-    auto roots = BuildRoots({desc}, scene, parent, ctx);
-    if (roots.empty()) return nullptr;
-    roots[0]->set_name(roots[0]->name() + "(Clone)");
-    return roots[0];
+    LoadResult result = Resources::InstantiateChecked(templateName, parent);
+    for (const LoadError& e : result.errors) LogError(e.text());
+    return result.root;
 }
 
 namespace {
@@ -375,7 +770,8 @@ GameObject* Instantiate(GameObject* original, Transform* parent) {
     return copy;
 }
 
-GameObject* Instantiate(GameObject* original, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+GameObject* Instantiate(GameObject* original, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent) {
     GameObject* copy = Instantiate(original, parent);
     if (copy) {
         copy->transform()->set_position(position);

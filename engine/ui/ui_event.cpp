@@ -58,8 +58,8 @@ void InvokePersistent(const std::vector<PersistentCall>& calls, const MessageArg
 std::vector<PersistentCall> ReadPersistentCalls(const nlohmann::json& fields, std::string_view key,
                                                 SceneLoadContext& ctx, GameObject* self) {
     std::vector<PersistentCall> out;
-    auto it = fields.find(std::string(key));
-    if (it == fields.end()) return out;
+    const nlohmann::json* it = FindField(fields, key);
+    if (!it) return out;
     if (!it->is_array()) {
         LogWarning("interface event: '" + std::string(key) + "' is not a list of calls");
         return out;
@@ -91,24 +91,23 @@ GameObject* ResolvePath(SceneLoadContext& ctx, GameObject* self, std::string_vie
     if (path.starts_with("./")) {
         if (!self) return nullptr;
         Transform* t = self->transform()->Find(path.substr(2));
-        if (!t)
-            LogWarning("scene file: no object at '" + std::string(path) + "' below '" + self->name() + "'");
+        if (!t) ReportFieldError("no object at '" + std::string(path) + "' below '" + self->name() + "'");
         return t ? t->gameObject() : nullptr;
     }
     return ctx.FindObject(path);
 }
 
 bool ReadPathField(const nlohmann::json& fields, std::string_view key, std::string& path) {
-    auto it = fields.find(std::string(key));
-    if (it == fields.end() || !it->is_string()) return false;
+    const nlohmann::json* it = FindField(fields, key);
+    if (!it || !it->is_string()) return false;
     path = it->get<std::string>();
     return true;
 }
 
 int ReadEnum(const nlohmann::json& fields, std::string_view key, std::initializer_list<const char*> names,
              int fallback) {
-    auto it = fields.find(std::string(key));
-    if (it == fields.end()) return fallback;
+    const nlohmann::json* it = FindField(fields, key);
+    if (!it) return fallback;
     if (it->is_number_integer()) {
         int v = it->get<int>();
         return v >= 0 && v < static_cast<int>(names.size()) ? v : fallback;
@@ -120,7 +119,7 @@ int ReadEnum(const nlohmann::json& fields, std::string_view key, std::initialize
             if (s == n) return i;
             ++i;
         }
-        LogWarning("scene file: '" + s + "' is not a value of " + std::string(key));
+        ReportFieldError("'" + s + "' is not a value of " + std::string(key));
     }
     return fallback;
 }

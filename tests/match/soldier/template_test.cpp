@@ -33,7 +33,7 @@ std::vector<std::string> SoldierPaths() {
     for (const char* bone :
          {kSceneRoot, kUpperBody, kLowerBody, kHead, kRightHand, kLeftHand, kLeftFoot, kRightFoot})
         paths.push_back(std::string(kSkeleton) + "/" + bone);
-    for (const HitBoxSpec& box : kHitBoxes) paths.push_back(HitBoxPath(box));
+    for (const HitBoxLayout& box : kHitBoxes) paths.push_back(HitBoxPath(box));
     return paths;
 }
 
@@ -118,7 +118,7 @@ TEST_F(SoldierTest, CamerasDrawTheirLayers) {
 
 TEST_F(SoldierTest, HitCollidersAreKinematicCapsulesTaggedHitBox) {
     GameObject* s = Make(kSoldierTemplate);
-    for (const HitBoxSpec& box : kHitBoxes) {
+    for (const HitBoxLayout& box : kHitBoxes) {
         Transform* t = Find(s, HitBoxPath(box));
         ASSERT_NE(t, nullptr) << box.name;
         GameObject* go = t->gameObject();
@@ -131,8 +131,6 @@ TEST_F(SoldierTest, HitCollidersAreKinematicCapsulesTaggedHitBox) {
         ASSERT_NE(body, nullptr) << box.name;
         EXPECT_TRUE(body->isKinematic());
     }
-    EXPECT_TRUE(kHitBoxes[0].isHand);
-    for (size_t i = 1; i < kHitBoxes.size(); ++i) EXPECT_FALSE(kHitBoxes[i].isHand) << kHitBoxes[i].name;
     EXPECT_STREQ(kHitBoxes[kReferenceHitBox].name, "Hit_Chest");
 }
 
@@ -164,7 +162,7 @@ TEST_F(SoldierTest, MinimapCamerasFollowButDoNotTurn) {
         const Vector3 p = cam->position();
         EXPECT_NEAR(p.x, 10, 1e-3f) << path;
         EXPECT_NEAR(p.z, -4, 1e-3f) << path;
-        EXPECT_NEAR(p.y, kMinimapCameraHeight, 1e-3f) << path;
+        EXPECT_NEAR(p.y, 60.0f, 1e-3f) << path;  // high above the map's roofs
         const Vector3 fwd = cam->forward(), up = cam->up();
         EXPECT_NEAR(fwd.y, -1, 1e-4f) << path;
         EXPECT_NEAR(up.z, 1, 1e-4f) << path;  // north up
