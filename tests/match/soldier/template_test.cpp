@@ -1,4 +1,7 @@
 // The soldier template: every object the behaviour code looks up, with the engine parts it needs.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -181,4 +184,40 @@ TEST_F(SoldierTest, MissingBehaviourTypesAreLeftOutQuietly) {
     const std::string line = "no component type 'PlayerMove'";
     const size_t first = text.find(line);
     EXPECT_TRUE(first == std::string::npos || text.find(line, first + 1) == std::string::npos);
+}
+
+TEST_F(SoldierTest, TemplateAndEveryModelLoadWithoutAProblem) {
+    std::vector<std::string> names = {kSoldierTemplate};
+    for (const char* model : kModelNames)
+        for (const char* team : kTeams) names.push_back(ModelTemplateName(model, team));
+    for (const std::string& name : names) {
+        engine::LoadResult r = engine::Resources::InstantiateChecked(name);
+        ASSERT_NE(r.root, nullptr) << name;
+        for (const engine::LoadError& e : r.errors) ADD_FAILURE() << e.text();
+    }
+}
+
+TEST_F(SoldierTest, AHitBoxTheGameLooksUpMissingFromTheFileIsNamed) {
+    namespace fs = std::filesystem;
+    const fs::path copy =
+        fs::temp_directory_path() / ("skirmish-soldier-content-" + std::to_string(::getpid()));
+    fs::remove_all(copy);
+    fs::create_directories(copy);
+    fs::copy(engine::Engine::ContentDir() + "/prefabs", copy / "prefabs", fs::copy_options::recursive);
+    std::ifstream in(copy / "prefabs" / "Soldier.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string file = text.str();
+    file.replace(file.find("\"Hit_Belly\""), 11, "\"Hit_Bely\"");
+    std::ofstream(copy / "prefabs" / "Soldier.json") << file;
+    engine::Engine::SetContentDir(copy.string());
+    engine::Resources::ClearCache();
+    engine::LoadResult r = engine::Resources::InstantiateChecked(kSoldierTemplate);
+    engine::Engine::SetContentDir("");
+    engine::Resources::ClearCache();
+    fs::remove_all(copy);
+    ASSERT_NE(r.root, nullptr);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].text(), "content/prefabs/Soldier.json: Soldier/" + HitBoxPath(kHitBoxes[2]) +
+                                      ": missing (the game looks it up)");
 }
