@@ -1,5 +1,7 @@
 #include "engine/core/serialize.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,41 +19,61 @@ using nlohmann::json;
 
 namespace {
 
+// A component's field block waiting for the whole tree. The descriptions outlive the load (a
+// cached template, or the caller's document).
 struct PendingFields {
     Handle<Component> component;
-    json fields;
-    std::string object;  // path from the file's root, for errors
-    const GameObject* owner = nullptr;
+    const json* fields = nullptr;
+    std::string type;
+    size_t object = 0;  // index into PendingLoad::objects
 };
 
-// Component field blocks waiting for the whole tree, and the objects in the order they were
-// finished (each after its children).
+struct PendingObject {
+    const GameObject* go = nullptr;
+    size_t finished = SIZE_MAX;  // when its subtree was done (children before parents)
+};
+
+// Component field blocks waiting for the whole tree, and the objects that carry them.
 struct PendingLoad {
     std::vector<PendingFields> fields;
-    std::vector<const GameObject*> finished;
+    std::vector<PendingObject> objects;
+    size_t finishedCount = 0;
+
+    // The entry of `go`: the last one made, or (for an object reached again) an earlier one.
+    size_t Object(const GameObject* go) {
+        for (size_t i = objects.size(); i-- > 0;)
+            if (objects[i].go == go) return i;
+        objects.push_back({go});
+        return objects.size() - 1;
+    }
 };
 
 // The component (or object) whose fields are being read while a checked file loads.
 struct FieldCheck {
     const json* fields = nullptr;
     const SceneLoadContext* ctx = nullptr;
-    std::string object;
-    std::string owner;  // "Image" for a component's fields, "" for the object's own
-    std::string last;   // the field read last, which reported problems are about
-    std::set<std::string, std::less<>> seen;
+    const GameObject* object = nullptr;
+    std::string_view owner;  // "Image" for a component's fields, "" for the object's own
+    int component = -1;      // while a component entry is read: its index, the field's name
+    std::string last;        // the field read last, which reported problems are about
+    std::vector<const json*> seen;
+    bool readAny = false;
 };
 thread_local FieldCheck* t_check = nullptr;
 
 // Checks the fields read while it lives.
 class CheckScope {
   public:
-    CheckScope(const json& fields, const SceneLoadContext& ctx, std::string object, std::string owner)
+    CheckScope(const json& fields, const SceneLoadContext& ctx, const GameObject* object,
+               std::string_view owner, int component = -1)
         : previous_(t_check) {
+        if (!ctx.checking()) return;
         check_.fields = &fields;
         check_.ctx = &ctx;
-        check_.object = std::move(object);
-        check_.owner = std::move(owner);
-        if (ctx.checking()) t_check = &check_;
+        check_.object = object;
+        check_.owner = owner;
+        check_.component = component;
+        t_check = &check_;
     }
     ~CheckScope() { t_check = previous_; }
     CheckScope(const CheckScope&) = delete;
@@ -63,13 +85,29 @@ class CheckScope {
     FieldCheck* previous_;
 };
 
-void AddError(const SceneLoadContext& ctx, std::string object, std::string field, std::string message) {
-    if (ctx.errors())
-        ctx.errors()->push_back({ctx.file(), std::move(object), std::move(field), std::move(message)});
+// The path of an object from the root of the file it is built from.
+std::string PathOf(const GameObject* go) {
+    std::string path;
+    for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
+        if (t->gameObject()->name() == "__building") break;  // the loader's holder is not in the file
+        path = path.empty() ? t->gameObject()->name() : t->gameObject()->name() + "/" + path;
+    }
+    return path;
+}
+
+void AddError(const SceneLoadContext& ctx, const GameObject* go, std::string field, std::string message) {
+    if (ctx.errors()) ctx.errors()->push_back({ctx.file(), PathOf(go), std::move(field), std::move(message)});
+}
+
+std::string ComponentEntry(int index) {
+    return "components[" + std::to_string(index) + "]";
 }
 
 std::string FieldName(const FieldCheck& c, std::string_view key) {
-    return c.owner.empty() ? std::string(key) : c.owner + "." + std::string(key);
+    std::string name =
+        c.owner.empty() && c.component >= 0 ? ComponentEntry(c.component) : std::string(c.owner);
+    if (!name.empty() && !key.empty()) name += '.';
+    return name += key;
 }
 
 // A field present but of the wrong kind.
@@ -93,18 +131,18 @@ std::map<const SceneLoadContext*, PendingLoad>& Pending() {
     return p;
 }
 
-void Note(const json& j, std::string_view key) {
-    if (t_check && &j == t_check->fields) {
-        t_check->seen.insert(std::string(key));
-        t_check->last = std::string(key);
-    }
-}
-
 const json* Member(const json& j, std::string_view key) {
-    Note(j, key);
     if (!j.is_object()) return nullptr;
     auto it = j.find(key);
-    return it == j.end() ? nullptr : &*it;
+    const json* found = it == j.end() ? nullptr : &*it;
+    if (t_check && &j == t_check->fields) {
+        t_check->readAny = true;
+        if (found) {
+            t_check->seen.push_back(found);
+            t_check->last = it.key();
+        }
+    }
+    return found;
 }
 
 bool NumberArray(const json* v, size_t n) {
@@ -135,7 +173,7 @@ const json* FindField(const json& j, std::string_view key) {
 }
 
 void NoteField(const json& j, std::string_view key) {
-    Note(j, key);
+    Member(j, key);
 }
 
 void ReportFieldError(const std::string& message) {
@@ -143,8 +181,7 @@ void ReportFieldError(const std::string& message) {
         LogWarning(message);
         return;
     }
-    AddError(*t_check->ctx, t_check->object,
-             t_check->last.empty() ? t_check->owner : FieldName(*t_check, t_check->last), message);
+    AddError(*t_check->ctx, t_check->object, FieldName(*t_check, t_check->last), message);
 }
 
 Vector3 ReadVector3(const json& j, std::string_view key, Vector3 fallback) {
@@ -257,13 +294,8 @@ GameObject* SceneLoadContext::FindObject(std::string_view path) const {
 
 namespace {
 
-GameObject* BuildInto(const json& desc, Scene& scene, Transform* parent, SceneLoadContext& ctx, int depth,
-                      const std::string& parentPath);
+GameObject* BuildInto(const json& desc, Scene& scene, Transform* parent, SceneLoadContext& ctx, int depth);
 void RunGenerator(const std::string& name, Scene& scene, Transform* parent, const json& entry);
-
-std::string ChildPath(const std::string& parentPath, const std::string& name) {
-    return parentPath.empty() ? name : parentPath + "/" + name;
-}
 
 // What to do when a component's type is not registered: an error, or (for components of parts of
 // the game that may not be there yet) nothing, or hide the object that needed it.
@@ -284,11 +316,12 @@ void NoteMissingType(const std::string& type) {
     if (reported.insert(type).second) LogInfo("no component type '" + type + "' yet; built without it");
 }
 
-void AddComponents(const json& comps, GameObject* go, SceneLoadContext& ctx, const std::string& path) {
+void AddComponents(const json& comps, GameObject* go, SceneLoadContext& ctx) {
+    PendingLoad& load = Pending()[&ctx];
+    const size_t object = load.Object(go);
     for (size_t i = 0; i < comps.size(); ++i) {
         const json& cj = comps[i];
-        const std::string where = "components[" + std::to_string(i) + "]";
-        CheckScope scope(cj, ctx, path, where);
+        CheckScope scope(cj, ctx, go, "", static_cast<int>(i));
         std::string type = ReadString(cj, "type");
         std::unique_ptr<Component> c = ComponentRegistry::Get().Create(type);
         if (!c) {
@@ -299,7 +332,7 @@ void AddComponents(const json& comps, GameObject* go, SceneLoadContext& ctx, con
                 continue;
             }
             if (ctx.checking())
-                AddError(ctx, path, where,
+                AddError(ctx, go, ComponentEntry(static_cast<int>(i)),
                          type.empty() ? "names no type" : "no component type '" + type + "'");
             else
                 LogWarning("scene file: unknown component type '" + type + "' on '" + go->name() + "'");
@@ -307,18 +340,18 @@ void AddComponents(const json& comps, GameObject* go, SceneLoadContext& ctx, con
         }
         if (auto* en = Member(cj, "enabled"); en && en->is_boolean()) c->set_enabled(en->get<bool>());
         Component* raw = go->AttachComponent(std::move(c));
-        Pending()[&ctx].fields.push_back({Handle<Component>(raw), cj, path, go});
+        load.fields.push_back({Handle<Component>(raw), &cj, std::move(type), object});
     }
 }
 
-void AddChildren(const json& kids, Transform* tr, Scene& scene, SceneLoadContext& ctx, int depth,
-                 const std::string& path) {
+void AddChildren(const json& kids, Transform* tr, Scene& scene, SceneLoadContext& ctx, int depth) {
+    GameObject* self = tr->gameObject();
     for (const json& kj : kids) {
         Transform* under = tr;
         if (const json* u = Member(kj, "under"); u && u->is_string()) {
             under = tr->Find(u->get<std::string>());
             if (!under) {
-                AddError(ctx, path, "under", "no object at '" + u->get<std::string>() + "'");
+                AddError(ctx, self, "under", "no object at '" + u->get<std::string>() + "'");
                 continue;
             }
         }
@@ -326,35 +359,31 @@ void AddChildren(const json& kids, Transform* tr, Scene& scene, SceneLoadContext
             const std::string where = at->get<std::string>();
             Transform* target = where == "." ? tr : tr->Find(where);
             if (!target) {
-                AddError(ctx, path, "at", "no object at '" + where + "'");
+                AddError(ctx, self, "at", "no object at '" + where + "'");
                 continue;
             }
-            const std::string targetPath = where == "." ? path : ChildPath(path, where);
             if (auto* comps = Member(kj, "components"); comps && comps->is_array())
-                AddComponents(*comps, target->gameObject(), ctx, targetPath);
+                AddComponents(*comps, target->gameObject(), ctx);
             if (auto* kids = Member(kj, "children"); kids && kids->is_array())
-                AddChildren(*kids, target, scene, ctx, depth + 1, targetPath);
+                AddChildren(*kids, target, scene, ctx, depth + 1);
             continue;
         }
         if (const json* g = Member(kj, "generate"); g && g->is_string()) {
             if (!Resources::HasGenerator(g->get<std::string>())) {
-                AddError(ctx, path, "generate", "no generator named '" + g->get<std::string>() + "'");
+                AddError(ctx, self, "generate", "no generator named '" + g->get<std::string>() + "'");
                 continue;
             }
-            CheckScope scope(kj, ctx, path, "generate");
+            CheckScope scope(kj, ctx, self, "generate");
             RunGenerator(g->get<std::string>(), scene, under, kj);
             continue;
         }
-        std::string childParent = path;
-        if (under != tr) childParent = ChildPath(path, Member(kj, "under")->get<std::string>());
-        BuildInto(kj, scene, under, ctx, depth + 1, childParent);
+        BuildInto(kj, scene, under, ctx, depth + 1);
     }
 }
 
-void ApplyObjectFields(const json& desc, GameObject* go, Scene& scene, SceneLoadContext& ctx, int depth,
-                       const std::string& path) {
+void ApplyObjectFields(const json& desc, GameObject* go, Scene& scene, SceneLoadContext& ctx, int depth) {
     {
-        CheckScope scope(desc, ctx, path, "");
+        CheckScope scope(desc, ctx, go, "");
         if (auto* t = Member(desc, "tag")) {
             if (t->is_string())
                 go->set_tag(t->get<std::string>());
@@ -372,17 +401,16 @@ void ApplyObjectFields(const json& desc, GameObject* go, Scene& scene, SceneLoad
         if (Member(desc, "rotation")) tr->set_localEulerAngles(ReadVector3(desc, "rotation", {}));
         tr->set_localScale(ReadVector3(desc, "scale", tr->localScale()));
     }
-    if (auto* comps = Member(desc, "components"); comps && comps->is_array())
-        AddComponents(*comps, go, ctx, path);
+    if (auto* comps = Member(desc, "components"); comps && comps->is_array()) AddComponents(*comps, go, ctx);
     if (auto* kids = Member(desc, "children"); kids && kids->is_array())
-        AddChildren(*kids, go->transform(), scene, ctx, depth, path);
+        AddChildren(*kids, go->transform(), scene, ctx, depth);
 }
 
-GameObject* BuildInto(const json& desc, Scene& scene, Transform* parent, SceneLoadContext& ctx, int depth,
-                      const std::string& parentPath) {
+GameObject* BuildInto(const json& desc, Scene& scene, Transform* parent, SceneLoadContext& ctx, int depth) {
+    const GameObject* above = parent ? parent->gameObject() : nullptr;
     if (!desc.is_object()) {
         if (ctx.checking())
-            AddError(ctx, parentPath, "", "an object entry is not an object");
+            AddError(ctx, above, "", "an object entry is not an object");
         else
             LogWarning("scene file: an object entry is not an object");
         return nullptr;
@@ -395,10 +423,10 @@ GameObject* BuildInto(const json& desc, Scene& scene, Transform* parent, SceneLo
     std::string prefab = ReadString(desc, "prefab");
     if (!prefab.empty()) {
         const json* pj = Resources::Expanded(prefab);
-        if (pj && depth < 32) go = BuildInto(*pj, scene, parent, ctx, depth + 1, parentPath);
+        if (pj && depth < 32) go = BuildInto(*pj, scene, parent, ctx, depth + 1);
         if (!go) {
             if (ctx.checking())
-                AddError(ctx, parentPath, "prefab", "no prefab named '" + prefab + "'");
+                AddError(ctx, above, "prefab", "no prefab named '" + prefab + "'");
             else
                 LogWarning("scene file: unknown prefab '" + prefab + "'");
         }
@@ -406,8 +434,13 @@ GameObject* BuildInto(const json& desc, Scene& scene, Transform* parent, SceneLo
     if (!go) go = scene.CreateGameObject("GameObject", parent);
     if (auto* n = Member(desc, "name"); n && n->is_string()) go->set_name(n->get<std::string>());
     go->InitActiveSelf(ReadBool(desc, "active", go->activeSelf()));
-    ApplyObjectFields(desc, go, scene, ctx, depth, ChildPath(parentPath, go->name()));
-    Pending()[&ctx].finished.push_back(go);
+    ApplyObjectFields(desc, go, scene, ctx, depth);
+    PendingLoad& load = Pending()[&ctx];
+    for (size_t i = load.objects.size(); i-- > 0;)
+        if (load.objects[i].go == go) {
+            load.objects[i].finished = load.finishedCount++;
+            break;
+        }
     return go;
 }
 
@@ -417,7 +450,7 @@ GameObject* BuildObject(const json& desc, Scene& scene, Transform* parent, Scene
     // Build the subtree while its root is inactive, so no component wakes before its fields are read.
     GameObject* holder = scene.CreateGameObject("__building", parent);
     holder->InitActiveSelf(false);
-    GameObject* go = BuildInto(desc, scene, holder->transform(), ctx, 0, "");
+    GameObject* go = BuildInto(desc, scene, holder->transform(), ctx, 0);
     if (go) {
         go->transform()->SetParent(parent, false);
         ctx.AddRoot(go);
@@ -432,10 +465,11 @@ namespace {
 // at all is one still to be written (a stand-in that keeps what it is given), and is left alone.
 void ReportUnread(const FieldCheck& check, const json& fields, const SceneLoadContext& ctx) {
     static const std::set<std::string, std::less<>> reserved = {"type", "enabled", "optional"};
-    if (check.seen.empty()) return;
-    for (const auto& [key, value] : fields.items()) {
-        if (reserved.count(key) || check.seen.count(key)) continue;
-        AddError(ctx, check.object, check.owner + "." + key, "unknown field");
+    if (!check.readAny) return;
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (reserved.count(it.key())) continue;
+        if (std::find(check.seen.begin(), check.seen.end(), &*it) != check.seen.end()) continue;
+        AddError(ctx, check.object, FieldName(check, it.key()), "unknown field");
     }
 }
 
@@ -446,25 +480,14 @@ namespace {
 // Rectangles first, parents before children, as every widget reads its own and its parent's; then
 // every other component, children before parents, so that a widget finds the pictures and labels
 // below it (a slider's handle, a drop-down's caption) as they will stay.
-std::vector<PendingFields*> ApplyOrder(PendingLoad& load) {
-    std::vector<PendingFields*> order;
-    std::map<const GameObject*, std::vector<PendingFields*>> byOwner;
-    for (PendingFields& p : load.fields) {
-        Component* c = p.component.get();
-        if (c && c->TypeName() == "RectTransform")
-            order.push_back(&p);
-        else
-            byOwner[p.owner].push_back(&p);
-    }
-    for (const GameObject* go : load.finished) {
-        auto it = byOwner.find(go);
-        if (it == byOwner.end()) continue;
-        order.insert(order.end(), it->second.begin(), it->second.end());
-        byOwner.erase(it);
-    }
-    for (PendingFields& p : load.fields)  // components on objects a generator made
-        if (byOwner.count(p.owner)) order.push_back(&p);
-    return order;
+std::vector<const PendingFields*> ApplyOrder(const PendingLoad& load) {
+    std::vector<const PendingFields*> rects, rest;
+    for (const PendingFields& p : load.fields) (p.type == "RectTransform" ? rects : rest).push_back(&p);
+    std::stable_sort(rest.begin(), rest.end(), [&](const PendingFields* a, const PendingFields* b) {
+        return load.objects[a->object].finished < load.objects[b->object].finished;
+    });
+    rects.insert(rects.end(), rest.begin(), rest.end());
+    return rects;
 }
 
 }  // namespace
@@ -474,20 +497,20 @@ void ApplyPendingFields(SceneLoadContext& ctx) {
     if (it == Pending().end()) return;
     PendingLoad load = std::move(it->second);
     Pending().erase(it);
-    for (PendingFields* p : ApplyOrder(load)) {
+    for (const PendingFields* p : ApplyOrder(load)) {
         Component* c = p->component.get();
         if (!c) continue;
-        CheckScope scope(p->fields, ctx, p->object, c->TypeName());
+        const GameObject* go = load.objects[p->object].go;
+        CheckScope scope(*p->fields, ctx, go, p->type);
         try {
-            c->Deserialize(p->fields, ctx);
+            c->Deserialize(*p->fields, ctx);
         } catch (const std::exception& e) {
             if (ctx.checking())
-                AddError(ctx, p->object, c->TypeName(), e.what());
+                AddError(ctx, go, p->type, e.what());
             else
-                LogError("scene file: bad fields for " + c->TypeName() + " on '" + c->name() +
-                         "': " + e.what());
+                LogError("scene file: bad fields for " + p->type + " on '" + c->name() + "': " + e.what());
         }
-        if (ctx.checking()) ReportUnread(scope.check(), p->fields, ctx);
+        if (ctx.checking()) ReportUnread(scope.check(), *p->fields, ctx);
     }
 }
 
@@ -501,7 +524,7 @@ std::vector<GameObject*> BuildRoots(const std::vector<const json*>& descs, Scene
     holder->InitActiveSelf(false);
     std::vector<GameObject*> roots;
     for (const json* d : descs) {
-        if (GameObject* go = BuildInto(*d, scene, holder->transform(), ctx, 0, "")) {
+        if (GameObject* go = BuildInto(*d, scene, holder->transform(), ctx, 0)) {
             roots.push_back(go);
             ctx.AddRoot(go);
         }
@@ -560,6 +583,8 @@ struct ResourceState {
     std::map<std::string, std::vector<Resources::Check>> checks;
     std::map<std::string, std::unique_ptr<json>> cache;
     std::map<std::string, std::shared_ptr<const prefab::Document>> documents;
+    // What the checks found in the tree a template's file makes, found once per file read.
+    std::map<std::string, std::vector<LoadError>> checked;
 };
 ResourceState& Res() {
     static ResourceState r;
@@ -600,16 +625,17 @@ LoadResult Build(const prefab::Document& doc, const std::string& name, Scene& sc
     if (doc.root.is_null()) return result;
     SceneLoadContext ctx(scene);
     ctx.CheckInto(doc.file, &result.errors, doc.palette);
-    // The checks look at the finished tree before any of its components wakes.
+    // The checks look at the finished tree before any of its components wakes. The same file
+    // makes the same tree, so they run on the first copy only.
     auto check = [&](GameObject* root) {
         auto it = Res().checks.find(name);
         if (it == Res().checks.end()) return;
-        std::vector<LoadError> problems;
-        for (const Resources::Check& c : it->second) c(root, problems);
-        for (LoadError& e : problems) {
-            e.file = doc.file;
-            result.errors.push_back(std::move(e));
+        auto [found, first] = Res().checked.try_emplace(name);
+        if (first) {
+            for (const Resources::Check& c : it->second) c(root, found->second);
+            for (LoadError& e : found->second) e.file = doc.file;
         }
+        result.errors.insert(result.errors.end(), found->second.begin(), found->second.end());
     };
     auto roots = BuildRoots({&doc.root}, scene, parent, ctx, check);
     if (!roots.empty()) result.root = roots[0];
@@ -638,14 +664,16 @@ bool Resources::HasGenerator(std::string_view name) {
 void Resources::RegisterVariant(const std::string& name, const std::string& prefab, json params) {
     Res().variants[name] = {prefab, std::move(params)};
     Res().documents.erase(name);
+    Res().checked.erase(name);
 }
 
 void Resources::RegisterCheck(const std::string& name, Check check) {
     Res().checks[name].push_back(std::move(check));
+    Res().checked.erase(name);
 }
 
 bool Resources::Exists(const std::string& name) {
-    if (Res().builders.count(name)) return true;
+    if (Res().builders.count(name) || Res().documents.count(name)) return true;
     if (auto v = Res().variants.find(name); v != Res().variants.end())
         return SafeName(v->second.prefab) && !TemplatePath(v->second.prefab).empty();
     return SafeName(name) && !TemplatePath(name).empty();
@@ -685,6 +713,7 @@ const json* Resources::Expanded(const std::string& name) {
 void Resources::ClearCache() {
     Res().cache.clear();
     Res().documents.clear();
+    Res().checked.clear();
 }
 
 LoadResult Resources::InstantiateChecked(const std::string& name, Transform* parent) {
@@ -710,7 +739,7 @@ GameObject* Instantiate(const std::string& templateName, Transform* parent) {
         if (go) go->set_name(go->name() + "(Clone)");
         return go;
     }
-    if (!Resources::Exists(templateName)) {
+    if (!DocumentOf(templateName)) {
         LogError("Instantiate: no template named '" + templateName + "'");
         return nullptr;
     }
