@@ -28,8 +28,15 @@ struct Source {
     std::filesystem::path folder;
 };
 
+// The files the document being read comes from.
+thread_local std::vector<Document::Source>* t_sources = nullptr;
+
 std::optional<json> ParseFile(const std::filesystem::path& path, const std::string& display,
                               std::vector<LoadError>& errors) {
+    if (t_sources) {
+        std::error_code ec;
+        t_sources->push_back({path, std::filesystem::last_write_time(path, ec)});
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         errors.push_back({display, "", "", "cannot open the file"});
@@ -461,8 +468,20 @@ std::string DisplayPath(const std::string& path) {
     return p.generic_string();
 }
 
+bool Document::Current() const {
+    for (const Source& s : sources) {
+        std::error_code ec;
+        if (std::filesystem::last_write_time(s.path, ec) != s.written) return false;
+    }
+    return true;
+}
+
 std::shared_ptr<const Document> Read(const std::string& path, const json& params) {
     auto doc = std::make_shared<Document>();
+    t_sources = &doc->sources;
+    struct Done {
+        ~Done() { t_sources = nullptr; }
+    } done;
     doc->file = DisplayPath(path);
     doc->palette = std::make_shared<Palette>();
     std::optional<json> raw = ParseFile(path, doc->file, doc->errors);

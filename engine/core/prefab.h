@@ -25,6 +25,7 @@
 // by it. A parameter whose default is null must be given. Files (palette, styles) are named
 // relative to the file that names them. The same "$" and "${}" forms bind the parameters of a
 // variant (Resources::RegisterVariant) anywhere in its file.
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,6 +47,15 @@ struct Document {
     nlohmann::json root;
     std::shared_ptr<const Palette> palette;
     std::vector<LoadError> errors;  // of the file itself; building adds the components' own
+    // The files it was read from (the prefab, its palette and styles) as they were then.
+    struct Source {
+        std::filesystem::path path;
+        std::filesystem::file_time_type written;
+    };
+    std::vector<Source> sources;
+
+    // Whether every file it was read from is still as it was.
+    bool Current() const;
 };
 
 // Reads the file at `path` and works out its styles, rectangles and parameters. Never null: a

@@ -1,6 +1,7 @@
 #include "engine/core/serialize.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -53,11 +54,19 @@ struct FieldCheck {
     const json* fields = nullptr;
     const SceneLoadContext* ctx = nullptr;
     const GameObject* object = nullptr;
-    std::string_view owner;  // "Image" for a component's fields, "" for the object's own
-    int component = -1;      // while a component entry is read: its index, the field's name
-    std::string last;        // the field read last, which reported problems are about
-    std::vector<const json*> seen;
+    std::string_view owner;             // "Image" for a component's fields, "" for the object's own
+    int component = -1;                 // while a component entry is read: its index, the field's name
+    const std::string* last = nullptr;  // the field read last, which reported problems are about
+    // The fields read (a component has a few; past the end none is checked for being unknown).
+    std::array<const json*, 48> seen{};
+    size_t seenCount = 0;
     bool readAny = false;
+
+    std::string_view LastName() const { return last ? std::string_view(*last) : std::string_view(); }
+    bool Seen(const json* value) const {
+        return seenCount > seen.size() ||
+               std::find(seen.begin(), seen.begin() + seenCount, value) != seen.begin() + seenCount;
+    }
 };
 thread_local FieldCheck* t_check = nullptr;
 
@@ -113,16 +122,15 @@ std::string FieldName(const FieldCheck& c, std::string_view key) {
 // A field present but of the wrong kind.
 void WrongKind(std::string_view key, const char* wanted) {
     if (!t_check) return;
-    if (t_check->last.empty()) t_check->last = std::string(key);
     std::string message;
-    if (t_check->last != key) {
+    if (t_check->LastName() != key) {
         message += '\'';
         message += key;
         message += "' ";
     }
     message += "must be ";
     message += wanted;
-    AddError(*t_check->ctx, t_check->object, FieldName(*t_check, t_check->last), message);
+    AddError(*t_check->ctx, t_check->object, FieldName(*t_check, t_check->LastName()), message);
 }
 
 // Component field blocks waiting for the whole tree, per load context.
@@ -138,8 +146,9 @@ const json* Member(const json& j, std::string_view key) {
     if (t_check && &j == t_check->fields) {
         t_check->readAny = true;
         if (found) {
-            t_check->seen.push_back(found);
-            t_check->last = it.key();
+            if (t_check->seenCount < t_check->seen.size()) t_check->seen[t_check->seenCount] = found;
+            ++t_check->seenCount;
+            t_check->last = &it.key();
         }
     }
     return found;
@@ -181,7 +190,7 @@ void ReportFieldError(const std::string& message) {
         LogWarning(message);
         return;
     }
-    AddError(*t_check->ctx, t_check->object, FieldName(*t_check, t_check->last), message);
+    AddError(*t_check->ctx, t_check->object, FieldName(*t_check, t_check->LastName()), message);
 }
 
 Vector3 ReadVector3(const json& j, std::string_view key, Vector3 fallback) {
@@ -227,7 +236,7 @@ Color ReadColor(const json& j, std::string_view key, Color fallback) {
             if (std::optional<Color> c = HexColor(s)) return *c;
         } else if (t_check && t_check->ctx->palette()) {
             if (std::optional<Color> c = prefab::PaletteColor(*t_check->ctx->palette(), s)) return *c;
-            if (t_check->last.empty()) t_check->last = std::string(key);
+
             ReportFieldError("no colour named '" + s + "' in the palette");
             return fallback;
         } else if (std::optional<Color> c = HexColor(s)) {
@@ -316,9 +325,47 @@ void NoteMissingType(const std::string& type) {
     if (reported.insert(type).second) LogInfo("no component type '" + type + "' yet; built without it");
 }
 
-void AddComponents(const json& comps, GameObject* go, SceneLoadContext& ctx) {
+// The keys of an object entry, found in one pass over it.
+struct ObjectKeys {
+    const json* name = nullptr;
+    const json* tag = nullptr;
+    const json* layer = nullptr;
+    const json* active = nullptr;
+    const json* position = nullptr;
+    const json* rotation = nullptr;
+    const json* scale = nullptr;
+    const json* prefab = nullptr;
+    const json* components = nullptr;
+    const json* children = nullptr;
+    const json* under = nullptr;
+    const json* at = nullptr;
+    const json* generate = nullptr;
+
+    explicit ObjectKeys(const json& desc) {
+        static const std::pair<std::string_view, const json * ObjectKeys::*> kKeys[] = {
+            {"name", &ObjectKeys::name},         {"components", &ObjectKeys::components},
+            {"children", &ObjectKeys::children}, {"active", &ObjectKeys::active},
+            {"tag", &ObjectKeys::tag},           {"layer", &ObjectKeys::layer},
+            {"position", &ObjectKeys::position}, {"rotation", &ObjectKeys::rotation},
+            {"scale", &ObjectKeys::scale},       {"prefab", &ObjectKeys::prefab},
+            {"under", &ObjectKeys::under},       {"at", &ObjectKeys::at},
+            {"generate", &ObjectKeys::generate},
+        };
+        if (!desc.is_object()) return;
+        for (auto it = desc.begin(); it != desc.end(); ++it)
+            for (const auto& [key, member] : kKeys)
+                if (it.key() == key) {
+                    this->*member = &*it;
+                    break;
+                }
+    }
+};
+
+GameObject* BuildInto(const json& desc, const ObjectKeys& keys, Scene& scene, Transform* parent,
+                      SceneLoadContext& ctx, int depth);
+
+void AddComponents(const json& comps, GameObject* go, SceneLoadContext& ctx, size_t object) {
     PendingLoad& load = Pending()[&ctx];
-    const size_t object = load.Object(go);
     for (size_t i = 0; i < comps.size(); ++i) {
         const json& cj = comps[i];
         CheckScope scope(cj, ctx, go, "", static_cast<int>(i));
@@ -347,28 +394,30 @@ void AddComponents(const json& comps, GameObject* go, SceneLoadContext& ctx) {
 void AddChildren(const json& kids, Transform* tr, Scene& scene, SceneLoadContext& ctx, int depth) {
     GameObject* self = tr->gameObject();
     for (const json& kj : kids) {
+        const ObjectKeys keys(kj);
         Transform* under = tr;
-        if (const json* u = Member(kj, "under"); u && u->is_string()) {
+        if (const json* u = keys.under; u && u->is_string()) {
             under = tr->Find(u->get<std::string>());
             if (!under) {
                 AddError(ctx, self, "under", "no object at '" + u->get<std::string>() + "'");
                 continue;
             }
         }
-        if (const json* at = Member(kj, "at"); at && at->is_string()) {
+        if (const json* at = keys.at; at && at->is_string()) {
             const std::string where = at->get<std::string>();
             Transform* target = where == "." ? tr : tr->Find(where);
             if (!target) {
                 AddError(ctx, self, "at", "no object at '" + where + "'");
                 continue;
             }
-            if (auto* comps = Member(kj, "components"); comps && comps->is_array())
-                AddComponents(*comps, target->gameObject(), ctx);
-            if (auto* kids = Member(kj, "children"); kids && kids->is_array())
-                AddChildren(*kids, target, scene, ctx, depth + 1);
+            if (const json* comps = keys.components; comps && comps->is_array())
+                AddComponents(*comps, target->gameObject(), ctx,
+                              Pending()[&ctx].Object(target->gameObject()));
+            if (const json* more = keys.children; more && more->is_array())
+                AddChildren(*more, target, scene, ctx, depth + 1);
             continue;
         }
-        if (const json* g = Member(kj, "generate"); g && g->is_string()) {
+        if (const json* g = keys.generate; g && g->is_string()) {
             if (!Resources::HasGenerator(g->get<std::string>())) {
                 AddError(ctx, self, "generate", "no generator named '" + g->get<std::string>() + "'");
                 continue;
@@ -377,36 +426,48 @@ void AddChildren(const json& kids, Transform* tr, Scene& scene, SceneLoadContext
             RunGenerator(g->get<std::string>(), scene, under, kj);
             continue;
         }
-        BuildInto(kj, scene, under, ctx, depth + 1);
+        BuildInto(kj, keys, scene, under, ctx, depth + 1);
     }
 }
 
-void ApplyObjectFields(const json& desc, GameObject* go, Scene& scene, SceneLoadContext& ctx, int depth) {
+// Returns the object's entry among those whose components wait for their fields, or SIZE_MAX.
+size_t ApplyObjectFields(const json& desc, const ObjectKeys& keys, GameObject* go, Scene& scene,
+                         SceneLoadContext& ctx, int depth) {
     {
         CheckScope scope(desc, ctx, go, "");
-        if (auto* t = Member(desc, "tag")) {
+        if (keys.tag) {
+            const json* t = Member(desc, "tag");
             if (t->is_string())
                 go->set_tag(t->get<std::string>());
             else
                 WrongKind("tag", "a text");
         }
-        if (auto* l = Member(desc, "layer")) {
+        if (keys.layer) {
+            const json* l = Member(desc, "layer");
             if (l->is_number_integer() && l->get<int>() >= 0 && l->get<int>() < 32)
                 go->set_layer(l->get<int>());
             else
                 WrongKind("layer", "a layer number from 0 to 31");
         }
         Transform* tr = go->transform();
-        tr->set_localPosition(ReadVector3(desc, "position", tr->localPosition()));
-        if (Member(desc, "rotation")) tr->set_localEulerAngles(ReadVector3(desc, "rotation", {}));
-        tr->set_localScale(ReadVector3(desc, "scale", tr->localScale()));
+        if (keys.position) tr->set_localPosition(ReadVector3(desc, "position", tr->localPosition()));
+        if (keys.rotation) tr->set_localEulerAngles(ReadVector3(desc, "rotation", {}));
+        if (keys.scale) tr->set_localScale(ReadVector3(desc, "scale", tr->localScale()));
     }
-    if (auto* comps = Member(desc, "components"); comps && comps->is_array()) AddComponents(*comps, go, ctx);
-    if (auto* kids = Member(desc, "children"); kids && kids->is_array())
+    size_t object = SIZE_MAX;
+    if (const json* comps = keys.components; comps && comps->is_array()) {
+        PendingLoad& load = Pending()[&ctx];
+        object = load.objects.size();
+        load.objects.push_back({go});
+        AddComponents(*comps, go, ctx, object);
+    }
+    if (const json* kids = keys.children; kids && kids->is_array())
         AddChildren(*kids, go->transform(), scene, ctx, depth);
+    return object;
 }
 
-GameObject* BuildInto(const json& desc, Scene& scene, Transform* parent, SceneLoadContext& ctx, int depth) {
+GameObject* BuildInto(const json& desc, const ObjectKeys& keys, Scene& scene, Transform* parent,
+                      SceneLoadContext& ctx, int depth) {
     const GameObject* above = parent ? parent->gameObject() : nullptr;
     if (!desc.is_object()) {
         if (ctx.checking())
@@ -420,10 +481,10 @@ GameObject* BuildInto(const json& desc, Scene& scene, Transform* parent, SceneLo
         return nullptr;
     }
     GameObject* go = nullptr;
-    std::string prefab = ReadString(desc, "prefab");
+    std::string prefab = keys.prefab ? ReadString(desc, "prefab") : std::string();
     if (!prefab.empty()) {
         const json* pj = Resources::Expanded(prefab);
-        if (pj && depth < 32) go = BuildInto(*pj, scene, parent, ctx, depth + 1);
+        if (pj && depth < 32) go = BuildInto(*pj, ObjectKeys(*pj), scene, parent, ctx, depth + 1);
         if (!go) {
             if (ctx.checking())
                 AddError(ctx, above, "prefab", "no prefab named '" + prefab + "'");
@@ -432,16 +493,18 @@ GameObject* BuildInto(const json& desc, Scene& scene, Transform* parent, SceneLo
         }
     }
     if (!go) go = scene.CreateGameObject("GameObject", parent);
-    if (auto* n = Member(desc, "name"); n && n->is_string()) go->set_name(n->get<std::string>());
-    go->InitActiveSelf(ReadBool(desc, "active", go->activeSelf()));
-    ApplyObjectFields(desc, go, scene, ctx, depth);
-    PendingLoad& load = Pending()[&ctx];
-    for (size_t i = load.objects.size(); i-- > 0;)
-        if (load.objects[i].go == go) {
-            load.objects[i].finished = load.finishedCount++;
-            break;
-        }
+    if (const json* n = keys.name; n && n->is_string()) go->set_name(n->get<std::string>());
+    if (keys.active) go->InitActiveSelf(ReadBool(desc, "active", go->activeSelf()));
+    const size_t object = ApplyObjectFields(desc, keys, go, scene, ctx, depth);
+    if (object != SIZE_MAX) {
+        PendingLoad& load = Pending()[&ctx];
+        load.objects[object].finished = load.finishedCount++;
+    }
     return go;
+}
+
+GameObject* BuildInto(const json& desc, Scene& scene, Transform* parent, SceneLoadContext& ctx, int depth) {
+    return BuildInto(desc, ObjectKeys(desc), scene, parent, ctx, depth);
 }
 
 }  // namespace
@@ -468,7 +531,7 @@ void ReportUnread(const FieldCheck& check, const json& fields, const SceneLoadCo
     if (!check.readAny) return;
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         if (reserved.count(it.key())) continue;
-        if (std::find(check.seen.begin(), check.seen.end(), &*it) != check.seen.end()) continue;
+        if (check.Seen(&*it)) continue;
         AddError(ctx, check.object, FieldName(check, it.key()), "unknown field");
     }
 }
@@ -582,7 +645,13 @@ struct ResourceState {
     std::map<std::string, Variant> variants;
     std::map<std::string, std::vector<Resources::Check>> checks;
     std::map<std::string, std::unique_ptr<json>> cache;
-    std::map<std::string, std::shared_ptr<const prefab::Document>> documents;
+    struct Kept {
+        std::string path;
+        std::shared_ptr<const prefab::Document> doc;
+    };
+    std::map<std::string, Kept> documents;
+    // Documents kept from before the last ClearCache, to be looked at once before they are used.
+    std::set<std::string, std::less<>> unchecked;
     // What the checks found in the tree a template's file makes, found once per file read.
     std::map<std::string, std::vector<LoadError>> checked;
 };
@@ -602,9 +671,12 @@ bool SafeName(const std::string& name) {
 }
 
 // The worked-out file of a template (a variant's with its parameters), kept once read.
+// The worked-out file of a template (a variant's with its parameters), kept once read. After a
+// ClearCache a kept one is used again while its files are the same ones, unchanged.
 std::shared_ptr<const prefab::Document> DocumentOf(const std::string& name) {
     auto& documents = Res().documents;
-    if (auto it = documents.find(name); it != documents.end()) return it->second;
+    auto kept = documents.find(name);
+    if (kept != documents.end() && !Res().unchecked.count(name)) return kept->second.doc;
     std::string file = name;
     json params = json::object();
     if (auto v = Res().variants.find(name); v != Res().variants.end()) {
@@ -613,9 +685,14 @@ std::shared_ptr<const prefab::Document> DocumentOf(const std::string& name) {
     }
     if (!SafeName(file)) return nullptr;
     std::string path = TemplatePath(file);
+    Res().unchecked.erase(name);
+    if (kept != documents.end()) {
+        if (kept->second.path == path && kept->second.doc->Current()) return kept->second.doc;
+        documents.erase(kept);
+    }
     if (path.empty()) return nullptr;
     auto doc = prefab::Read(path, params);
-    documents[name] = doc;
+    documents[name] = {path, doc};
     return doc;
 }
 
@@ -662,7 +739,9 @@ bool Resources::HasGenerator(std::string_view name) {
 }
 
 void Resources::RegisterVariant(const std::string& name, const std::string& prefab, json params) {
-    Res().variants[name] = {prefab, std::move(params)};
+    auto& variant = Res().variants[name];
+    if (variant.prefab == prefab && variant.params == params) return;
+    variant = {prefab, std::move(params)};
     Res().documents.erase(name);
     Res().checked.erase(name);
 }
@@ -673,7 +752,8 @@ void Resources::RegisterCheck(const std::string& name, Check check) {
 }
 
 bool Resources::Exists(const std::string& name) {
-    if (Res().builders.count(name) || Res().documents.count(name)) return true;
+    if (Res().builders.count(name) || (Res().documents.count(name) && !Res().unchecked.count(name)))
+        return true;
     if (auto v = Res().variants.find(name); v != Res().variants.end())
         return SafeName(v->second.prefab) && !TemplatePath(v->second.prefab).empty();
     return SafeName(name) && !TemplatePath(name).empty();
@@ -712,8 +792,8 @@ const json* Resources::Expanded(const std::string& name) {
 
 void Resources::ClearCache() {
     Res().cache.clear();
-    Res().documents.clear();
     Res().checked.clear();
+    for (const auto& [name, kept] : Res().documents) Res().unchecked.insert(name);
 }
 
 LoadResult Resources::InstantiateChecked(const std::string& name, Transform* parent) {

@@ -11,10 +11,14 @@
 // which may also use styles, a palette, rectangles and parameters (engine/core/prefab.h).
 // Component fields that name other objects hold paths from the file's root objects ("UI/Android").
 //
-// Templates are checked while they load: a component type nobody registered, a field its reader
-// never looked at, a value of the wrong kind, a picture, mesh or object path that is not there.
-// Each problem is a LoadError naming the file, the object path and the field; what can be built
-// is built all the same.
+// Component fields are read once the whole tree exists: every RectTransform first (parents before
+// children), then the other components, children before parents, so that a widget finds the
+// pictures and labels below it as they stay.
+//
+// Templates (not scene files) are checked while they load: a component type nobody registered, a
+// field its reader never looked at, a value of the wrong kind, a picture, mesh or object path that
+// is not there. Each problem is a LoadError naming the file, the object path and the field; what
+// can be built is built all the same.
 #include <functional>
 #include <map>
 #include <memory>
@@ -95,7 +99,8 @@ nlohmann::json ToJson(const Color& c);
 // (logged; whatever was built stays).
 bool LoadSceneFile(const std::string& path, Scene& scene);
 bool LoadSceneJson(const nlohmann::json& doc, Scene& scene);
-// Builds one object description (and its subtree) into a scene under `parent`.
+// Builds one object description (and its subtree) into a scene under `parent`. `desc` must stay
+// until ApplyPendingFields has read it.
 GameObject* BuildObject(const nlohmann::json& desc, Scene& scene, Transform* parent, SceneLoadContext& ctx);
 // Applies the component fields after the whole tree exists (second pass of BuildObject users).
 void ApplyPendingFields(SceneLoadContext& ctx);
@@ -134,6 +139,8 @@ class Resources {
     static const nlohmann::json* LoadJson(const std::string& name);
     // The file of a template with its conveniences worked out; null when there is none.
     static const nlohmann::json* Expanded(const std::string& name);
+    // Forgets what was read: each template file is looked at again (and read again when it
+    // changed) before it is next used.
     static void ClearCache();
 };
 

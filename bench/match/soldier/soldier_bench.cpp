@@ -92,7 +92,8 @@ void BM_BuildOneKind(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<GameObject*> made;
         for (int i = 0; i < kSoldiers; ++i)
-            made.push_back(Instantiate(state.range(0) ? ModelFor(i) : std::string(soldier::kSoldierTemplate)));
+            made.push_back(
+                Instantiate(state.range(0) ? ModelFor(i) : std::string(soldier::kSoldierTemplate)));
         state.PauseTiming();
         for (GameObject* go : made) scene.DestroyImmediate(go);
         state.ResumeTiming();
