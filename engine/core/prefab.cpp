@@ -35,7 +35,8 @@ std::optional<json> ParseFile(const std::filesystem::path& path, const std::stri
                               std::vector<LoadError>& errors) {
     if (t_sources) {
         std::error_code ec;
-        t_sources->push_back({path, std::filesystem::last_write_time(path, ec)});
+        t_sources->push_back(
+            {path, std::filesystem::last_write_time(path, ec), std::filesystem::file_size(path, ec)});
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -472,6 +473,7 @@ bool Document::Current() const {
     for (const Source& s : sources) {
         std::error_code ec;
         if (std::filesystem::last_write_time(s.path, ec) != s.written) return false;
+        if (std::filesystem::file_size(s.path, ec) != s.size) return false;
     }
     return true;
 }

@@ -25,6 +25,7 @@
 // by it. A parameter whose default is null must be given. Files (palette, styles) are named
 // relative to the file that names them. The same "$" and "${}" forms bind the parameters of a
 // variant (Resources::RegisterVariant) anywhere in its file.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -51,6 +52,7 @@ struct Document {
     struct Source {
         std::filesystem::path path;
         std::filesystem::file_time_type written;
+        std::uintmax_t size = 0;
     };
     std::vector<Source> sources;
 
