@@ -140,7 +140,8 @@ class Resources {
     // The file of a template with its conveniences worked out; null when there is none.
     static const nlohmann::json* Expanded(const std::string& name);
     // Forgets what was read: each template file is looked at again (and read again when it
-    // changed) before it is next used.
+    // changed, or when the content folder is another) before it is next used. Call it after
+    // Engine::SetContentDir.
     static void ClearCache();
 };
 

@@ -197,7 +197,10 @@ TEST_F(SoldierTest, TemplateAndEveryModelLoadWithoutAProblem) {
     }
 }
 
-TEST_F(SoldierTest, AHitBoxTheGameLooksUpMissingFromTheFileIsNamed) {
+namespace {
+
+// Loads "Soldier" from a copy of content/prefabs in which `from` became `to`.
+engine::LoadResult LoadEditedSoldier(const std::string& from, const std::string& to) {
     namespace fs = std::filesystem;
     const fs::path copy =
         fs::temp_directory_path() / ("skirmish-soldier-content-" + std::to_string(::getpid()));
@@ -208,7 +211,9 @@ TEST_F(SoldierTest, AHitBoxTheGameLooksUpMissingFromTheFileIsNamed) {
     std::stringstream text;
     text << in.rdbuf();
     std::string file = text.str();
-    file.replace(file.find("\"Hit_Belly\""), 11, "\"Hit_Bely\"");
+    const size_t at = file.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) file.replace(at, from.size(), to);
     std::ofstream(copy / "prefabs" / "Soldier.json") << file;
     engine::Engine::SetContentDir(copy.string());
     engine::Resources::ClearCache();
@@ -216,8 +221,31 @@ TEST_F(SoldierTest, AHitBoxTheGameLooksUpMissingFromTheFileIsNamed) {
     engine::Engine::SetContentDir("");
     engine::Resources::ClearCache();
     fs::remove_all(copy);
+    return r;
+}
+
+}  // namespace
+
+TEST_F(SoldierTest, AHitBoxTheGameLooksUpMissingFromTheFileIsNamed) {
+    engine::LoadResult r = LoadEditedSoldier("\"Hit_Belly\"", "\"Hit_Bely\"");
     ASSERT_NE(r.root, nullptr);
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0].text(), "content/prefabs/Soldier.json: Soldier/" + HitBoxPath(kHitBoxes[2]) +
                                       ": missing (the game looks it up)");
+}
+
+TEST_F(SoldierTest, AMissingPictureOrMeshIsNamedWithItsField) {
+    engine::LoadResult r =
+        LoadEditedSoldier("\"sprite\": \"MuzzleFlash_0\"", "\"sprite\": \"MuzzleFlash_9\"");
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].text(),
+              "content/prefabs/Soldier.json: Soldier/1PWeapon/WeaponGunfireSprite: "
+              "Billboard.sprite: unknown picture 'MuzzleFlash_9'");
+    r = LoadEditedSoldier(
+        "{ \"name\": \"PlayerModel\", \"layer\": 15 }",
+        "{ \"name\": \"PlayerModel\", \"layer\": 15, \"components\": [ { \"type\": \"MeshFilter\", "
+        "\"mesh\": \"Teapot\" } ] }");
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].text(),
+              "content/prefabs/Soldier.json: Soldier/PlayerModel: MeshFilter.mesh: unknown mesh 'Teapot'");
 }
