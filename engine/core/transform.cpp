@@ -8,9 +8,7 @@
 namespace engine {
 
 Transform::Transform(const Transform& o)
-    : ComponentT<Transform>(o),
-      localPosition_(o.localPosition_),
-      localRotation_(o.localRotation_),
+    : ComponentT<Transform>(o), localPosition_(o.localPosition_), localRotation_(o.localRotation_),
       localScale_(o.localScale_) {}
 
 Vector3 Transform::position() const {
@@ -143,9 +141,7 @@ void Transform::SetSiblingIndex(int index) {
     v.insert(v.begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() {
-    SetSiblingIndex(parent_ ? static_cast<int>(parent_->children_.size()) : 0);
-}
+void Transform::SetAsLastSibling() { SetSiblingIndex(parent_ ? static_cast<int>(parent_->children_.size()) : 0); }
 
 bool Transform::IsChildOf(const Transform* other) const {
     for (const Transform* t = this; t; t = t->parent_)
