@@ -20,7 +20,7 @@
 #include "engine/render/components.h"
 #include "engine/render/render_system.h"
 #include "match/bundle/mesh_test.h"
-#include "match/hud/hud_builder.h"
+#include "match/hud/hud_resource.h"
 #include "match/hud/hud_components.h"
 #include "match/scenes/match_install.h"
 #include "match/soldier/soldier_templates.h"

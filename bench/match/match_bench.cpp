@@ -19,7 +19,7 @@
 #include "engine/core/random.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
-#include "match/hud/hud_builder.h"
+#include "match/hud/hud_resource.h"
 #include "match/player/player_move.h"
 #include "match/scenes/match_install.h"
 #include "match/session/game_stay.h"

@@ -39,6 +39,7 @@ void ReadComponent(const json& f, std::string_view key, engine::SceneLoadContext
 
 inline void ReadObjects(const json& f, std::string_view key, engine::SceneLoadContext& ctx, GameObject* self,
                         std::vector<Handle<GameObject>>& out) {
+    engine::NoteField(f, key);
     auto it = f.find(key);
     if (it == f.end() || !it->is_array()) return;
     out.clear();
@@ -51,6 +52,7 @@ inline void ReadObjects(const json& f, std::string_view key, engine::SceneLoadCo
 template <class T>
 void ReadComponents(const json& f, std::string_view key, engine::SceneLoadContext& ctx, GameObject* self,
                     std::vector<Handle<T>>& out) {
+    engine::NoteField(f, key);
     auto it = f.find(key);
     if (it == f.end() || !it->is_array()) return;
     out.clear();
@@ -62,6 +64,7 @@ void ReadComponents(const json& f, std::string_view key, engine::SceneLoadContex
 
 inline std::vector<std::string> ReadStrings(const json& f, std::string_view key,
                                             std::vector<std::string> fallback) {
+    engine::NoteField(f, key);
     auto it = f.find(key);
     if (it == f.end() || !it->is_array()) return fallback;
     std::vector<std::string> out;
@@ -72,6 +75,7 @@ inline std::vector<std::string> ReadStrings(const json& f, std::string_view key,
 
 // A layer mask: a number, or a list of layer numbers.
 inline int ReadLayerMask(const json& f, std::string_view key, int fallback) {
+    engine::NoteField(f, key);
     auto it = f.find(key);
     if (it == f.end()) return fallback;
     if (it->is_number_integer()) return it->get<int>();
@@ -83,11 +87,13 @@ inline int ReadLayerMask(const json& f, std::string_view key, int fallback) {
 }
 
 inline void ReadSprite(const json& f, std::string_view key, engine::ui::SpriteRef& out) {
+    engine::NoteField(f, key);
     auto it = f.find(key);
     if (it != f.end() && it->is_string()) out = engine::ui::SpriteLibrary::Find(it->get<std::string>());
 }
 
 inline void ReadSprites(const json& f, std::string_view key, std::vector<engine::ui::SpriteRef>& out) {
+    engine::NoteField(f, key);
     auto it = f.find(key);
     if (it == f.end() || !it->is_array()) return;
     out.clear();
@@ -96,6 +102,7 @@ inline void ReadSprites(const json& f, std::string_view key, std::vector<engine:
 }
 
 inline void ReadMaterial(const json& f, std::string_view key, engine::render::MaterialPtr& out) {
+    engine::NoteField(f, key);
     auto it = f.find(key);
     if (it != f.end() && it->is_string()) out = engine::render::Library::FindMaterial(it->get<std::string>());
 }

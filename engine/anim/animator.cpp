@@ -447,12 +447,12 @@ void Animator::Deserialize(const nlohmann::json& fields, SceneLoadContext& /*ctx
     keepAnimatorStateOnDisable = ReadBool(fields, "keepAnimatorStateOnDisable", keepAnimatorStateOnDisable);
     if (ReadString(fields, "updateMode") == "unscaled") updateMode = UpdateMode::UnscaledTime;
     if (ReadString(fields, "cullingMode") == "cullUpdateTransforms") cullingMode = CullingMode::CullUpdateTransforms;
-    auto it = fields.find("controller");
-    if (it == fields.end()) return;
+    const nlohmann::json* it = FindField(fields, "controller");
+    if (!it) return;
     if (it->is_string()) {
         controllerName_ = it->get<std::string>();
         ControllerPtr c = AnimationLibrary::Get().FindController(controllerName_);
-        if (!c) LogWarning("Animator: no controller \"" + controllerName_ + "\" for \"" + name() + "\"");
+        if (!c) ReportFieldError("no animator controller named '" + controllerName_ + "'");
         set_controller(std::move(c));
     } else if (it->is_object()) {
         std::string error;

@@ -201,6 +201,7 @@ ClipPtr ReadClip(const nlohmann::json& fields, std::string_view key) {
 
 std::vector<ClipPtr> ReadClips(const nlohmann::json& fields, std::string_view key) {
     std::vector<ClipPtr> clips;
+    NoteField(fields, key);
     auto it = fields.find(key);
     if (it == fields.end() || !it->is_array()) return clips;
     for (const auto& entry : *it) {

@@ -40,7 +40,7 @@ ImagePtr ReadImage(const json& j, std::string_view key) {
     std::string name = ReadString(j, key);
     if (name.empty()) return nullptr;
     ImagePtr img = Library::FindImage(name);
-    if (!img) LogWarning("unknown picture '" + name + "'");
+    if (!img) ReportFieldError("unknown picture '" + name + "'");
     return img;
 }
 
@@ -83,7 +83,7 @@ void MeshFilter::Deserialize(const json& fields, SceneLoadContext&) {
     std::string name = ReadString(fields, "mesh");
     if (name.empty()) return;
     mesh_ = Library::FindMesh(name);
-    if (!mesh_) LogWarning("unknown mesh '" + name + "'");
+    if (!mesh_) ReportFieldError("unknown mesh '" + name + "'");
 }
 
 // MeshRenderer
@@ -222,7 +222,7 @@ void Camera::Deserialize(const json& fields, SceneLoadContext&) {
     fieldOfView = ReadFloat(fields, "fieldOfView", fieldOfView);
     nearClipPlane = ReadFloat(fields, "nearClipPlane", nearClipPlane);
     farClipPlane = ReadFloat(fields, "farClipPlane", farClipPlane);
-    if (auto it = fields.find("cullingMask"); it != fields.end()) {
+    if (const json* it = FindField(fields, "cullingMask")) {
         if (it->is_number_integer()) {
             cullingMask = static_cast<uint32_t>(it->get<int64_t>());
         } else if (it->is_array()) {
@@ -245,7 +245,7 @@ void Camera::Deserialize(const json& fields, SceneLoadContext&) {
     orthographic = ReadBool(fields, "orthographic", orthographic);
     orthographicSize = ReadFloat(fields, "orthographicSize", orthographicSize);
     allowHDR = ReadBool(fields, "allowHDR", allowHDR);
-    if (auto it = fields.find("targetTexture"); it != fields.end()) {
+    if (const json* it = FindField(fields, "targetTexture")) {
         if (it->is_string()) {
             targetTexture = RenderTexture::Named(it->get<std::string>());
         } else if (it->is_object()) {

@@ -185,7 +185,7 @@ void Dropdown::Deserialize(const nlohmann::json& f, SceneLoadContext& ctx) {
     ReadSelectableFields(f, ctx);
     ReadReference(f, "captionText", ctx, gameObject(), captionText);
     ReadReference(f, "captionImage", ctx, gameObject(), captionImage);
-    if (auto it = f.find("options"); it != f.end() && it->is_array()) {
+    if (const nlohmann::json* it = FindField(f, "options"); it && it->is_array()) {
         options.clear();
         for (const nlohmann::json& o : *it) {
             if (o.is_string()) {

@@ -234,11 +234,10 @@ void Image::PopulateFilled(GraphicMesh& mesh, const Rect& r, Color c, TextureRef
 
 void Image::Deserialize(const nlohmann::json& f, SceneLoadContext&) {
     ReadGraphicFields(f);
-    if (auto it = f.find("sprite"); it != f.end() && it->is_string()) {
-        std::string name = it->get<std::string>();
+    if (const nlohmann::json* v = FindField(f, "sprite"); v && v->is_string()) {
+        std::string name = v->get<std::string>();
         sprite = name.empty() ? nullptr : SpriteLibrary::Find(name);
-        if (!sprite && !name.empty())
-            LogWarning("scene file: no sprite named '" + name + "' for '" + this->name() + "'");
+        if (!sprite && !name.empty()) ReportFieldError("no picture named '" + name + "' for '" + this->name() + "'");
     }
     type =
         static_cast<Type>(ReadEnum(f, "imageType", {"Simple", "Sliced", "Filled"}, static_cast<int>(type)));

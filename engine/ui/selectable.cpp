@@ -19,12 +19,12 @@ Color ReadColorField(const nlohmann::json& f, const char* key, Color fallback) {
 }
 
 SpriteRef ReadSprite(const nlohmann::json& f, const char* key, SpriteRef current) {
-    auto it = f.find(key);
-    if (it == f.end() || !it->is_string()) return current;
-    std::string name = it->get<std::string>();
+    const nlohmann::json* v = FindField(f, key);
+    if (!v || !v->is_string()) return current;
+    std::string name = v->get<std::string>();
     if (name.empty()) return nullptr;
     SpriteRef s = SpriteLibrary::Find(name);
-    if (!s) LogWarning("scene file: no sprite named '" + name + "'");
+    if (!s) ReportFieldError("no picture named '" + name + "'");
     return s;
 }
 
@@ -150,7 +150,7 @@ void Selectable::ReadSelectableFields(const nlohmann::json& f, SceneLoadContext&
     transition = static_cast<Transition>(
         ReadEnum(f, "transition", {"None", "ColorTint", "SpriteSwap"}, static_cast<int>(transition)));
     ReadReference(f, "targetGraphic", ctx, gameObject(), targetGraphic);
-    if (auto it = f.find("colors"); it != f.end() && it->is_object()) {
+    if (const nlohmann::json* it = FindField(f, "colors"); it && it->is_object()) {
         const nlohmann::json& c = *it;
         colors.normalColor = ReadColorField(c, "normalColor", colors.normalColor);
         colors.highlightedColor = ReadColorField(c, "highlightedColor", colors.highlightedColor);

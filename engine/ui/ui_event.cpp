@@ -58,8 +58,8 @@ void InvokePersistent(const std::vector<PersistentCall>& calls, const MessageArg
 std::vector<PersistentCall> ReadPersistentCalls(const nlohmann::json& fields, std::string_view key,
                                                 SceneLoadContext& ctx, GameObject* self) {
     std::vector<PersistentCall> out;
-    auto it = fields.find(std::string(key));
-    if (it == fields.end()) return out;
+    const nlohmann::json* it = FindField(fields, key);
+    if (!it) return out;
     if (!it->is_array()) {
         LogWarning("interface event: '" + std::string(key) + "' is not a list of calls");
         return out;
@@ -75,7 +75,7 @@ std::vector<PersistentCall> ReadPersistentCalls(const nlohmann::json& fields, st
             LogWarning("interface event: a call in '" + std::string(key) + "' names no method");
             continue;
         }
-        call.target = ResolvePath(ctx, self, call.targetPath);
+        call.target = engine::ResolvePath(ctx, self, call.targetPath);
         out.push_back(std::move(call));
     }
     return out;
@@ -87,8 +87,8 @@ void RemapCalls(std::vector<PersistentCall>& calls, const CloneMap& map) {
 
 int ReadEnum(const nlohmann::json& fields, std::string_view key, std::initializer_list<const char*> names,
              int fallback) {
-    auto it = fields.find(std::string(key));
-    if (it == fields.end()) return fallback;
+    const nlohmann::json* it = FindField(fields, key);
+    if (!it) return fallback;
     if (it->is_number_integer()) {
         int v = it->get<int>();
         return v >= 0 && v < static_cast<int>(names.size()) ? v : fallback;
@@ -100,7 +100,7 @@ int ReadEnum(const nlohmann::json& fields, std::string_view key, std::initialize
             if (s == n) return i;
             ++i;
         }
-        LogWarning("scene file: '" + s + "' is not a value of " + std::string(key));
+        ReportFieldError("'" + s + "' is not a value of " + std::string(key));
     }
     return fallback;
 }

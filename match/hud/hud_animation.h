@@ -1,5 +1,6 @@
 #pragma once
-// Animator controllers of the HUD, made in code once and shared.
+// Animator controllers of the HUD, made in code once and shared; RegisterHudResource puts them in
+// the animation library under their names, as content/ui/UI.json names them.
 //
 // "HudSelectStrip": one layer whose states are played by the weapon frame on the four strip slots:
 // "Select001_ture", "Select002_true", "Select003_true", "Select004_true" lift the slot (scale 1 to

@@ -235,7 +235,7 @@ inline constexpr std::string_view kEditableControls[13] = {
     kFireButton,        kPaintButton,         kMeleeType,
 };
 
-// Everything above in one table, for the tests and for tools that check a layout.
+// Everything above in one table: checked when "UI" loads (hud_resource.h), and by the tests.
 inline constexpr HudPath kHudPaths[] = {
     // Match session.
     {kModeUp, need::kRect, false},

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "content/art/library.h"
 #include "engine/core/image.h"
 
 namespace hud {
@@ -104,6 +105,36 @@ engine::ui::SpriteRef MakeHudPicture(std::string_view name) {
     if (name == "Hud_Ring") return engine::ui::MakeSprite(std::string(name), Ring());
     if (name == "Hud_Dot") return engine::ui::MakeSprite(std::string(name), Dot());
     return nullptr;
+}
+
+namespace {
+
+engine::ui::SpriteRef ArtPicture(std::string_view name) {
+    art::Library& library = art::Library::Get();
+    const engine::Image* picture = library.FindImage(name);
+    if (!picture) return nullptr;
+    auto wrapped = engine::ui::WrapPicture(std::string(name), picture);
+    art::SliceBorder border = library.GetSliceBorder(name);
+    if (border.empty()) return wrapped;
+    auto sliced = std::make_shared<engine::ui::Sprite>(*wrapped);
+    sliced->borderLeft = border.left;
+    sliced->borderTop = border.top;
+    sliced->borderRight = border.right;
+    sliced->borderBottom = border.bottom;
+    return sliced;
+}
+
+}  // namespace
+
+void UseHudPictures() {
+    engine::ui::SpriteLibrary::SetResolver([](std::string_view name) -> engine::ui::SpriteRef {
+        if (engine::ui::SpriteRef own = MakeHudPicture(name)) return own;
+        return ArtPicture(name);
+    });
+}
+
+engine::ui::SpriteRef Sprite(std::string_view name) {
+    return engine::ui::SpriteLibrary::Find(name);
 }
 
 }  // namespace hud

@@ -14,4 +14,12 @@ namespace hud {
 // Null for any other name.
 engine::ui::SpriteRef MakeHudPicture(std::string_view name);
 
+// Makes the sprite library find the pictures above and every picture of the art library (with its
+// 9-slice border) by name, as the interface's files name them. Safe to call again.
+void UseHudPictures();
+
+// A picture by its name, shared through the sprite library so that code comparing sprites (the
+// melee-style button) sees the same one. Null when there is no such picture.
+engine::ui::SpriteRef Sprite(std::string_view name);
+
 }  // namespace hud

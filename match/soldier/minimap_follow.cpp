@@ -15,6 +15,8 @@ void MinimapFollow::LateUpdate() {
 
 void MinimapFollow::Deserialize(const nlohmann::json& fields, engine::SceneLoadContext&) {
     height = engine::ReadFloat(fields, "height", height);
+    // Looking straight down from the start, exactly as every frame keeps it.
+    transform()->set_rotation(engine::Quaternion::Euler(90, 0, 0));
 }
 
 void MinimapFollow::Serialize(nlohmann::json& fields) const {

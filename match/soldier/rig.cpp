@@ -1,7 +1,5 @@
 #include "match/soldier/rig.h"
 
-#include "match/soldier/soldier_layout.h"
-
 namespace soldier {
 
 using engine::Quaternion;
@@ -26,18 +24,14 @@ Transform* RigBones::Bone(std::string_view name) const {
     return it == byName.end() ? nullptr : it->second;
 }
 
-void PoseSkeletonRoot(Transform* root) {
-    root->set_localPosition({0, kModelHeight, 0});
-    root->set_localEulerAngles({kModelTiltX, 0, 0});
-    root->set_localScale(Vector3::one() * kModelScale);
-}
-
 RigBones BuildRig(engine::Scene& scene, Transform* root, const art::SoldierModel& model, int layer) {
     RigBones rig;
     // Rest rotation of each bone relative to the soldier, to place its children.
     std::vector<Quaternion> world(model.bones.size(), Quaternion::identity());
     std::vector<Transform*> made(model.bones.size(), nullptr);
-    const Quaternion tilt = Quaternion::Euler(kModelTiltX, 0, 0);
+    const Quaternion tilt = root->localRotation();
+    const float lift = root->localPosition().y;
+    const float scale = root->localScale().x;
     for (size_t i = 0; i < model.bones.size(); ++i) {
         const art::Bone& bone = model.bones[i];
         const bool top = bone.parent < 0;
@@ -51,8 +45,8 @@ RigBones BuildRig(engine::Scene& scene, Transform* root, const art::SoldierModel
             // imported rig stands.
             const Quaternion undo = Quaternion::Inverse(tilt);
             t->set_localRotation(undo * Quaternion::Euler(0, 90, 0));
-            t->set_localPosition((undo * Vector3(0, -kModelHeight, 0)) * (1.0f / kModelScale));
-            t->set_localScale(Vector3::one() * (1.0f / kModelScale));
+            t->set_localPosition((undo * Vector3(0, -lift, 0)) * (1.0f / scale));
+            t->set_localScale(Vector3::one() * (1.0f / scale));
             world[i] = Quaternion::Euler(0, 90, 0);
         } else {
             const Quaternion& up = world[static_cast<size_t>(bone.parent)];

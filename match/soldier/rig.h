@@ -14,13 +14,10 @@ struct RigBones {
     engine::Transform* Bone(std::string_view name) const;
 };
 
-// The local pose every skeleton root is given: (0, kModelHeight, 0), tipped by kModelTiltX about
-// x, uniform scale kModelScale.
-void PoseSkeletonRoot(engine::Transform* root);
-
-// Builds the bones of `model` below `root` (which is posed as above), every object on `layer`.
-// "Scene Root" cancels the root's pose, so the bones stand in metres with the feet at the
-// soldier's origin.
+// Builds the bones of `model` below `root`, every object on `layer`. The root hangs from the
+// soldier as an imported model does: lifted along y, tipped about x and scaled uniformly (the
+// files give that pose); "Scene Root" cancels it, so the bones stand in metres with the feet at
+// the soldier's origin.
 RigBones BuildRig(engine::Scene& scene, engine::Transform* root, const art::SoldierModel& model, int layer);
 
 }  // namespace soldier

@@ -10,7 +10,7 @@ std::string ModelTemplateName(std::string_view model, std::string_view team) {
     return std::string(model) + std::string(team) + "Model";
 }
 
-std::string HitBoxPath(const HitBoxSpec& box) {
+std::string HitBoxPath(const HitBoxLayout& box) {
     return std::string(kSkeleton) + "/" + box.bone + "/" + box.name;
 }
 

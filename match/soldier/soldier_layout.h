@@ -1,8 +1,9 @@
 #pragma once
-// Where everything sits on a soldier: the object paths, layers, masks and authored values of the
-// soldier template "Soldier" and of the visible models "<model><team>Model" (soldier_templates.h).
-// Paths are relative to the object they are looked up under (the soldier, a skeleton root or a
-// model root) and are meant for Transform::Find.
+// Where the game finds things on a soldier: the object paths, layers and masks of the soldier
+// template "Soldier" and of the visible models "<model><team>Model" (soldier_templates.h). The
+// authored values (sizes, cameras, hit-box capsules, behaviour fields) are in the files
+// content/prefabs/Soldier.json and SoldierModel.json. Paths are relative to the object they are
+// looked up under (the soldier, a skeleton root or a model root) and are meant for Transform::Find.
 #include <array>
 #include <string>
 #include <string_view>
@@ -54,15 +55,13 @@ inline constexpr const char* kMinimapMarkerTexture = "MinmapPointTexture";
 //
 // Root "Soldier": tag "Player", layer kSoldierLayer, feet at the origin, facing +Z. Engine
 // components: CharacterController (kStandingHeight, kRadius, centre (0, kStandingHeight / 2, 0)),
-// NavMeshAgent (switched off), NavMeshObstacle, AudioListener, and a trigger SphereCollider of
-// radius kSenseRadius through which a bot notices hit boxes. Behaviour components by name:
-// "PlayerMove", "WeaponBAG", "PlayerSound", "AimAssist", "Option".
+// NavMeshAgent (switched off), NavMeshObstacle, AudioListener, and a trigger SphereCollider
+// through which a bot notices hit boxes. Behaviour components by name: "PlayerMove", "WeaponBAG",
+// "PlayerSound", "AimAssist", "Option".
 
 inline constexpr float kStandingHeight = 2.05f;
 inline constexpr float kCrouchHeight = 1.0f;
 inline constexpr float kRadius = 0.4f;
-inline constexpr float kEyeHeight = 1.6f;
-inline constexpr float kSenseRadius = 10.0f;
 
 inline constexpr const char* kFpCam = "fpCam";              // head pivot (pitch)
 inline constexpr const char* kMainCamera = "fpCam/Camera";  // tag "MainCamera"; carries a "HitBox"
@@ -93,27 +92,9 @@ inline constexpr const char* kVoiceSource = "PlayerSoundAudio";
 inline constexpr const char* kFootSource = "PlayerSoundFoot";
 inline constexpr const char* kSkeleton = "HitBoxAnimation";
 
-// Authored transforms. The visible model and the hit-box skeleton hang from the soldier as an
-// imported model does: lifted, tipped by 89.98021 degrees about x and scaled; their "Scene Root"
-// undoes that, so every bone below is in metres and upright.
-inline constexpr float kModelHeight = 0.21f;  // local y of both skeleton roots
-inline constexpr float kModelTiltX = 89.98021f;
-inline constexpr float kModelScale = 0.4152516f;
-inline constexpr float kWeaponRootY = 0.869f;
-inline constexpr float kWeaponRootZ = 0.55f;
-inline constexpr float kWeaponRootX = 0.064f;  // left-hand placement until the frame starts
-inline constexpr float kWeaponRootScale = 2.458765f;
-inline constexpr float kMinimapCameraHeight = 60.0f;
-inline constexpr float kMinimapSize = 30.0f;  // half the height of the minimap view, metres
-inline constexpr float kMinimapMarkerHeight = 30.0f;
-
-// Movement tuning handed to PlayerMove (per physics step, as its rules read them).
-// With the weapons' jump force of 7.5 a gravity of 1.0 gives a jump of about 1 m (0.4 s in
-// the air); running tops out at maxSpeed * 50 / 30, about 6 m/s for the usual 3.6.
-inline constexpr float kPlayerSpeed = 1.0f;
-inline constexpr float kGravity = 1.0f;
-inline constexpr float kFriction = 0.8f;
-inline constexpr int kStartHP = 100;
+// The visible model and the hit-box skeleton hang from the soldier as an imported model does:
+// lifted, tipped by 89.98021 degrees about x and scaled; their "Scene Root" undoes that, so every
+// bone below is in metres and upright.
 
 // ---- Bones ---------------------------------------------------------------------------------
 //
@@ -153,52 +134,41 @@ inline constexpr std::array<const char*, 3> kFlinchBones = {kSpine, kSpine1, kNe
 
 // ---- Hit colliders -------------------------------------------------------------------------
 //
-// Each is its own object under a bone of the hit-box skeleton: tag "HitBox", layer 13 until the
-// controller puts it on its team's layer, a solid CapsuleCollider, a kinematic Rigidbody and a
-// "HitBox" component with the fields below (Move: the soldier). PlayerMove.Hit holds them in this
-// order; element 1, the chest, is the reference body collider.
+// Each is its own object under a bone of the hit-box skeleton (content/prefabs/Soldier.json holds
+// their capsules and numbers): tag "HitBox", layer 13 until the controller puts it on its team's
+// layer, a solid CapsuleCollider, a kinematic Rigidbody and a "HitBox" component (Move: the
+// soldier). PlayerMove.Hit holds them in this order; element 1, the chest, is the reference body
+// collider, and element 0, the head, the only one with isHand.
 
-struct HitBoxSpec {
-    const char* name;   // object name
-    const char* bone;   // bone path below the skeleton root
-    bool isHand;        // the head box
-    int damage;         // HitBox.Damiage: hit points added to every hit
-    const char* death;  // HitBox.DeadAnimation
-    float centerY;      // capsule centre along the bone's y, metres
-    float radius;
-    float height;  // caps included, along the bone's y
+struct HitBoxLayout {
+    const char* name;  // object name
+    const char* bone;  // bone path below the skeleton root
 };
 
-inline constexpr std::array<HitBoxSpec, 11> kHitBoxes = {{
-    {"Hit_Head", kHead, true, 60, "Dead_Head", 0.09f, 0.13f, 0.32f},
-    {"Hit_Chest", kSpine1, false, 15, "Dead_Body", 0.05f, 0.19f, 0.44f},
-    {"Hit_Belly", kSpine, false, 10, "Dead_Body", 0.08f, 0.17f, 0.4f},
+inline constexpr std::array<HitBoxLayout, 11> kHitBoxes = {{
+    {"Hit_Head", kHead},
+    {"Hit_Chest", kSpine1},
+    {"Hit_Belly", kSpine},
     {"Hit_L_UpperArm",
-     "Scene Root/M-bone/上半身BOX/M-bone Spine/M-bone Spine1/M-bone Neck/M-bone L Clavicle/M-bone L UpperArm",
-     false, 5, "Dead_Body", -0.14f, 0.065f, 0.34f},
+     "Scene Root/M-bone/上半身BOX/M-bone Spine/M-bone Spine1/M-bone Neck/M-bone L Clavicle/M-bone L "
+     "UpperArm"},
     {"Hit_L_Forearm",
      "Scene Root/M-bone/上半身BOX/M-bone Spine/M-bone Spine1/M-bone Neck/M-bone L Clavicle/M-bone L "
-     "UpperArm/M-bone L Forearm",
-     false, 3, "Dead_Body", -0.16f, 0.055f, 0.4f},
+     "UpperArm/M-bone L Forearm"},
     {"Hit_R_UpperArm",
-     "Scene Root/M-bone/上半身BOX/M-bone Spine/M-bone Spine1/M-bone Neck/M-bone R Clavicle/M-bone R UpperArm",
-     false, 5, "Dead_Body", -0.14f, 0.065f, 0.34f},
+     "Scene Root/M-bone/上半身BOX/M-bone Spine/M-bone Spine1/M-bone Neck/M-bone R Clavicle/M-bone R "
+     "UpperArm"},
     {"Hit_R_Forearm",
      "Scene Root/M-bone/上半身BOX/M-bone Spine/M-bone Spine1/M-bone Neck/M-bone R Clavicle/M-bone R "
-     "UpperArm/M-bone R Forearm",
-     false, 3, "Dead_Body", -0.16f, 0.055f, 0.4f},
-    {"Hit_L_Thigh", "Scene Root/M-bone/下半身BOX/M-bone L Thigh", false, 5, "Dead_Leg", -0.21f, 0.095f,
-     0.52f},
-    {"Hit_L_Calf", "Scene Root/M-bone/下半身BOX/M-bone L Thigh/M-bone L Calf", false, 3, "Dead_Leg", -0.25f,
-     0.075f, 0.54f},
-    {"Hit_R_Thigh", "Scene Root/M-bone/下半身BOX/M-bone R Thigh", false, 5, "Dead_Leg", -0.21f, 0.095f,
-     0.52f},
-    {"Hit_R_Calf", "Scene Root/M-bone/下半身BOX/M-bone R Thigh/M-bone R Calf", false, 3, "Dead_Leg", -0.25f,
-     0.075f, 0.54f},
+     "UpperArm/M-bone R Forearm"},
+    {"Hit_L_Thigh", "Scene Root/M-bone/下半身BOX/M-bone L Thigh"},
+    {"Hit_L_Calf", "Scene Root/M-bone/下半身BOX/M-bone L Thigh/M-bone L Calf"},
+    {"Hit_R_Thigh", "Scene Root/M-bone/下半身BOX/M-bone R Thigh"},
+    {"Hit_R_Calf", "Scene Root/M-bone/下半身BOX/M-bone R Thigh/M-bone R Calf"},
 }};
 inline constexpr int kReferenceHitBox = 1;
 // Path of a hit collider from the soldier root.
-std::string HitBoxPath(const HitBoxSpec& box);
+std::string HitBoxPath(const HitBoxLayout& box);
 
 // ---- Animator states (content/anim/soldier.json, controller "Soldier") ----------------------
 
@@ -223,15 +193,5 @@ inline constexpr std::array<const char*, 12> kLowerStates = {
     "Woman_Idle",      "Woman_Run_Up",     "Woman_Run_Down", "Woman_Run_Left",
     "Woman_Run_Right", "Woman_Ctrl_Idle",  "Woman_Ctrl_Up",  "Woman_Ctrl_Down",
     "Woman_Ctrl_Left", "Woman_Ctrl_Right", "Woman_Jump",     "Bot_Jump"};
-
-// ---- Pictures and clips named in the template's fields ---------------------------------------
-
-// PlayerMove.sprite: own marker dead, own marker alive, map point dead, map point alive.
-inline constexpr std::array<const char*, 4> kMarkerSprites = {"Minimap_Self_Dead", "Minimap_Self",
-                                                              "Minimap_Mate_Dead", "Minimap_Mate"};
-// PlayerSound.FootClip_Metal (every map but the transport ships) and FootClip_ysc (the ships).
-inline constexpr const char* kFootClipPrefix = "Foot_Plain_";
-inline constexpr const char* kShipFootClipPrefix = "Foot_Metal_";
-inline constexpr int kFootClipCount = 8;
 
 }  // namespace soldier

@@ -1,26 +1,27 @@
 #pragma once
-// The soldier template and the visible soldier models, as Resources builders:
+// The soldier template and the visible soldier models are content files:
 //
 //   soldier::RegisterSoldierTemplates();          // once, after the engine systems are installed
-//   engine::Instantiate("Soldier", parent);       // the soldier of a match (layout: soldier_layout.h)
-//   engine::Instantiate("刀锋GRModel", soldier);  // one of the 16 visible models, model + team + "Model"
+//   engine::Instantiate("Soldier", parent);       // content/prefabs/Soldier.json (layout: soldier_layout.h)
+//   engine::Instantiate("刀锋GRModel", soldier);  // content/prefabs/SoldierModel.json for 刀锋 and GR
 //
-// Behaviour components are attached by their registered names ("PlayerMove", "HitBox", ...) with
-// their authored fields; types not registered yet are left out (logged once).
-#include <string_view>
+// The 16 models (model + team + "Model") are one file whose parameters "model" and "team" each
+// name binds. Both files make their bones with the generator "SoldierRig" from the art library's
+// soldier of that model and team; a model's parts are the art's procedural meshes on those bones.
+// Behaviour components are named in the files and marked optional: types not registered yet are
+// left out (logged once). Loading "Soldier" checks that every path of soldier_layout.h is there.
+#include <vector>
 
-#include "engine/core/scene.h"
+#include "engine/core/gameobject.h"
+#include "engine/core/serialize.h"
 
 namespace soldier {
 
-// Registers "Soldier", the 16 model builders and the "MinimapFollow" component. Safe to call
-// again (the builders are replaced).
+// Registers the generator "SoldierRig", the 16 model names, the pictures, material and component
+// ("MinimapFollow") the files name, and the load check of "Soldier". Safe to call again.
 void RegisterSoldierTemplates();
 
-// The builders themselves; the object is made active under `parent` (null: a scene root) once
-// every part and field is in place.
-engine::GameObject* BuildSoldier(engine::Scene& scene, engine::Transform* parent);
-engine::GameObject* BuildSoldierModel(engine::Scene& scene, engine::Transform* parent, std::string_view model,
-                                      std::string_view team);
+// Adds a problem for every path of soldier_layout.h that `soldier` lacks.
+void CheckSoldierTree(engine::GameObject* soldier, std::vector<engine::LoadError>& problems);
 
 }  // namespace soldier

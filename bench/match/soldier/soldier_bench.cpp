@@ -84,6 +84,24 @@ void BM_CopySoldierTemplate(benchmark::State& state) {
 }
 BENCHMARK(BM_CopySoldierTemplate)->Unit(benchmark::kMillisecond);
 
+// One template alone: the soldier (state.range(0) 0) or one of the 16 visible models (1), 20 at
+// a time, without the models the soldiers above carry.
+void BM_BuildOneKind(benchmark::State& state) {
+    SetUp();
+    Scene& scene = ActiveScene();
+    for (auto _ : state) {
+        std::vector<GameObject*> made;
+        for (int i = 0; i < kSoldiers; ++i)
+            made.push_back(
+                Instantiate(state.range(0) ? ModelFor(i) : std::string(soldier::kSoldierTemplate)));
+        state.PauseTiming();
+        for (GameObject* go : made) scene.DestroyImmediate(go);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kSoldiers);
+}
+BENCHMARK(BM_BuildOneKind)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // state.range(0): 1 when a camera sees every soldier (models pose), 0 when none does (headless:
 // only the hit-box skeletons pose).
 void BM_AnimateSoldiers(benchmark::State& state) {

@@ -8,9 +8,9 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "match/hud/hud_components.h"
-#include "match/hud/hud_kit.h"
 #include "match/hud/hud_paths.h"
 #include "tests/match/hud/hud_fixture.h"
+#include "tests/match/hud/hud_sample.h"
 
 namespace hudtest {
 namespace {
@@ -71,10 +71,9 @@ TEST_F(HudBehaviourTest, KillIconPopsInAndStays) {
 }
 
 TEST_F(HudBehaviourTest, KillFeedRowsStackDownwardAndSkipHiddenOnes) {
-    hud::HudKit kit(engine::ActiveScene());
     GameObject* content = At(hud::kKillRecordContent);
     GameObject* rows[3];
-    for (int i = 0; i < 3; ++i) rows[i] = kit.Node(content, "Row", hud::at::kCentre, {0, 0}, {500, 50});
+    for (int i = 0; i < 3; ++i) rows[i] = hudsample::Node(content, "Row", {0, 0}, {500, 50});
     rows[1]->SetActive(false);
     Frame();
     auto* first = rows[0]->GetComponent<RectTransform>();
@@ -88,7 +87,7 @@ TEST_F(HudBehaviourTest, KillFeedRowsStackDownwardAndSkipHiddenOnes) {
     // The kill-count row runs left to right, centred as a whole.
     GameObject* row = At(hud::kKillDisplay);
     GameObject* icons[3];
-    for (int i = 0; i < 3; ++i) icons[i] = kit.Node(row, "Icon", hud::at::kCentre, {0, 0}, {48, 48});
+    for (int i = 0; i < 3; ++i) icons[i] = hudsample::Node(row, "Icon", {0, 0}, {48, 48});
     Frame();
     EXPECT_FLOAT_EQ(icons[0]->GetComponent<RectTransform>()->anchoredPosition().x, -76.0f);
     EXPECT_FLOAT_EQ(icons[2]->GetComponent<RectTransform>()->anchoredPosition().x, 28.0f);

@@ -10,7 +10,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
-#include "match/hud/hud_kit.h"
+#include "match/hud/hud_pictures.h"
 #include "match/hud/hud_paths.h"
 #include "tests/match/hud/hud_fixture.h"
 

@@ -13,7 +13,7 @@
 #include "engine/input/input.h"
 #include "engine/touch/install.h"
 #include "engine/ui/canvas.h"
-#include "match/hud/hud_builder.h"
+#include "match/hud/hud_resource.h"
 
 namespace hudtest {
 

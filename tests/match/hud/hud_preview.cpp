@@ -20,9 +20,8 @@
 #include "engine/ui/drawlist.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_render.h"
-#include "match/hud/hud_builder.h"
-#include "match/hud/hud_kit.h"
 #include "match/hud/hud_paths.h"
+#include "match/hud/hud_resource.h"
 #include "tests/match/hud/hud_sample.h"
 
 namespace {
@@ -78,7 +77,9 @@ int main(int argc, char** argv) {
     engine::Image img(w, h);
     Backdrop(img);
     engine::ui::Rasterize(list, img);
-    if (!img.SavePNG(out)) return 1;
-    std::printf("%s: %zu quads\n", out.c_str(), list.size());
-    return 0;
+    const bool saved = img.SavePNG(out);
+    if (saved) std::printf("%s: %zu quads\n", out.c_str(), list.size());
+    // The scene goes while the systems its components belong to are still there.
+    engine::Engine::Reset();
+    return saved ? 0 : 1;
 }

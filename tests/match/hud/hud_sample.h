@@ -6,13 +6,46 @@
 #include <string_view>
 
 #include "engine/core/gameobject.h"
+#include "engine/core/scene.h"
 #include "engine/ui/graphic.h"
-#include "match/hud/hud_kit.h"
+#include "engine/ui/rect_transform.h"
 #include "match/hud/hud_paths.h"
+#include "match/hud/hud_pictures.h"
 
 namespace hudsample {
 
+using engine::Color;
 using engine::GameObject;
+using engine::Vector2;
+
+// A rectangle anchored at its parent's centre, as the match's own rows and icons are made.
+inline GameObject* Node(GameObject* parent, const std::string& name, Vector2 pos, Vector2 size,
+                        Vector2 pivot = {0.5f, 0.5f}) {
+    GameObject* go = parent->scene()->CreateGameObject(name, parent->transform());
+    auto* r = go->AddComponent<engine::ui::RectTransform>();
+    r->set_pivot(pivot);
+    r->set_sizeDelta(size);
+    r->set_anchoredPosition(pos);
+    return go;
+}
+
+inline void Picture(GameObject* go, const std::string& sprite) {
+    auto* img = go->AddComponent<engine::ui::Image>();
+    img->sprite = hud::Sprite(sprite);
+    img->raycastTarget = false;
+    img->preserveAspect = true;
+}
+
+inline void Label(GameObject* go, const std::string& text, Color c, engine::ui::TextAnchor align) {
+    auto* t = go->AddComponent<engine::ui::Text>();
+    t->text = text;
+    t->fontSize = 28;
+    t->color = c;
+    t->alignment = align;
+    t->raycastTarget = false;
+    t->horizontalOverflow = engine::ui::Text::HorizontalWrap::Overflow;
+    t->verticalOverflow = engine::ui::Text::VerticalWrap::Overflow;
+}
 
 inline GameObject* At(GameObject* ui, std::string_view path) {
     engine::Transform* t = ui->transform()->Find(path);
@@ -35,19 +68,21 @@ inline void Show(GameObject* ui, std::string_view path, bool on = true) {
 }
 
 // A kill-feed row like the weapon code's: killer, weapon, victim.
-inline void FeedRow(hud::HudKit& kit, GameObject* content, const std::string& killer,
-                    const std::string& weapon, const std::string& victim, bool ownKill) {
-    GameObject* row = kit.Node(content, "KillRecordItme", hud::at::kCentre, {0, 0}, {470, 48});
-    kit.Panel(row, hud::colour::kPanelSoft);
-    kit.TextNode(row, "Text_0", killer, 28, ownKill ? hud::colour::kFriend : hud::colour::kCream,
-                 engine::ui::TextAnchor::MiddleRight, hud::at::kCentre, {-75, 0}, {170, 44}, {1, 0.5f});
-    kit.Picture(kit.Node(row, "WeaponUpImage", hud::at::kCentre, {0, 0}, {110, 38}), "Silhouette_" + weapon);
-    kit.TextNode(row, "Text_1", victim, 28, ownKill ? hud::colour::kCream : hud::colour::kFriend,
-                 engine::ui::TextAnchor::MiddleLeft, hud::at::kCentre, {75, 0}, {170, 44}, {0, 0.5f});
+inline void FeedRow(GameObject* content, const std::string& killer, const std::string& weapon,
+                    const std::string& victim, bool ownKill) {
+    const Color own{0.318f, 0.576f, 1.0f, 1.0f}, other{1.0f, 0.992f, 0.745f, 1.0f};
+    GameObject* row = Node(content, "KillRecordItme", {0, 0}, {470, 48});
+    auto* back = row->AddComponent<engine::ui::Image>();
+    back->color = {0.05f, 0.07f, 0.10f, 0.45f};
+    back->raycastTarget = false;
+    Label(Node(row, "Text_0", {-75, 0}, {170, 44}, {1, 0.5f}), killer, ownKill ? own : other,
+          engine::ui::TextAnchor::MiddleRight);
+    Picture(Node(row, "WeaponUpImage", {0, 0}, {110, 38}), "Silhouette_" + weapon);
+    Label(Node(row, "Text_1", {75, 0}, {170, 44}, {0, 0.5f}), victim, ownKill ? other : own,
+          engine::ui::TextAnchor::MiddleLeft);
 }
 
 inline void FillSample(GameObject* ui) {
-    hud::HudKit kit(*ui->scene());
     SetText(ui, hud::kKillText0, "12");
     SetText(ui, hud::kKillText1, "9");
     SetText(ui, hud::kKillText3, "杀敌40");
@@ -65,13 +100,12 @@ inline void FillSample(GameObject* ui) {
     SetText(ui, hud::kCrossHairName, "夜玫瑰");
     Show(ui, hud::kOpenBagUI);
     GameObject* content = At(ui, hud::kKillRecordContent);
-    FeedRow(kit, content, "刀锋", "AK47", "灵狐者", false);
-    FeedRow(kit, content, "玩家", "M4A1-S", "猎狐者", true);
-    FeedRow(kit, content, "新奥摩", "AWM", "夜玫瑰", false);
+    FeedRow(content, "刀锋", "AK47", "灵狐者", false);
+    FeedRow(content, "玩家", "M4A1-S", "猎狐者", true);
+    FeedRow(content, "新奥摩", "AWM", "夜玫瑰", false);
     GameObject* icons = At(ui, hud::kKillDisplay);
     for (int i = 0; i < 4; ++i)
-        kit.Picture(kit.Node(icons, "KillDisplayItme", hud::at::kCentre, {0, 0}, {44, 44}),
-                    i == 0 ? "KillDisplay_0" : "KillDisplay_1");
+        Picture(Node(icons, "KillDisplayItme", {0, 0}, {44, 44}), i == 0 ? "KillDisplay_0" : "KillDisplay_1");
     Show(ui, hud::kKillIcon);
     SetPicture(ui, hud::kKillIcon, "KillIcon_2");
 }

@@ -17,7 +17,7 @@
 #include "engine/render/render_system.h"
 #include "engine/touch/install.h"
 #include "engine/window/window.h"
-#include "match/hud/hud_builder.h"
+#include "match/hud/hud_resource.h"
 #include "tests/match/hud/hud_sample.h"
 
 int main(int argc, char** argv) {

@@ -22,50 +22,16 @@ namespace {
 using engine::ui::Rect;
 using engine::ui::RectTransform;
 
-struct NeedCheck {
-    uint32_t bit;
-    const char* what;
-    std::function<bool(const GameObject*)> has;
-};
-
-template <class T>
-bool Has(const GameObject* go) {
-    return go->GetComponent<T>() != nullptr;
-}
-
-const std::vector<NeedCheck>& NeedChecks() {
-    static const std::vector<NeedCheck> checks = {
-        {hud::need::kRect, "RectTransform", Has<RectTransform>},
-        {hud::need::kText, "Text", Has<engine::ui::Text>},
-        {hud::need::kImage, "Image", Has<engine::ui::Image>},
-        {hud::need::kButton, "Button", Has<engine::ui::Button>},
-        {hud::need::kTouchButton, "TouchButton", Has<engine::touch::TouchButton>},
-        {hud::need::kToggle, "Toggle", Has<engine::ui::Toggle>},
-        {hud::need::kSlider, "Slider", Has<engine::ui::Slider>},
-        {hud::need::kDropdown, "Dropdown", Has<engine::ui::Dropdown>},
-        {hud::need::kInputField, "InputField", Has<engine::ui::InputField>},
-        {hud::need::kJoystick, "Joystick", Has<engine::touch::Joystick>},
-        {hud::need::kTouchPad, "TouchPad", Has<engine::touch::TouchPad>},
-        {hud::need::kAnimator, "Animator", Has<engine::anim::Animator>},
-        {hud::need::kCanvasGroup, "CanvasGroup", Has<engine::ui::CanvasGroup>},
-    };
-    return checks;
-}
-
 class HudTreeTest : public HudTest {};
 
 TEST_F(HudTreeTest, EveryPathCarriesWhatItsReaderNeeds) {
-    for (const hud::HudPath& p : hud::AllHudPaths()) {
-        GameObject* go = At(p.path);
-        if (!go) {
-            ADD_FAILURE() << "no object at " << p.path;
-            continue;
-        }
-        for (const NeedCheck& check : NeedChecks())
-            if (p.needs & check.bit) {
-                EXPECT_TRUE(check.has(go)) << p.path << " has no " << check.what;
-            }
-    }
+    // The check the load runs, on the tree the fixture made, and the load of a second copy.
+    std::vector<engine::LoadError> problems;
+    hud::CheckHudTree(ui, problems);
+    for (const engine::LoadError& p : problems) ADD_FAILURE() << p.text();
+    engine::LoadResult again = engine::Resources::InstantiateChecked("UI");
+    ASSERT_NE(again.root, nullptr);
+    for (const engine::LoadError& e : again.errors) ADD_FAILURE() << e.text();
 }
 
 TEST_F(HudTreeTest, EveryPathNamesOneObjectOnce) {

@@ -16,7 +16,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/components.h"
 #include "engine/ui/sprite.h"
-#include "match/hud/hud_builder.h"
+#include "match/hud/hud_resource.h"
 #include "match/player/player_move.h"
 #include "match/scenes/match_install.h"
 #include "match/session/game_stay.h"

@@ -103,23 +103,27 @@ TEST_F(BehaviourFieldsTest, EveryPathInTheAuthoredFieldsResolves) {
 TEST_F(BehaviourFieldsTest, HitBoxesNameTheirSoldierPartAndDeath) {
     GameObject* s = Make(kSoldierTemplate);
     ASSERT_NE(s, nullptr);
-    for (const HitBoxSpec& box : kHitBoxes) {
+    auto controller = engine::anim::AnimationLibrary::Get().FindController(kController);
+    ASSERT_NE(controller, nullptr);
+    for (const HitBoxLayout& box : kHitBoxes) {
         auto* hit = Get<HitBoxProbe>(Find(s, HitBoxPath(box))->gameObject(), "HitBox");
         ASSERT_NE(hit, nullptr) << box.name;
-        EXPECT_EQ(hit->fields["isHand"].get<bool>(), box.isHand) << box.name;
-        EXPECT_EQ(hit->fields["Damiage"].get<int>(), box.damage) << box.name;
-        EXPECT_EQ(hit->fields["DeadAnimation"].get<std::string>(), box.death) << box.name;
+        // Only the head box counts as a head shot, and the head adds the most.
+        const bool head = &box == &kHitBoxes[0];
+        EXPECT_EQ(hit->fields["isHand"].get<bool>(), head) << box.name;
+        EXPECT_GT(hit->fields["Damiage"].get<int>(), 0) << box.name;
+        if (!head) {
+            EXPECT_LT(hit->fields["Damiage"].get<int>(), 60) << box.name;
+        }
+        // Every death named by a box is a state of the death layer.
+        const std::string death = hit->fields["DeadAnimation"].get<std::string>();
+        EXPECT_GE(controller->layers[kDeathLayer].FindState(death), 0) << death;
         EXPECT_EQ(hit->move.get(), s) << box.name;
     }
     // The main camera's box names the user's soldier.
     auto* camera = Get<HitBoxProbe>(Find(s, kMainCamera)->gameObject(), "HitBox");
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->move.get(), s);
-    // Every death named by a box is a state of the death layer.
-    auto controller = engine::anim::AnimationLibrary::Get().FindController(kController);
-    ASSERT_NE(controller, nullptr);
-    for (const HitBoxSpec& box : kHitBoxes)
-        EXPECT_GE(controller->layers[kDeathLayer].FindState(box.death), 0) << box.death;
     EXPECT_GE(controller->layers[kDeathLayer].FindState(kGrenadeDeath), 0);
 }
 

@@ -1,4 +1,7 @@
 // The soldier template: every object the behaviour code looks up, with the engine parts it needs.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,7 +36,7 @@ std::vector<std::string> SoldierPaths() {
     for (const char* bone :
          {kSceneRoot, kUpperBody, kLowerBody, kHead, kRightHand, kLeftHand, kLeftFoot, kRightFoot})
         paths.push_back(std::string(kSkeleton) + "/" + bone);
-    for (const HitBoxSpec& box : kHitBoxes) paths.push_back(HitBoxPath(box));
+    for (const HitBoxLayout& box : kHitBoxes) paths.push_back(HitBoxPath(box));
     return paths;
 }
 
@@ -118,7 +121,7 @@ TEST_F(SoldierTest, CamerasDrawTheirLayers) {
 
 TEST_F(SoldierTest, HitCollidersAreKinematicCapsulesTaggedHitBox) {
     GameObject* s = Make(kSoldierTemplate);
-    for (const HitBoxSpec& box : kHitBoxes) {
+    for (const HitBoxLayout& box : kHitBoxes) {
         Transform* t = Find(s, HitBoxPath(box));
         ASSERT_NE(t, nullptr) << box.name;
         GameObject* go = t->gameObject();
@@ -131,8 +134,6 @@ TEST_F(SoldierTest, HitCollidersAreKinematicCapsulesTaggedHitBox) {
         ASSERT_NE(body, nullptr) << box.name;
         EXPECT_TRUE(body->isKinematic());
     }
-    EXPECT_TRUE(kHitBoxes[0].isHand);
-    for (size_t i = 1; i < kHitBoxes.size(); ++i) EXPECT_FALSE(kHitBoxes[i].isHand) << kHitBoxes[i].name;
     EXPECT_STREQ(kHitBoxes[kReferenceHitBox].name, "Hit_Chest");
 }
 
@@ -164,7 +165,7 @@ TEST_F(SoldierTest, MinimapCamerasFollowButDoNotTurn) {
         const Vector3 p = cam->position();
         EXPECT_NEAR(p.x, 10, 1e-3f) << path;
         EXPECT_NEAR(p.z, -4, 1e-3f) << path;
-        EXPECT_NEAR(p.y, kMinimapCameraHeight, 1e-3f) << path;
+        EXPECT_NEAR(p.y, 60.0f, 1e-3f) << path;  // high above the map's roofs
         const Vector3 fwd = cam->forward(), up = cam->up();
         EXPECT_NEAR(fwd.y, -1, 1e-4f) << path;
         EXPECT_NEAR(up.z, 1, 1e-4f) << path;  // north up
@@ -183,4 +184,68 @@ TEST_F(SoldierTest, MissingBehaviourTypesAreLeftOutQuietly) {
     const std::string line = "no component type 'PlayerMove'";
     const size_t first = text.find(line);
     EXPECT_TRUE(first == std::string::npos || text.find(line, first + 1) == std::string::npos);
+}
+
+TEST_F(SoldierTest, TemplateAndEveryModelLoadWithoutAProblem) {
+    std::vector<std::string> names = {kSoldierTemplate};
+    for (const char* model : kModelNames)
+        for (const char* team : kTeams) names.push_back(ModelTemplateName(model, team));
+    for (const std::string& name : names) {
+        engine::LoadResult r = engine::Resources::InstantiateChecked(name);
+        ASSERT_NE(r.root, nullptr) << name;
+        for (const engine::LoadError& e : r.errors) ADD_FAILURE() << e.text();
+    }
+}
+
+namespace {
+
+// Loads "Soldier" from a copy of content/prefabs in which `from` became `to`.
+engine::LoadResult LoadEditedSoldier(const std::string& from, const std::string& to) {
+    namespace fs = std::filesystem;
+    const fs::path copy =
+        fs::temp_directory_path() / ("skirmish-soldier-content-" + std::to_string(::getpid()));
+    fs::remove_all(copy);
+    fs::create_directories(copy);
+    fs::copy(engine::Engine::ContentDir() + "/prefabs", copy / "prefabs", fs::copy_options::recursive);
+    std::ifstream in(copy / "prefabs" / "Soldier.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string file = text.str();
+    const size_t at = file.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) file.replace(at, from.size(), to);
+    std::ofstream(copy / "prefabs" / "Soldier.json") << file;
+    engine::Engine::SetContentDir(copy.string());
+    engine::Resources::ClearCache();
+    engine::LoadResult r = engine::Resources::InstantiateChecked(kSoldierTemplate);
+    engine::Engine::SetContentDir("");
+    engine::Resources::ClearCache();
+    fs::remove_all(copy);
+    return r;
+}
+
+}  // namespace
+
+TEST_F(SoldierTest, AHitBoxTheGameLooksUpMissingFromTheFileIsNamed) {
+    engine::LoadResult r = LoadEditedSoldier("\"Hit_Belly\"", "\"Hit_Bely\"");
+    ASSERT_NE(r.root, nullptr);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].text(), "content/prefabs/Soldier.json: Soldier/" + HitBoxPath(kHitBoxes[2]) +
+                                      ": missing (the game looks it up)");
+}
+
+TEST_F(SoldierTest, AMissingPictureOrMeshIsNamedWithItsField) {
+    engine::LoadResult r =
+        LoadEditedSoldier("\"sprite\": \"MuzzleFlash_0\"", "\"sprite\": \"MuzzleFlash_9\"");
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].text(),
+              "content/prefabs/Soldier.json: Soldier/1PWeapon/WeaponGunfireSprite: "
+              "Billboard.sprite: unknown picture 'MuzzleFlash_9'");
+    r = LoadEditedSoldier(
+        "{ \"name\": \"PlayerModel\", \"layer\": 15 }",
+        "{ \"name\": \"PlayerModel\", \"layer\": 15, \"components\": [ { \"type\": \"MeshFilter\", "
+        "\"mesh\": \"Teapot\" } ] }");
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].text(),
+              "content/prefabs/Soldier.json: Soldier/PlayerModel: MeshFilter.mesh: unknown mesh 'Teapot'");
 }

@@ -1,0 +1,507 @@
+#include "engine/core/prefab.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/core/engine.h"
+
+namespace engine::prefab {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+
+// Keys an object description may carry once its conveniences are worked out.
+const std::set<std::string, std::less<>> kObjectKeys = {
+    "name", "tag", "layer", "active", "position", "rotation", "scale", "prefab", "components", "children",
+};
+// Keys of the conveniences themselves.
+const std::set<std::string, std::less<>> kConvenienceKeys = {"style", "rect", "under"};
+const std::set<std::string, std::less<>> kRootKeys = {"palette", "styles"};
+
+struct Source {
+    std::string display;
+    std::filesystem::path folder;
+};
+
+// The files the document being read comes from.
+thread_local std::vector<Document::Source>* t_sources = nullptr;
+
+std::optional<json> ParseFile(const std::filesystem::path& path, const std::string& display,
+                              std::vector<LoadError>& errors) {
+    if (t_sources) {
+        std::error_code ec;
+        t_sources->push_back(
+            {path, std::filesystem::last_write_time(path, ec), std::filesystem::file_size(path, ec)});
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        errors.push_back({display, "", "", "cannot open the file"});
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        return json::parse(text.str());
+    } catch (const json::parse_error& e) {
+        std::string before = text.str().substr(0, std::min(e.byte, text.str().size()));
+        size_t line = 1 + static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
+        errors.push_back({display + ":" + std::to_string(line), "", "", "not valid JSON"});
+        return std::nullopt;
+    }
+}
+
+// The files a key names: one name or a list of names.
+std::vector<std::string> FileNames(const json& value) {
+    std::vector<std::string> names;
+    if (value.is_string()) names.push_back(value.get<std::string>());
+    if (value.is_array())
+        for (const json& v : value)
+            if (v.is_string()) names.push_back(v.get<std::string>());
+    return names;
+}
+
+std::optional<Color> ReadPaletteEntry(const json& value, const Palette& known) {
+    if (value.is_string()) {
+        const std::string s = value.get<std::string>();
+        if (!s.empty() && s[0] == '#') {
+            json holder = {{"c", s}};
+            Color fallback{-1, -1, -1, -1};
+            Color c = ReadColor(holder, "c", fallback);
+            if (c.r < 0) return std::nullopt;
+            return c;
+        }
+        return PaletteColor(known, s);
+    }
+    if (value.is_array() && (value.size() == 3 || value.size() == 4)) {
+        for (const json& v : value)
+            if (!v.is_number()) return std::nullopt;
+        float a = value.size() == 4 ? value[3].get<float>() : 1.0f;
+        return Color{value[0].get<float>(), value[1].get<float>(), value[2].get<float>(), a};
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<const Palette> ReadPalette(const json& names, const Source& from,
+                                           std::vector<LoadError>& errors) {
+    auto palette = std::make_shared<Palette>();
+    for (const std::string& name : FileNames(names)) {
+        std::filesystem::path path = from.folder / name;
+        Source source{DisplayPath(path.lexically_normal().string()), path.parent_path()};
+        std::optional<json> doc = ParseFile(path, source.display, errors);
+        if (!doc) continue;
+        if (!doc->is_object()) {
+            errors.push_back({source.display, "", "", "a palette is an object of named colours"});
+            continue;
+        }
+        for (const auto& [key, value] : doc->items()) {
+            if (std::optional<Color> c = ReadPaletteEntry(value, *palette))
+                (*palette)[key] = *c;
+            else
+                errors.push_back(
+                    {source.display, "", key, "not a colour (\"#RRGGBB\", [r, g, b, a] or a name)"});
+        }
+    }
+    return palette;
+}
+
+using Styles = std::map<std::string, json, std::less<>>;
+
+void ReadStyles(const json& value, const Source& from, Styles& styles, std::vector<LoadError>& errors) {
+    if (value.is_object()) {
+        for (const auto& [key, style] : value.items()) {
+            if (style.is_object())
+                styles[key] = style;
+            else
+                errors.push_back({from.display, "", "styles." + key, "a style is an object"});
+        }
+        return;
+    }
+    if (value.is_array()) {
+        for (const json& entry : value) ReadStyles(entry, from, styles, errors);
+        return;
+    }
+    if (!value.is_string()) {
+        errors.push_back({from.display, "", "styles", "must name style files or hold styles"});
+        return;
+    }
+    for (const std::string& name : FileNames(value)) {
+        std::filesystem::path path = from.folder / name;
+        Source source{DisplayPath(path.lexically_normal().string()), path.parent_path()};
+        if (std::optional<json> doc = ParseFile(path, source.display, errors)) {
+            if (doc->is_object())
+                ReadStyles(*doc, source, styles, errors);
+            else
+                errors.push_back({source.display, "", "", "a style file is an object of named styles"});
+        }
+    }
+}
+
+// "$name" as a whole value becomes the parameter; "${name}" inside a text is replaced by it.
+json Substitute(const json& value, const json& params) {
+    if (value.is_string()) {
+        const std::string& s = value.get_ref<const std::string&>();
+        if (s.size() > 1 && s[0] == '$' && s[1] != '{') {
+            auto it = params.find(s.substr(1));
+            return it == params.end() ? value : *it;
+        }
+        if (s.find("${") == std::string::npos) return value;
+        std::string out;
+        size_t at = 0;
+        while (at < s.size()) {
+            size_t open = s.find("${", at);
+            size_t close = open == std::string::npos ? open : s.find('}', open);
+            if (close == std::string::npos) {
+                out += s.substr(at);
+                break;
+            }
+            out += s.substr(at, open - at);
+            auto it = params.find(s.substr(open + 2, close - open - 2));
+            if (it != params.end() && it->is_string())
+                out += it->get<std::string>();
+            else if (it != params.end() && it->is_number())
+                out += it->dump();
+            else
+                out += s.substr(open, close - open + 1);
+            at = close + 1;
+        }
+        return out;
+    }
+    if (value.is_array()) {
+        json out = json::array();
+        for (const json& v : value) out.push_back(Substitute(v, params));
+        return out;
+    }
+    if (value.is_object()) {
+        json out = json::object();
+        for (const auto& [k, v] : value.items()) out[k] = Substitute(v, params);
+        return out;
+    }
+    return value;
+}
+
+std::optional<Vector2> ReadPoint(const json& value) {
+    if (value.is_string()) return NamedPoint(value.get<std::string>());
+    if (value.is_array() && value.size() == 2 && value[0].is_number() && value[1].is_number())
+        return Vector2{value[0].get<float>(), value[1].get<float>()};
+    return std::nullopt;
+}
+
+json ToJson2(Vector2 v) {
+    return json::array({v.x, v.y});
+}
+
+class Expander {
+  public:
+    Expander(const Styles& styles, std::vector<LoadError>& errors, std::string file)
+        : styles_(styles), errors_(errors), file_(std::move(file)) {}
+
+    json Object(const json& desc, const std::string& parentPath, int depth, bool root) {
+        if (!desc.is_object()) {
+            Error(parentPath, "", "an object entry is not a JSON object");
+            return json();
+        }
+        const std::string path = PathOf(desc, parentPath);
+        if (depth > kMaxDepth) {
+            Error(path, "", "objects nested too deeply");
+            return json();
+        }
+        if (desc.contains("generate")) return desc;  // the generator reads its own fields
+        if (desc.contains("at")) return Extension(desc, parentPath, depth);
+        json obj = desc.contains("style") ? ApplyStyle(desc, path, 0) : desc;
+        if (const json* rect = Find(obj, "rect")) {
+            PlaceRect(obj, *rect, path);
+            obj.erase("rect");
+        }
+        CheckKeys(obj, path, root);
+        if (json* kids = FindMutable(obj, "children")) {
+            if (!kids->is_array()) {
+                Error(path, "children", "must be a list of objects");
+                obj.erase("children");
+            } else {
+                json out = json::array();
+                for (const json& kid : *kids) {
+                    json k = Object(kid, path, depth + 1, false);
+                    if (!k.is_null()) out.push_back(std::move(k));
+                }
+                *kids = std::move(out);
+            }
+        }
+        if (json* comps = FindMutable(obj, "components"); comps && !comps->is_array()) {
+            Error(path, "components", "must be a list of components");
+            obj.erase("components");
+        }
+        return obj;
+    }
+
+  private:
+    // An entry that adds components and children to an object that is already there.
+    json Extension(const json& desc, const std::string& parentPath, int depth) {
+        json obj = desc;
+        const std::string at = desc["at"].is_string() ? desc["at"].get<std::string>() : "";
+        const std::string path = at == "." || at.empty() ? parentPath : parentPath + "/" + at;
+        if (!desc["at"].is_string()) Error(parentPath, "at", "must be a path below the parent (or \".\")");
+        for (const auto& [key, value] : desc.items())
+            if (key != "at" && key != "components" && key != "children")
+                Error(path, key, "an \"at\" entry takes only components and children");
+        if (json* kids = FindMutable(obj, "children"); kids && kids->is_array()) {
+            json out = json::array();
+            for (const json& kid : *kids) {
+                json k = Object(kid, path, depth + 1, false);
+                if (!k.is_null()) out.push_back(std::move(k));
+            }
+            *kids = std::move(out);
+        }
+        return obj;
+    }
+
+    static const json* Find(const json& j, std::string_view key) {
+        auto it = j.find(key);
+        return it == j.end() ? nullptr : &*it;
+    }
+    static json* FindMutable(json& j, std::string_view key) {
+        auto it = j.find(key);
+        return it == j.end() ? nullptr : &*it;
+    }
+    static std::string PathOf(const json& desc, const std::string& parentPath) {
+        std::string name = "GameObject";
+        if (const json* n = Find(desc, "name"); n && n->is_string()) name = n->get<std::string>();
+        if (const json* u = Find(desc, "under"); u && u->is_string())
+            name = u->get<std::string>() + "/" + name;
+        return parentPath.empty() ? name : parentPath + "/" + name;
+    }
+    void Error(const std::string& path, const std::string& field, const std::string& message) {
+        errors_.push_back({file_, path, field, message});
+    }
+
+    // The style's body with its parameters bound from `desc`, with `desc`'s own fields over it.
+    json ApplyStyle(const json& desc, const std::string& path, int depth) {
+        const json& nameValue = desc["style"];
+        json rest = desc;
+        rest.erase("style");
+        if (!nameValue.is_string()) {
+            Error(path, "style", "must be a style name");
+            return rest;
+        }
+        const std::string name = nameValue.get<std::string>();
+        auto found = styles_.find(name);
+        if (found == styles_.end()) {
+            Error(path, "style", "no style named '" + name + "'");
+            return rest;
+        }
+        if (depth > 16) {
+            Error(path, "style", "styles based on each other in a circle ('" + name + "')");
+            return rest;
+        }
+        json body = found->second;
+        json params = json::object();
+        if (const json* declared = Find(body, "params")) {
+            for (const auto& [key, fallback] : declared->items()) {
+                if (auto given = rest.find(key); given != rest.end()) {
+                    params[key] = *given;
+                    rest.erase(given);
+                } else if (fallback.is_null()) {
+                    Error(path, key, "style '" + name + "' needs it");
+                } else {
+                    params[key] = fallback;
+                }
+            }
+            body.erase("params");
+        }
+        body = Substitute(body, params);
+        if (body.contains("style")) body = ApplyStyle(body, path, depth + 1);
+        Merge(body, rest);
+        return body;
+    }
+
+    static void Merge(json& base, const json& over) {
+        for (const auto& [key, value] : over.items()) {
+            if (key == "components" && base.contains(key) && base[key].is_array() && value.is_array())
+                MergeComponents(base[key], value);
+            else if (key == "children" && base.contains(key) && base[key].is_array() && value.is_array())
+                MergeChildren(base[key], value);
+            else if (key == "rect" && base.contains(key) && base[key].is_object() && value.is_object())
+                base[key].update(value);
+            else
+                base[key] = value;
+        }
+    }
+    static void MergeComponents(json& base, const json& over) {
+        std::vector<bool> merged(base.size(), false);
+        for (const json& c : over) {
+            bool done = false;
+            for (size_t i = 0; i < base.size() && !done && c.is_object(); ++i) {
+                if (merged[i] || !base[i].is_object() || base[i].value("type", "") != c.value("type", "~"))
+                    continue;
+                base[i].update(c);
+                merged[i] = done = true;
+            }
+            if (!done) base.push_back(c);
+        }
+    }
+    static void MergeChildren(json& base, const json& over) {
+        for (const json& child : over) {
+            json* same = nullptr;
+            if (child.is_object() && child.contains("name"))
+                for (json& b : base)
+                    if (b.is_object() && b.value("name", "") == child["name"]) same = &b;
+            if (same)
+                Merge(*same, child);
+            else
+                base.push_back(child);
+        }
+    }
+
+    void PlaceRect(json& obj, const json& rect, const std::string& path) {
+        if (!rect.is_object()) {
+            Error(path, "rect", "must be an object (anchor, pivot, pos, size, or fill)");
+            return;
+        }
+        json fields = {{"type", "RectTransform"}};
+        Vector2 pivot{0.5f, 0.5f};
+        for (const auto& [key, value] : rect.items()) {
+            if (key == "pivot" || key == "anchor" || key == "anchorMin" || key == "anchorMax") {
+                if (!ReadPoint(value)) Error(path, "rect." + key, "not a point name or [x, y]");
+            } else if (key == "pos" || key == "size") {
+                if (!ReadPoint(value) || value.is_string()) Error(path, "rect." + key, "must be [x, y]");
+            } else if (key == "fill") {
+                if (!value.is_number() && !(value.is_array() && value.size() == 4))
+                    Error(path, "rect.fill", "must be an inset or [left, bottom, right, top]");
+            } else {
+                Error(path, "rect." + key, "unknown field of a rectangle");
+            }
+        }
+        if (auto p = rect.find("pivot"); p != rect.end()) pivot = ReadPoint(*p).value_or(pivot);
+        if (auto fill = rect.find("fill"); fill != rect.end()) {
+            float l = 0, b = 0, r = 0, t = 0;
+            if (fill->is_number()) l = b = r = t = fill->get<float>();
+            if (fill->is_array() && fill->size() == 4) {
+                l = (*fill)[0].get<float>();
+                b = (*fill)[1].get<float>();
+                r = (*fill)[2].get<float>();
+                t = (*fill)[3].get<float>();
+            }
+            const Vector2 offMin{l, b}, offMax{-r, -t};
+            const Vector2 size = offMax - offMin;
+            fields["anchorMin"] = ToJson2({0, 0});
+            fields["anchorMax"] = ToJson2({1, 1});
+            fields["sizeDelta"] = ToJson2(size);
+            fields["anchoredPosition"] = ToJson2({offMin.x + size.x * pivot.x, offMin.y + size.y * pivot.y});
+        } else {
+            Vector2 anchor{0.5f, 0.5f};
+            if (auto a = rect.find("anchor"); a != rect.end()) anchor = ReadPoint(*a).value_or(anchor);
+            fields["anchorMin"] = ToJson2(anchor);
+            fields["anchorMax"] = ToJson2(anchor);
+            fields["sizeDelta"] = rect.value("size", ToJson2({100, 100}));
+            fields["anchoredPosition"] = rect.value("pos", ToJson2({0, 0}));
+        }
+        for (const char* key : {"anchorMin", "anchorMax"})
+            if (auto v = rect.find(key); v != rect.end())
+                if (auto p = ReadPoint(*v)) fields[key] = ToJson2(*p);
+        fields["pivot"] = ToJson2(pivot);
+
+        json& comps = obj["components"];
+        if (!comps.is_array()) comps = json::array();
+        for (json& c : comps) {
+            if (c.is_object() && c.value("type", "") == "RectTransform") {
+                fields.update(c);
+                c = fields;
+                return;
+            }
+        }
+        comps.insert(comps.begin(), fields);
+    }
+
+    void CheckKeys(const json& obj, const std::string& path, bool root) {
+        for (const auto& [key, value] : obj.items()) {
+            if (kObjectKeys.count(key) || (key == "under")) continue;
+            if (root && kRootKeys.count(key)) continue;
+            if (kConvenienceKeys.count(key)) continue;
+            Error(path, key, "unknown field of an object");
+        }
+    }
+
+    const Styles& styles_;
+    std::vector<LoadError>& errors_;
+    std::string file_;
+};
+
+}  // namespace
+
+std::optional<Vector2> NamedPoint(std::string_view name) {
+    static const std::map<std::string, Vector2, std::less<>> points = {
+        {"bottom-left", {0, 0}},  {"bottom", {0.5f, 0}},    {"bottom-right", {1, 0}}, {"left", {0, 0.5f}},
+        {"centre", {0.5f, 0.5f}}, {"center", {0.5f, 0.5f}}, {"right", {1, 0.5f}},     {"top-left", {0, 1}},
+        {"top", {0.5f, 1}},       {"top-right", {1, 1}},
+    };
+    auto it = points.find(name);
+    if (it == points.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<Color> PaletteColor(const Palette& palette, std::string_view name) {
+    std::string_view base = name;
+    std::optional<float> alpha;
+    if (size_t at = name.find('@'); at != std::string_view::npos) {
+        base = name.substr(0, at);
+        std::string digits(name.substr(at + 1));
+        char* end = nullptr;
+        float a = std::strtof(digits.c_str(), &end);
+        if (digits.empty() || *end != '\0') return std::nullopt;
+        alpha = a;
+    }
+    auto it = palette.find(base);
+    if (it == palette.end()) return std::nullopt;
+    Color c = it->second;
+    if (alpha) c.a = *alpha;
+    return c;
+}
+
+std::string DisplayPath(const std::string& path) {
+    std::filesystem::path content = std::filesystem::path(Engine::ContentDir()).lexically_normal();
+    std::filesystem::path p = std::filesystem::path(path).lexically_normal();
+    std::filesystem::path rel = p.lexically_relative(content);
+    if (!rel.empty() && *rel.begin() != "..") return "content/" + rel.generic_string();
+    return p.generic_string();
+}
+
+bool Document::Current() const {
+    for (const Source& s : sources) {
+        std::error_code ec;
+        if (std::filesystem::last_write_time(s.path, ec) != s.written) return false;
+        if (std::filesystem::file_size(s.path, ec) != s.size) return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const Document> Read(const std::string& path, const json& params) {
+    auto doc = std::make_shared<Document>();
+    t_sources = &doc->sources;
+    struct Done {
+        ~Done() { t_sources = nullptr; }
+    } done;
+    doc->file = DisplayPath(path);
+    doc->palette = std::make_shared<Palette>();
+    std::optional<json> raw = ParseFile(path, doc->file, doc->errors);
+    if (!raw) return doc;
+    if (!raw->is_object()) {
+        doc->errors.push_back({doc->file, "", "", "a prefab file holds one object"});
+        return doc;
+    }
+    json root = params.empty() ? std::move(*raw) : Substitute(*raw, params);
+    const Source here{doc->file, std::filesystem::path(path).parent_path()};
+    if (auto p = root.find("palette"); p != root.end()) doc->palette = ReadPalette(*p, here, doc->errors);
+    Styles styles;
+    if (auto s = root.find("styles"); s != root.end()) ReadStyles(*s, here, styles, doc->errors);
+    Expander expander(styles, doc->errors, doc->file);
+    doc->root = expander.Object(root, "", 0, true);
+    doc->root.erase("palette");
+    doc->root.erase("styles");
+    return doc;
+}
+
+}  // namespace engine::prefab
