@@ -13,6 +13,7 @@ pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+# ENet carries the peer session of the game and its server (engine/net, server/).
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 
@@ -29,5 +30,6 @@ add_library(recastnav INTERFACE)
 target_include_directories(recastnav INTERFACE ${RECAST_INCLUDE_DIR})
 target_link_libraries(recastnav INTERFACE ${DETOUR_CROWD_LIB} ${DETOUR_TILECACHE_LIB} ${DETOUR_LIB} ${RECAST_LIB})
 
-# Debian builds cpp-httplib as a library; its flags must match the ones it was built with.
+# cpp-httplib fetches the server files (engine/net) and serves them (server/). Debian builds it as a
+# library; its flags must match the ones it was built with.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
