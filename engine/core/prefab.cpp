@@ -52,6 +52,9 @@ std::optional<json> ParseFile(const std::filesystem::path& path, const std::stri
         size_t line = 1 + static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
         errors.push_back({display + ":" + std::to_string(line), "", "", "not valid JSON"});
         return std::nullopt;
+    } catch (const json::exception& e) {  // a number too large for any type, for one
+        errors.push_back({display, "", "", std::string("not readable JSON: ") + e.what()});
+        return std::nullopt;
     }
 }
 

@@ -455,6 +455,9 @@ bool ParseMap(std::string_view text, MapData& map, std::string& error) {
     } catch (const json::parse_error& e) {
         error = "not valid JSON (byte " + std::to_string(e.byte) + ")";
         return false;
+    } catch (const json::exception& e) {  // a number too large for any type, for one
+        error = std::string("not readable JSON: ") + e.what();
+        return false;
     }
     try {
         Reader reader;

@@ -198,6 +198,9 @@ TEST(MapLoader, BrokenTextNeverCrashes) {
     EXPECT_FALSE(match::ParseMap("", map, error));
     EXPECT_NE(error.find("not valid JSON"), std::string::npos);
     EXPECT_FALSE(match::ParseMap(good.substr(0, good.size() / 2), map, error));
+    // A number too large for any type is an error of its own kind in the JSON reader.
+    EXPECT_FALSE(match::ParseMap(R"({"format": 20E3030})", map, error));
+    EXPECT_NE(error.find("not readable JSON"), std::string::npos);
 
     // Random damage: every result is either a map or an error text.
     std::mt19937 gen(42);

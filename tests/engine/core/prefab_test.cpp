@@ -169,6 +169,8 @@ TEST_F(PrefabTest, WrongFilesNameTheFileTheObjectAndTheField) {
          "Broken: under: no object at 'Arm'"},
         {"not JSON", "{ \"name\": \"Broken\",\n  \"layer\": 3,\n  oops }",
          "content/prefabs/Broken.json:3: not valid JSON"},
+        {"number out of range", R"({ "name": "Broken", "layer": 20E3030 })",
+         "content/prefabs/Broken.json: not readable JSON"},
     };
     for (const Case& c : cases) {
         LoadResult r = Load(c.text);
