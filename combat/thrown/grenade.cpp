@@ -10,6 +10,7 @@
 #include "combat/pool/pool.h"
 #include "combat/pool/pool_templates.h"
 #include "combat/seam/soldier.h"
+#include "combat/seam/teams_and_layers.h"
 #include "combat/thrown/lost.h"
 #include "combat/thrown/smoke.h"
 #include "engine/audio/components.h"
@@ -19,6 +20,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 
 namespace combat {
@@ -33,6 +35,17 @@ using nlohmann::json;
 std::vector<engine::Handle<Grenade>>& SmokeInTheAir() {
     static std::vector<engine::Handle<Grenade>> clouds;
     return clouds;
+}
+
+// The layers a grenade's body bounces off.
+int SolidLayersOfGrenades() {
+    constexpr int kLayers = 32;
+    int mask = 0;
+    for (int layer = 0; layer < kLayers; ++layer)
+        if (layer != kThrownLayer && layer != kTriggerLayer &&
+            !engine::Physics::GetIgnoreLayerCollision(kThrownLayer, layer))
+            mask |= LayerBit(layer);
+    return mask;
 }
 
 void Withdraw(Grenade* g) {
@@ -83,6 +96,8 @@ void Grenade::OnEnable() {
         }
     if (Type == Grenadetype::Smoke) Show(SmokeFX.get(), false);
     lowestPoint_ = LowestPointOfMap(*gameObject()->scene());
+    const auto* body = GetComponent<engine::SphereCollider>();
+    bodyRadius_ = body ? body->radius() * transform()->lossyScale().x : 0.0f;
 }
 
 void Grenade::OnDisable() {
@@ -92,6 +107,27 @@ void Grenade::OnDisable() {
 Soldier* Grenade::Thrower() const {
     GameObject* thrower = ShotPlayer.get();
     return thrower ? thrower->GetComponent<Soldier>() : nullptr;
+}
+
+void Grenade::FixedUpdate() {
+    BounceOffWalls();
+}
+
+// Looks one step ahead along the flight: a surface it would reach turns the velocity back.
+void Grenade::BounceOffWalls() {
+    auto* body = GetComponent<engine::Rigidbody>();
+    if (!body || bodyRadius_ <= 0.0f) return;
+    const engine::Vector3 v = body->velocity();
+    const float step = v.magnitude() * engine::Time::fixedDeltaTime;
+    if (step <= bodyRadius_ * 0.5f) return;
+    engine::RaycastHit hit;
+    if (!engine::Physics::SphereCast(transform()->position(), bodyRadius_, v.normalized(), hit, step,
+                                     SolidLayersOfGrenades(), engine::QueryTriggerInteraction::Ignore))
+        return;
+    const float into = engine::Vector3::Dot(v, hit.normal);
+    if (into >= 0.0f) return;
+    const engine::Vector3 across = v - hit.normal * into;
+    body->set_velocity(across * kSlide - hit.normal * (into * kBounce));
 }
 
 void Grenade::Update() {

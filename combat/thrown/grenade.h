@@ -11,6 +11,7 @@
 //     user when that box is the user's; 0.21 s after the fuse it bangs and goes back.
 //   - smoke: from the fuse on its cloud shows, fading in and out, and hides what is behind it from
 //     SmokeBlocksLine (combat/thrown/smoke.h); 13 s after the throw it goes back.
+// A grenade bounces off what it flies into, faster than the physics step would see it stop.
 // A grenade that falls below the lowest point of the map, or is still about far too long after
 // the throw, goes back to the pool with one log line.
 #include <cstdint>
@@ -47,6 +48,10 @@ class Grenade final : public engine::ComponentT<Grenade> {
     static constexpr std::int32_t kEnemyDamage = 100;
     // No grenade is meant to be about this long after its throw.
     static constexpr float kLostSeconds = 30.0f;
+    // Off a wall or the floor a grenade keeps this much of its speed into the surface, and this
+    // much along it.
+    static constexpr float kBounce = 0.35f;
+    static constexpr float kSlide = 0.8f;
 
     Grenadetype Type = Grenadetype::Grenade;
     engine::Handle<engine::GameObject> ShotPlayer;
@@ -67,6 +72,7 @@ class Grenade final : public engine::ComponentT<Grenade> {
 
     void OnEnable() override;
     void OnDisable() override;
+    void FixedUpdate() override;
     void Update() override;
     void OnTriggerEnter(engine::Collider* other) override;
 
@@ -101,10 +107,12 @@ class Grenade final : public engine::ComponentT<Grenade> {
     void Explode();
     void BackToPool();
     bool Lost();
+    void BounceOffWalls();
 
     std::vector<Puff> puffs_;
     std::vector<engine::Handle<Soldier>> hurt_;  // soldiers this blast has hurt
     float lowestPoint_ = 0.0f;
+    float bodyRadius_ = 0.0f;
     bool spent_ = false;
 };
 

@@ -1,8 +1,10 @@
 #include "combat/thrown/install.h"
 
+#include "combat/seam/teams_and_layers.h"
 #include "combat/thrown/grenade.h"
 #include "combat/thrown/pickup.h"
 #include "engine/core/registry.h"
+#include "engine/physics/physics.h"
 
 namespace combat {
 
@@ -19,6 +21,15 @@ void Register(const char* name) {
 void RegisterThrownComponents() {
     Register<Grenade>("Grenade");
     Register<WeaponQV>("WeaponQV");
+}
+
+void SetThrownCollisionLayers() {
+    constexpr int kLayers = 32;
+    for (int layer : {kSoldierLayer, kHitLayerGR, kHitLayerBL})
+        engine::Physics::IgnoreLayerCollision(kThrownLayer, layer);
+    for (int layer = 0; layer < kLayers; ++layer)
+        if (layer != kHitLayerGR && layer != kHitLayerBL)
+            engine::Physics::IgnoreLayerCollision(kThrownTriggerLayer, layer);
 }
 
 }  // namespace combat

@@ -1,8 +1,11 @@
 #pragma once
-// Registers the components of what leaves a soldier's hand ("Grenade", "WeaponQV") by the names
-// the pool templates use. Safe to call again.
+// What leaves a soldier's hand, set up for a match. Both are safe to call again.
 namespace combat {
 
 void RegisterThrownComponents();
+// Sets the collision matrix for what leaves a hand: the bodies of grenades and pickups meet
+// neither soldiers nor hit boxes (a grenade leaves from inside its thrower), and their triggers
+// meet nothing but hit boxes.
+void SetThrownCollisionLayers();
 
 }  // namespace combat

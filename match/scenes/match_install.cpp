@@ -133,6 +133,7 @@ void WriteReport(nlohmann::json& report) {
     }
     m["soldiers"] = std::move(soldiers);
     if (PlayerMove* user = PlayerMove::_this.get()) m["killFeed"] = combat::KillFeedReport(user->HudRoot());
+    m["thrown"] = combat::ThrownReport(*game->gameObject()->scene());
     report["match"] = std::move(m);
 }
 

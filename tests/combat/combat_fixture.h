@@ -38,6 +38,7 @@ class CombatTest : public ::testing::Test {
         });
         combat::RegisterWeaponTemplates();
         combat::RegisterThrownComponents();
+        combat::SetThrownCollisionLayers();
     }
     void TearDown() override {
         engine::ui::SpriteLibrary::SetResolver(nullptr);

@@ -3,10 +3,14 @@
 // white-out, the smoke cloud and the sight line through it, and grenades lost off the map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "combat/frame/weapon_frame.h"
+#include "combat/frame/weapon_report.h"
 #include "combat/pool/pooled_items.h"
 #include "combat/thrown/smoke.h"
 #include "engine/core/log.h"
@@ -33,7 +37,8 @@ class GrenadeTest : public combat_test::ThrownTest {
     WeaponFrame* UserWithGrenade(const std::string& mode = "团队模式") {
         StartMatch(mode);
         Floor();
-        WeaponFrame* frame = AddSoldier({.name = "User", .player = true});
+        // The grenade leaves from inside the thrower's own boxes.
+        WeaponFrame* frame = AddSoldier({.name = "User", .player = true, .hitBoxes = true});
         Frames(1);
         frame->Grenade_();
         Drawn(frame);
@@ -72,6 +77,23 @@ TEST_F(GrenadeTest, ATriggerHeldThroughTheWindUpAndLetGoThrowsFromTheMuzzleAndCo
     EXPECT_EQ(frame->WeaponType, WeaponFrame::kGrenade);
     EXPECT_FALSE(frame->isSelectBAG);
     EXPECT_EQ(SoldierOf(frame)->voices.back(), "Fireinthehole_Grenade_");
+}
+
+TEST_F(GrenadeTest, TheReportCountsTheGrenadesLeftAndListsWhatIsInTheAir) {
+    WeaponFrame* frame = UserWithGrenade();
+    Grenade* thrown = Throw(frame);
+    ASSERT_NE(thrown, nullptr);
+    frame->Main_();
+    frame->G();
+    EXPECT_EQ(combat::WeaponReport(*frame->Move)["grenades"], 1);
+    const nlohmann::json air = combat::ThrownReport(scene());
+    ASSERT_EQ(air["grenades"].size(), 1u);
+    EXPECT_EQ(air["grenades"][0]["name"], "Grenade_P");
+    EXPECT_EQ(air["grenades"][0]["type"], "Grenade");
+    EXPECT_EQ(air["grenades"][0]["thrower"], "User");
+    ASSERT_EQ(air["pickups"].size(), 1u);
+    EXPECT_EQ(air["pickups"][0]["weapon"], "M16");
+    EXPECT_EQ(air["pickups"][0]["landed"], false);
 }
 
 TEST_F(GrenadeTest, EachKindOfGrenadeHasItsCallOutAndTheFlashbangCarriesTheUsersWhiteOut) {
@@ -150,6 +172,21 @@ TEST_F(GrenadeTest, AThrowThirtyDegreesAboveLevelLandsTwentyToThirtyMetresAway) 
     }
     EXPECT_GT(landed, 20.0f);
     EXPECT_LT(landed, 30.0f);
+}
+
+TEST_F(GrenadeTest, AGrenadeThrownAtAWallBouncesBackAndFallsInsteadOfStickingToIt) {
+    WeaponFrame* frame = UserWithGrenade();
+    engine::GameObject* wall = scene().CreateGameObject("Wall");
+    wall->transform()->set_position({0, 2, 5});
+    wall->AddComponent<engine::BoxCollider>()->set_size({10, 4, 0.6f});
+    Grenade* thrown = Throw(frame);
+    ASSERT_NE(thrown, nullptr);
+    float nearest = 1e9f;
+    Step(1.2f);
+    for (int i = 0; i < 30; ++i, Frames(1))
+        nearest = std::min(nearest, 4.7f - thrown->transform()->position().z);
+    EXPECT_GT(nearest, 0.5f) << "it came away from the wall";
+    EXPECT_LT(thrown->transform()->position().y, 0.3f) << "and lies on the ground";
 }
 
 class BlastTest : public combat_test::ThrownTest {
