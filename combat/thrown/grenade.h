@@ -51,7 +51,7 @@ class Grenade final : public engine::ComponentT<Grenade> {
     // Off a wall or the floor a grenade keeps this much of its speed into the surface, and this
     // much along it.
     static constexpr float kBounce = 0.35f;
-    static constexpr float kSlide = 0.8f;
+    static constexpr float kSlide = 0.6f;
 
     Grenadetype Type = Grenadetype::Grenade;
     engine::Handle<engine::GameObject> ShotPlayer;
