@@ -14,6 +14,7 @@
 #include "combat/pool/pooled_items.h"
 #include "combat/thrown/smoke.h"
 #include "engine/core/log.h"
+#include "engine/physics/character_controller.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/components.h"
 #include "engine/ui/graphic.h"
@@ -37,8 +38,13 @@ class GrenadeTest : public combat_test::ThrownTest {
     WeaponFrame* UserWithGrenade(const std::string& mode = "团队模式") {
         StartMatch(mode);
         Floor();
-        // The grenade leaves from inside the thrower's own boxes.
+        // The grenade leaves from inside the thrower's own boxes and body.
         WeaponFrame* frame = AddSoldier({.name = "User", .player = true, .hitBoxes = true});
+        engine::GameObject* body = frame->Move->gameObject();
+        body->set_layer(combat::kSoldierLayer);
+        auto* controller = body->AddComponent<engine::CharacterController>();
+        controller->set_height(2.0f);
+        controller->set_center({0, 1.0f, 0});
         Frames(1);
         frame->Grenade_();
         Drawn(frame);
