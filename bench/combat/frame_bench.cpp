@@ -1,6 +1,6 @@
 // Weapon frames of a match: building the loadouts of 17 soldiers as the match load does, one frame
-// of 17 frames (holding still, then all firing automatic rifles), and 1,000 shots through the
-// whole path (ray, hit box, damage, kill check).
+// of 17 frames (holding still, then all firing automatic rifles), 1,000 shots through the whole
+// path (ray, hit box, damage, kill check), and a frame with 20 grenades in the air among soldiers.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -10,17 +10,21 @@
 #include "combat/frame/hit_box.h"
 #include "combat/frame/weapon_frame.h"
 #include "combat/pool/pool.h"
+#include "combat/pool/pool_templates.h"
 #include "combat/seam/match.h"
 #include "combat/seam/soldier.h"
+#include "combat/thrown/grenade.h"
+#include "combat/thrown/install.h"
 #include "content/art/library.h"
 #include "engine/anim/anim_system.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
-#include "engine/touch/install.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/components.h"
+#include "engine/touch/install.h"
 #include "engine/ui/install.h"
 #include "engine/ui/sprite.h"
 
@@ -79,6 +83,8 @@ void InstallEngine() {
         return picture ? engine::ui::WrapPicture(std::string(name), picture) : nullptr;
     });
     combat::RegisterWeaponTemplates();
+    combat::RegisterThrownComponents();
+    combat::SetThrownCollisionLayers();
     engine::Random::InitState(5);
 }
 
@@ -109,10 +115,11 @@ combat::WeaponFrame* AddBot(engine::Scene& scene, BenchMatch* match, int n, cons
     return frame;
 }
 
-// A standing target with a chest box, 3 m in front of the origin.
-combat::Soldier* AddTarget(engine::Scene& scene) {
+// A standing target with a chest box (a kinematic body, as on the soldier template), 3 m in front
+// of the origin unless placed elsewhere.
+combat::Soldier* AddTarget(engine::Scene& scene, const Vector3& position = {0, 0, 3}) {
     GameObject* body = scene.CreateGameObject("Target");
-    body->transform()->set_position({0, 0, 3});
+    body->transform()->set_position(position);
     auto* soldier = body->AddComponent<BenchSoldier>();
     soldier->isPlayer = false;
     soldier->PlayerCamp = combat::Playercamp::BL;
@@ -121,6 +128,9 @@ combat::Soldier* AddTarget(engine::Scene& scene) {
     chest->set_layer(combat::kHitLayerBL);
     chest->transform()->set_localPosition({0, 1.6f, 0});
     chest->AddComponent<engine::BoxCollider>()->set_size({0.8f, 0.8f, 0.4f});
+    auto* box = chest->AddComponent<engine::Rigidbody>();
+    box->set_isKinematic(true);
+    box->set_useGravity(false);
     chest->AddComponent<combat::HitBox>()->Move = soldier;
     return soldier;
 }
@@ -196,5 +206,49 @@ void BM_Shots1000(benchmark::State& state) {
     engine::Engine::Reset();
 }
 BENCHMARK(BM_Shots1000)->Unit(benchmark::kMicrosecond);
+
+// `grenades` explosive grenades always in the air over a floor among 16 standing soldiers: each is
+// thrown again as soon as it is back in the pool, with a short fuse, so that about half of them
+// have their blast trigger on at any time. Soldiers never die (their health is kept high).
+void GrenadesInFlight(benchmark::State& state, int grenades) {
+    InstallEngine();
+    engine::Scene& scene = engine::ActiveScene();
+    StartMatch(scene);
+    GameObject* floor = scene.CreateGameObject("Floor");
+    floor->transform()->set_position({0, -0.5f, 0});
+    floor->AddComponent<engine::BoxCollider>()->set_size({80, 1, 80});
+    std::vector<combat::Soldier*> soldiers;
+    for (int s = 0; s < 16; ++s) soldiers.push_back(AddTarget(scene, {-15.0f + 2.0f * s, 0, 5.0f * (s % 3)}));
+    engine::Engine::Get().Frame(kFrame);
+    GameObject* templ = combat::PoolTemplates::Get(scene, combat::ThrownTemplateName("Grenade"));
+    std::vector<engine::Handle<combat::Grenade>> flying(static_cast<size_t>(grenades));
+    auto throwAgain = [&](engine::Handle<combat::Grenade>& slot) {
+        const Vector3 from{engine::Random::Range(-15.0f, 15.0f), 1.6f, -2.0f};
+        GameObject* go = combat::Pool::Instantiate_Pool(templ, from, engine::Quaternion::identity());
+        auto* g = go->GetComponent<combat::Grenade>();
+        g->GrenadeBooTime = 0.5f;
+        g->ShotPlayer = soldiers.front()->gameObject();
+        go->GetComponent<engine::Rigidbody>()->AddForce({0, 4, 8}, engine::ForceMode::VelocityChange);
+        slot = g;
+    };
+    for (auto _ : state) {
+        for (auto& slot : flying)
+            if (!slot || !slot->gameObject()->activeSelf()) throwAgain(slot);
+        for (combat::Soldier* s : soldiers) s->HP = 1 << 30;
+        engine::Engine::Get().Frame(kFrame);
+    }
+    state.counters["grenades"] = grenades;
+    engine::Engine::Reset();
+}
+
+void BM_FrameWith20GrenadesInFlight(benchmark::State& state) {
+    GrenadesInFlight(state, 20);
+}
+BENCHMARK(BM_FrameWith20GrenadesInFlight)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameWithNoGrenade(benchmark::State& state) {
+    GrenadesInFlight(state, 0);
+}
+BENCHMARK(BM_FrameWithNoGrenade)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

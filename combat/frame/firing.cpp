@@ -6,6 +6,7 @@
 #include "combat/frame/weapon_frame.h"
 #include "combat/pool/pool.h"
 #include "combat/pool/pooled_items.h"
+#include "combat/thrown/grenade.h"
 #include "engine/anim/animator.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -24,7 +25,9 @@ namespace {
 
 constexpr engine::Color kFireTint{1.0f, 130.0f / 255.0f, 130.0f / 255.0f, 1.0f};
 constexpr float kFlashSeconds = 0.025f;
-constexpr float kThrowForce = 8800.0f;
+// The speed a grenade leaves the hand with: with our 0.4 kg grenades and 0.02 s physics step a force
+// of 8800 would send it off at 440 m/s. Thrown 30 degrees above level it lands about 25 m away.
+constexpr float kThrowSpeed = 17.0f;
 constexpr int kPellets = 5;
 
 bool Playing(const AnimationState* s) {
@@ -474,7 +477,7 @@ void WeaponFrame::ThrowGrenade() {
         GameObject* grenade = Pool::Instantiate_Pool(thrown, Muzzle->position(), Muzzle->rotation());
         if (grenade) {
             if (auto* body = grenade->GetComponent<engine::Rigidbody>())
-                body->AddForce(Muzzle->forward() * kThrowForce);
+                body->AddForce(Muzzle->forward() * kThrowSpeed, engine::ForceMode::VelocityChange);
             if (auto* projectile = grenade->GetComponent<combat::Grenade>()) {
                 projectile->GrenadeSpr = w.SelectUpUI;
                 projectile->ShotPlayer = Move ? Move->gameObject() : nullptr;

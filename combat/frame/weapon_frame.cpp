@@ -10,6 +10,7 @@
 #include "combat/pool/pool_templates.h"
 #include "combat/pool/pooled_items.h"
 #include "combat/seam/scene_fields.h"
+#include "combat/thrown/pickup.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/components.h"
 #include "engine/core/engine.h"
@@ -65,7 +66,8 @@ void WarnUnservable(const std::string& name, std::uint8_t kind, const CatalogueE
     }
 }
 
-constexpr float kDropForce = 1500.0f;
+// A dropped weapon is tossed, not thrown: a force of 1500 would fling our 3 kg pickups off at 10 m/s.
+constexpr float kDropSpeed = 3.0f;
 
 void SetLayerOfChildren(GameObject* model, int layer) {
     if (!model) return;
@@ -570,7 +572,7 @@ void WeaponFrame::G() {
             Pool::Instantiate_Pool(item->P_Model.get(), point->position(), transform()->rotation());
         if (dropped) {
             if (auto* body = dropped->GetComponent<engine::Rigidbody>())
-                body->AddForce(point->forward() * kDropForce);
+                body->AddForce(point->forward() * kDropSpeed, engine::ForceMode::VelocityChange);
             if (auto* pickup = dropped->GetComponent<WeaponQV>()) {
                 pickup->MainAmmo = item->MaimAmmo;
                 pickup->MinorAmmo = item->MinorAmmo;

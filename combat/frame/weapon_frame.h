@@ -46,6 +46,7 @@ class Camera;
 
 namespace combat {
 
+class Grenade;
 class HitBox;
 class KillRecord;
 
@@ -183,6 +184,10 @@ class WeaponFrame final : public engine::ComponentT<WeaponFrame> {
     // ---- Kills ----
     // Credits a kill of `Player` through box `H` when its HP is at 0 or below.
     void PlayerDeath(Soldier* Player, HitBox* H);
+    // Credits the kill of `victim` by `grenade`, thrown by this frame's soldier: the feed row, the
+    // streak, the camp score and the user's kill-count icon; no vibration, no stored statistics,
+    // no per-life limit and no death screen.
+    void GrenadeKill(Soldier* victim, combat::Grenade& grenade);
 
     // ---- Combat HUD (user only) ----
     void Cross_Hair_Update();
@@ -284,6 +289,8 @@ class WeaponFrame final : public engine::ComponentT<WeaponFrame> {
     void UserKillStatistics(Soldier* victim, HitBox* H);
     void AddKillCountIcon(HitBox* H);
     void ColourFeedNames(KillRecord* row) const;
+    KillRecord* AddGrenadeFeedRow(Soldier* victim, combat::Grenade& grenade, WeaponFrame* user);
+    void GrenadeStreak(Soldier* victim);
 
     FrameHud hud_;
     Hand hand_;

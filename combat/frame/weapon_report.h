@@ -4,17 +4,22 @@
 #include <nlohmann/json_fwd.hpp>
 
 namespace engine {
+class Scene;
 class Transform;
-}
+}  // namespace engine
 
 namespace combat {
 
 class Soldier;
 
 // {"loadout": [main, minor, melee, grenade], "bag": n, "inHand": {"name", "WeaponType"},
-//  "magazine", "reserve", "kills", "deaths", "streak"}; null without a weapon frame.
+//  "magazine", "reserve", "grenades" (left to throw), "kills", "deaths", "streak"}; null without a
+//  weapon frame.
 nlohmann::json WeaponReport(Soldier& soldier);
 // The rows of the feed under a HUD root, oldest first: {"killer", "victim", "headshot", "weapon"}.
 nlohmann::json KillFeedReport(engine::Transform* hudRoot);
+// What is out of the pool now: {"grenades": [{"name", "type", "position", "armed", "time",
+// "thrower"}], "pickups": [{"weapon", "position", "landed", "magazine", "reserve"}]}.
+nlohmann::json ThrownReport(const engine::Scene& scene);
 
 }  // namespace combat

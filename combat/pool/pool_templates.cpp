@@ -54,11 +54,7 @@ GameObject* BuildFromFile(Scene& scene, Transform* parent, const std::string& fi
 
 GameObject* BuildPickup(Scene& scene, Transform* parent, const std::string& weapon) {
     RegisterWeaponArt(weapon);
-    const CatalogueEntry* entry = FindCatalogueEntry(weapon);
-    GameObject* go = BuildFromFile(scene, parent, kPickupFile, ThrownTemplateName(weapon), weapon);
-    if (go && entry)
-        if (auto* qv = go->GetComponent<WeaponQV>()) qv->WeaponType = static_cast<std::uint8_t>(entry->kind);
-    return go;
+    return BuildFromFile(scene, parent, kPickupFile, ThrownTemplateName(weapon), weapon);
 }
 
 template <class T>
@@ -139,8 +135,6 @@ void RegisterPoolTemplates() {
     RegisterComponent<Destroy>("Destroy");
     RegisterComponent<Lookat>("Lookat");
     RegisterComponent<KillRecord>("KillRecord");
-    RegisterComponent<Grenade>("Grenade");
-    RegisterComponent<WeaponQV>("WeaponQV");
     auto fromFile = [](const std::string& name, const std::string& file) {
         engine::Resources::RegisterBuilder(name, [name, file](Scene& scene, Transform* parent) {
             return BuildFromFile(scene, parent, file, name, "");

@@ -44,8 +44,9 @@ class PoolTemplates {
     static engine::GameObject* Get(engine::Scene& scene, const std::string& name);
 };
 
-// Registers the pool's components ("Pool", "Destroy", "Lookat", "KillRecord", "Grenade",
-// "WeaponQV") and the templates above as resources. Safe to call again.
+// Registers the pool's components ("Pool", "Destroy", "Lookat", "KillRecord") and the templates
+// above as resources. Safe to call again. The grenade and pickup components ("Grenade",
+// "WeaponQV") come with the weapon frame (combat/thrown/install.h).
 void RegisterPoolTemplates();
 
 // Builds an object description under an inactive holder, so that nothing wakes before its fields

@@ -1,16 +1,11 @@
 #include "combat/pool/pooled_items.h"
 
-#include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "combat/pool/pool.h"
-#include "combat/pool/pool_templates.h"
-#include "engine/audio/components.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/serialize.h"
 #include "engine/core/transform.h"
-#include "engine/physics/collider.h"
 #include "engine/ui/graphic.h"
 
 namespace combat {
@@ -39,13 +34,6 @@ std::vector<engine::ui::SpriteRef> ReadSprites(const json& f, std::string_view k
         for (const json& e : *it)
             out.push_back(e.is_string() ? engine::ui::SpriteLibrary::Find(e.get<std::string>()) : nullptr);
     return out;
-}
-
-// A template of the pool by name, kept in this scene's template holder.
-void ReadTemplate(const json& f, std::string_view key, engine::SceneLoadContext& ctx,
-                  engine::Handle<engine::GameObject>& out) {
-    const std::string name = engine::ReadString(f, key);
-    if (!name.empty()) out = PoolTemplates::Get(ctx.scene(), name);
 }
 
 }  // namespace
@@ -107,31 +95,6 @@ void KillRecord::RemapReferences(const engine::CloneMap& map) {
     map.Remap(_transform);
     map.Remap(Hand);
     map.Remap(KillIocn);
-}
-
-void Grenade::Deserialize(const json& f, engine::SceneLoadContext& ctx) {
-    const std::string type = engine::ReadString(f, "Type");
-    if (type == "Grenade") Type = Grenadetype::Grenade;
-    if (type == "Flashbang") Type = Grenadetype::Flashbang;
-    if (type == "Smoke") Type = Grenadetype::Smoke;
-    GrenadeBooTime = engine::ReadFloat(f, "GrenadeBooTime", GrenadeBooTime);
-    ReadRef(f, "Range", ctx, gameObject(), Range);
-    ReadRef(f, "SmokeFX", ctx, gameObject(), SmokeFX);
-    ReadTemplate(f, "KillRecordItme", ctx, KillRecordItme);
-    ReadTemplate(f, "GrenadeFX", ctx, GrenadeFX);
-    ReadTemplate(f, "KillDisplayItme", ctx, KillDisplayItme);
-    if (f.contains("KillDisplaySpr")) KillDisplaySpr = ReadSprites(f, "KillDisplaySpr");
-    if (f.contains("FlashSound")) FlashSound = engine::audio::ReadClip(f, "FlashSound");
-}
-
-void Grenade::RemapReferences(const engine::CloneMap& map) {
-    map.Remap(Range);
-    map.Remap(SmokeFX);
-}
-
-void WeaponQV::Deserialize(const json& f, engine::SceneLoadContext& /*ctx*/) {
-    WeaponType = static_cast<std::uint8_t>(std::clamp(engine::ReadInt(f, "WeaponType", WeaponType), 1, 2));
-    WeaponName = engine::ReadString(f, "WeaponName", WeaponName);
 }
 
 }  // namespace combat

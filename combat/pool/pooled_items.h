@@ -1,7 +1,6 @@
 #pragma once
-// The components the pooled templates carry, with the fields their templates author. What they
-// do once taken from the pool (the feed row's timed layout, the grenade's fuse, the pickup's
-// contact) belongs to the kill feed and the grenades; here they are the records those rules fill.
+// The kill-feed row, a component of a pooled template. The thrown grenade and the dropped-weapon
+// pickup, the other pooled components, live with the weapon frame (combat/thrown).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,48 +48,6 @@ class KillRecord final : public engine::ComponentT<KillRecord> {
   private:
     engine::Task Life();
     void Place();
-};
-
-// The thrown grenade (the P_Model of a grenade weapon).
-class Grenade final : public engine::ComponentT<Grenade> {
-  public:
-    enum class Grenadetype : std::uint8_t { Grenade = 0, Flashbang = 1, Smoke = 2 };
-
-    Grenadetype Type = Grenadetype::Grenade;
-    engine::Handle<engine::GameObject> ShotPlayer;
-    engine::ui::SpriteRef GrenadeSpr;
-    float GrenadeBooTime = 2.0f;
-    engine::Handle<engine::SphereCollider> Range;
-    engine::Handle<engine::GameObject> KillRecordItme;
-    engine::Handle<engine::GameObject> GrenadeFX;
-    engine::Handle<engine::GameObject> KillDisplayItme;
-    std::vector<engine::ui::SpriteRef> KillDisplaySpr;
-    engine::Handle<engine::GameObject> SmokeFX;
-    engine::audio::ClipPtr FlashSound;
-    bool isStrat = false;
-    float GrenadeTime = 0.0f;
-    engine::Handle<engine::Transform> KillRecordContent;
-    engine::Handle<engine::Transform> KillDisplayContent;
-    engine::Handle<engine::GameObject> FlashbangFX;
-
-    // Fields: "Type" ("Grenade", "Flashbang", "Smoke"), "GrenadeBooTime", "Range" and "SmokeFX"
-    // (paths), "KillRecordItme", "GrenadeFX", "KillDisplayItme" (pool template names),
-    // "KillDisplaySpr" (picture names), "FlashSound" (a sound name).
-    void Deserialize(const nlohmann::json& fields, engine::SceneLoadContext& ctx) override;
-    void RemapReferences(const engine::CloneMap& map) override;
-};
-
-// A dropped main or minor weapon that a soldier without one takes by touching it.
-class WeaponQV final : public engine::ComponentT<WeaponQV> {
-  public:
-    std::uint8_t WeaponType = 1;
-    std::string WeaponName;
-    std::int32_t MainAmmo = 0;
-    std::int32_t MinorAmmo = 0;
-    bool isStart = false;
-
-    // Fields: "WeaponType" (1 main, 2 minor), "WeaponName".
-    void Deserialize(const nlohmann::json& fields, engine::SceneLoadContext& ctx) override;
 };
 
 }  // namespace combat

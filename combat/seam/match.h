@@ -9,8 +9,9 @@
 //   - `MyTeam`: the user's team ("GR" or "BL"), whether a soldier is the user's enemy.
 //   - `is杀敌震动`: a kill by the user vibrates.
 //   - `isEnd`: the match has ended; the session also sets every frame's own `isEnd`.
-//   - User and SoldiersInMatch: the user's soldier, and every soldier (grenade damage by
-//     distance, bots noticing enemies, the death camera's teammates).
+//   - User and SoldiersInMatch: the user's soldier (whose feed lists grenade kills and whose team
+//     colours their names), and every soldier (bots noticing enemies, the death camera's
+//     teammates).
 //   - RoundDecided: a bomb-mode team has nobody left alive.
 // Weapon side and soldiers to match (written or called):
 //   - AddKill(team): one kill for a camp ("GR" or "BL").

@@ -31,8 +31,8 @@
 //     SetAimAssistUpdate (the user's aim assist `isupdate`, switched off at 150 kills).
 // Soldier to weapon side (called):
 //   - DropPickup: a death leaves the weapon in hand's pickup (`P_Model`, with its ammunition) at
-//     the soldier; the pickup code sets the hook and takes the pickup from the pool. Unset, a
-//     death drops nothing.
+//     the soldier; the match installs combat::DropWeaponPickup (combat/thrown/pickup.h), which
+//     takes the pickup from the pool. Unset, a death drops nothing.
 // The weapon side's own state that the soldier and the match read and write is on the frame
 // (`WeaponFrame`: `isShot` of a bot, `isEnd`, `isSelectBAG`, `Sniper`, `WeaponType`, the slot
 // names, `MainPlayerHitNum`, `KillTargeet`), and what it needs of the match is combat::Match.

@@ -36,6 +36,9 @@ inline constexpr int kHitLayerGR = 13;          // hit colliders of GR soldiers
 inline constexpr int kHitLayerBL = 14;          // hit colliders of BL soldiers
 inline constexpr int kSoldierLayer = 15;        // the soldier root and its plain children: in no shot,
                                                 // probe or camera-stop mask
+inline constexpr int kThrownLayer = 16;         // grenades and dropped weapons: they meet the level only
+inline constexpr int kThrownTriggerLayer = 17;  // their blast, flash and pickup triggers: they meet hit
+                                                // boxes only
 
 constexpr int LayerBit(int layer) {
     return 1 << layer;

@@ -3,6 +3,7 @@
 // marker.
 #include "combat/frame/hit_box.h"
 #include "combat/frame/weapon_frame.h"
+#include "combat/thrown/smoke.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
@@ -309,14 +310,16 @@ void PlayerMove::EngageEnemy(engine::Collider* box) {
         w->isShot = SoldierBot::Fires(BotDefftKN, !BotDefftKN && LineBlocked(position));
 }
 
-// Whether the navigation mesh has no straight way from the agent to the target.
+// Whether the navigation mesh has no straight way from the agent to the target, or a smoke cloud
+// stands between the bot's eyes and it.
 bool PlayerMove::LineBlocked(const Vector3& target) {
     const float step = engine::Time::fixedTime;
     if (step == lineTestTime_ && (target - lineTestTarget_).sqrMagnitude() < kLineTestReuse * kLineTestReuse)
         return lineBlocked_;
     lineTestTime_ = step;
     lineTestTarget_ = target;
-    lineBlocked_ = BotNavMeshAgent->Raycast(target);
+    lineBlocked_ =
+        BotNavMeshAgent->Raycast(target) || (fpCam && combat::SmokeBlocksLine(fpCam->position(), target));
     return lineBlocked_;
 }
 

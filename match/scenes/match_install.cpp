@@ -4,6 +4,7 @@
 #include "combat/frame/weapon_bag.h"
 #include "combat/frame/weapon_frame.h"
 #include "combat/frame/weapon_report.h"
+#include "combat/thrown/install.h"
 #include "engine/anim/anim_system.h"
 #include "engine/app/app.h"
 #include "engine/core/engine.h"
@@ -46,6 +47,7 @@ void RegisterComponents() {
     Add<combat::WeaponBAG>("WeaponBAG");
     Add<combat::HitBox>("HitBox");
     Add<combat::ThirdHit>("ThirdHit");
+    combat::RegisterThrownComponents();
     Add<AnimationPlay>("AnimationPlay");
     Add<BigHead>("BigHead");
     Add<EspBox>("EspBox");
@@ -149,6 +151,7 @@ void WriteReport(nlohmann::json& report) {
         m["bomb"] = {{"round", game->Round()},
                      {"GRNumber", game->Blast->GRNumber},
                      {"BLNumber", game->Blast->BLNumber}};
+    m["thrown"] = combat::ThrownReport(*game->gameObject()->scene());
     report["match"] = std::move(m);
 }
 

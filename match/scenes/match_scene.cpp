@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "combat/pool/pool.h"
+#include "combat/thrown/install.h"
 #include "engine/config/paths.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -131,6 +132,7 @@ void SetMatchCollisionLayers() {
         for (int b : {combat::kHitLayerGR, combat::kHitLayerBL}) engine::Physics::IgnoreLayerCollision(a, b);
         engine::Physics::IgnoreLayerCollision(a, combat::kTriggerLayer);
     }
+    combat::SetThrownCollisionLayers();
 }
 
 // The minimap marker of a far teammate: a pivot at the minimap's centre that the marker code

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "combat/catalogue/weapon_templates.h"
+#include "combat/thrown/install.h"
 #include "content/art/library.h"
 #include "engine/anim/anim_system.h"
 #include "engine/audio/audio_system.h"
@@ -36,6 +37,8 @@ class CombatTest : public ::testing::Test {
             return picture ? engine::ui::WrapPicture(std::string(name), picture) : nullptr;
         });
         combat::RegisterWeaponTemplates();
+        combat::RegisterThrownComponents();
+        combat::SetThrownCollisionLayers();
     }
     void TearDown() override {
         engine::ui::SpriteLibrary::SetResolver(nullptr);

@@ -4,6 +4,8 @@
 #include "combat/pool/pool.h"
 #include "combat/pool/pool_templates.h"
 #include "combat/pool/pooled_items.h"
+#include "combat/thrown/grenade.h"
+#include "combat/thrown/pickup.h"
 #include "engine/core/gameobject.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"

@@ -2,10 +2,11 @@
 
 #include "combat/frame/frame_hud.h"
 #include "combat/pool/pool_templates.h"
-#include "engine/touch/install.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/components.h"
+#include "engine/touch/install.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
@@ -111,6 +112,10 @@ void AddHitBox(engine::Scene& scene, combat::Soldier* soldier, const char* name,
     } else {
         go->AddComponent<engine::BoxCollider>()->set_size({0.6f, 0.6f, 0.4f});
     }
+    // As on the soldier template: a kinematic body, so that grenades and pickups meet the box.
+    auto* body = go->AddComponent<engine::Rigidbody>();
+    body->set_isKinematic(true);
+    body->set_useGravity(false);
     auto* box = go->AddComponent<combat::HitBox>();
     box->isHand = head;
     box->Damiage = bonus;

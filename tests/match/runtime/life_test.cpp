@@ -111,7 +111,6 @@ TEST_F(LifeTest, RevivalPutsTheWeaponOfTheModeInHand) {
 
 TEST_F(LifeTest, ADeathHandsTheWeaponInHandToThePickupsOnlyWhereTheModeDropsIt) {
     static std::vector<combat::DroppedWeapon> drops;
-    combat::Soldier::DropPickup = [](const combat::DroppedWeapon& drop) { drops.push_back(drop); };
     struct Case {
         const char* mode;
         bool drops, isDis;
@@ -122,6 +121,8 @@ TEST_F(LifeTest, ADeathHandsTheWeaponInHandToThePickupsOnlyWhereTheModeDropsIt) 
         Restart();
         drops.clear();
         StartMatch({.mode = c.mode, .gr = 1});
+        const combat::Soldier::DropPickupHook pickups = combat::Soldier::DropPickup;
+        combat::Soldier::DropPickup = [](const combat::DroppedWeapon& drop) { drops.push_back(drop); };
         Frames(2);
         PlayerMove* bot = Bots().at(0);
         combat::WeaponItme* item = bot->WeaponFrameOf()->WeaponItme.get();
@@ -132,6 +133,7 @@ TEST_F(LifeTest, ADeathHandsTheWeaponInHandToThePickupsOnlyWhereTheModeDropsIt) 
         bot->transform()->set_position({4, 0, 9});
         bot->HP = 0;
         Frames(3);
+        combat::Soldier::DropPickup = pickups;
         ASSERT_EQ(drops.size(), c.drops ? 1u : 0u);
         if (!c.drops) continue;
         EXPECT_EQ(drops[0].pickup, pickup);
@@ -139,7 +141,6 @@ TEST_F(LifeTest, ADeathHandsTheWeaponInHandToThePickupsOnlyWhereTheModeDropsIt) 
         EXPECT_EQ(drops[0].isDis, c.isDis) << "dropped weapons stay in the bomb mode";
         EXPECT_LT(engine::Vector3::Distance(drops[0].position, {4, 0, 9}), 0.01f);
     }
-    combat::Soldier::DropPickup = nullptr;
 }
 
 TEST_F(LifeTest, BombModeKeepsTheDeadDownAndTheLastDeathGivesTheRoundAway) {
