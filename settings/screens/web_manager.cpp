@@ -52,7 +52,10 @@ std::string WebManager::ServerFileAddress(std::string_view name) {
     const engine::config::Settings& s = engine::config::Current();
     const std::int64_t port = s.GetInt("server.http_port", 80);
     std::string address = "http://" + s.GetString("server.host");
-    if (port != 80) address += ":" + std::to_string(port);
+    if (port != 80) {
+        address += ':';
+        address += std::to_string(port);
+    }
     return address + "/RZ服务器文件/" + std::string(name);
 }
 
