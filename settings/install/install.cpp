@@ -8,6 +8,7 @@
 #include "settings/assist/help_in_game.h"
 #include "settings/assist/op_cons.h"
 #include "settings/desktop/key_hints.h"
+#include "settings/install/report.h"
 #include "settings/options/option.h"
 #include "settings/screens/panels.h"
 #include "settings/screens/pointer_handlers.h"
@@ -119,6 +120,7 @@ void RegisterComponents() {
     RegisterOptionMethods();
     RegisterTouchMethods();
     RegisterScreenMethods();
+    AddReport();
 }
 
 }  // namespace settings

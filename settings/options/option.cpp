@@ -191,6 +191,7 @@ void Option::FindScreenControls() {
     Bind(创建外部自定义文件Button, &Option::创建外部自定义文件);
     Bind(恢复外部自定义文件Button, &Option::使用默认);
     画质 = FindWidget<engine::ui::Dropdown>("EcsUI/Dropdown");
+    if (std::optional<int> stored = StoredQualityLevel()) engine::QualitySettings::SetQualityLevel(*stored);
     const int level = engine::QualitySettings::GetQualityLevel();
     if (画质) {
         画质->SetValueWithoutNotify(level);
@@ -380,6 +381,7 @@ void Option::高画质HDR方法(bool b) {
 void Option::调节画质(int i) {
     ShowLowQualityMark(i != kFullQuality);
     engine::QualitySettings::SetQualityLevel(i);
+    engine::Prefs::SetInt(kQualityRecord, engine::QualitySettings::GetQualityLevel());
 }
 
 void Option::渲染分辨率滑条方法(float f) {

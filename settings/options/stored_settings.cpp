@@ -44,7 +44,10 @@ std::optional<bool> ParseSwitch(std::string_view text) {
 bool ReadSwitch(std::string_view record, bool fallback) {
     const std::string text = engine::Prefs::GetString(record);
     if (std::optional<bool> on = ParseSwitch(text)) return *on;
-    SaySkipped(record, "'" + text + "' is not True or False", fallback ? "True" : "False");
+    std::string what = text;
+    what.insert(0, 1, '\'');
+    what += "' is not True or False";
+    SaySkipped(record, what, fallback ? "True" : "False");
     return fallback;
 }
 
@@ -58,7 +61,10 @@ float ReadSensitivity(std::string_view record, float fallback) {
     if (!engine::Prefs::GetType(record, type)) return fallback;
     std::optional<float> stored = StoredNumber(record, type);
     if (!stored || !std::isfinite(*stored)) {
-        SaySkipped(record, "'" + engine::Prefs::GetString(record) + "' is not a number", save::FloatText(fallback));
+        std::string what = engine::Prefs::GetString(record);
+        what.insert(0, 1, '\'');
+        what += "' is not a number";
+        SaySkipped(record, what, save::FloatText(fallback));
         return fallback;
     }
     const float nearest = NearestSensitivity(*stored);
@@ -66,6 +72,19 @@ float ReadSensitivity(std::string_view record, float fallback) {
         SaySkipped(record, save::FloatText(*stored) + " is not a value of 0 to 100 in steps of 2 stored as a number",
                    save::FloatText(nearest));
     return nearest;
+}
+
+std::optional<int> StoredQualityLevel() {
+    if (!engine::Prefs::HasKey(kQualityRecord)) return std::nullopt;
+    const int level = engine::Prefs::GetInt(kQualityRecord, -1);
+    if (level >= 0 && level <= 5) return level;
+    std::string line = "setting ";
+    line += kQualityRecord;
+    line += ": ";
+    line += save::IntText(level);
+    line += " is no quality level 0 to 5; the level stays as it is";
+    engine::LogWarning(line);
+    return std::nullopt;
 }
 
 std::optional<int> ReadChoice(std::string_view record) {

@@ -16,6 +16,10 @@ float ReadSensitivity(std::string_view record, float fallback);
 float NearestSensitivity(float value);
 // A crosshair choice 0..2; nothing for any other stored value.
 std::optional<int> ReadChoice(std::string_view record);
+// The quality level the user chose last (a record of our own, kQualityRecord); nothing before the
+// first choice or for a stored value outside 0..5.
+inline constexpr std::string_view kQualityRecord = "QualityLevel";
+std::optional<int> StoredQualityLevel();
 // The text "True" or "False" read without regard to case.
 std::optional<bool> ParseSwitch(std::string_view text);
 
