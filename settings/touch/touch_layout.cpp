@@ -17,9 +17,13 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+// Two decimals, halves away from zero, of the number to a ten-thousandth (a control's place is
+// float arithmetic, so a move of 12.345 may leave 12.344998): 12.345 gives "12.35".
 std::string TwoDecimals(float v) {
+    const double tenThousandths = std::round(static_cast<double>(v) * 10000.0);
+    const double hundredths = std::round(tenThousandths / 100.0);
     char text[64];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(v));
+    std::snprintf(text, sizeof text, "%.2f", hundredths == 0.0 ? 0.0 : hundredths / 100.0);
     return text;
 }
 
