@@ -4,8 +4,8 @@
 //
 // The panel: the bag buttons "BagUI/BAG n Button" preview their bag while the pointer or a finger
 // is over them (their ButtonInput says so), and raise the confirm button "BagUI/BAG n Button (1)"
-// that lies over them, whose click equips the bag; "BagUI/BAGEcsButton" closes the panel. While the panel is open the keys 1,
-// 2 and 3 equip that bag and the cursor is free for the mouse.
+// that lies over them, whose click equips the bag; "BagUI/BAGEcsButton" closes the panel. While
+// the panel is open the keys 1, 2 and 3 equip that bag and the cursor is free for the mouse.
 #include <array>
 #include <string>
 

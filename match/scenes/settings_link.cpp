@@ -117,21 +117,51 @@ bool MatchSoldierLink::SetHandStat(settings::HandStat stat, double value) {
     const auto real = static_cast<float>(value);
     using S = settings::HandStat;
     switch (stat) {
-        case S::MainDamage: model->MainDamage = whole; break;
-        case S::KinfeDamage: model->KinfeDamage = whole; break;
-        case S::MaimAmmo: model->MaimAmmo = whole; break;
-        case S::Hid_MaimAmmo: model->Hid_MaimAmmo = whole; break;
-        case S::MinorAmmo: model->MinorAmmo = whole; break;
-        case S::Hid_MinorAmmo: model->Hid_MinorAmmo = whole; break;
-        case S::ShotTime: model->ShotTime = real; break;
-        case S::PrefireSpeed: model->PrefireSpeed = real; break;
-        case S::FireAniSpeed: model->FireAniSpeed = real; break;
-        case S::SelectSpeed: model->SelectSpeed = real; break;
-        case S::ReloadSpeed: model->ReloadSpeed = real; break;
-        case S::RunAniSpeed: model->RunAniSpeed = real; break;
-        case S::Melee_Bigshot_Speed: model->Melee_Bigshot_Speed = real; break;
-        case S::Melee_Combo1_Speed: model->Melee_Combo1_Speed = real; break;
-        case S::Melee_Combo2_Speed: model->Melee_Combo2_Speed = real; break;
+        case S::MainDamage:
+            model->MainDamage = whole;
+            break;
+        case S::KinfeDamage:
+            model->KinfeDamage = whole;
+            break;
+        case S::MaimAmmo:
+            model->MaimAmmo = whole;
+            break;
+        case S::Hid_MaimAmmo:
+            model->Hid_MaimAmmo = whole;
+            break;
+        case S::MinorAmmo:
+            model->MinorAmmo = whole;
+            break;
+        case S::Hid_MinorAmmo:
+            model->Hid_MinorAmmo = whole;
+            break;
+        case S::ShotTime:
+            model->ShotTime = real;
+            break;
+        case S::PrefireSpeed:
+            model->PrefireSpeed = real;
+            break;
+        case S::FireAniSpeed:
+            model->FireAniSpeed = real;
+            break;
+        case S::SelectSpeed:
+            model->SelectSpeed = real;
+            break;
+        case S::ReloadSpeed:
+            model->ReloadSpeed = real;
+            break;
+        case S::RunAniSpeed:
+            model->RunAniSpeed = real;
+            break;
+        case S::Melee_Bigshot_Speed:
+            model->Melee_Bigshot_Speed = real;
+            break;
+        case S::Melee_Combo1_Speed:
+            model->Melee_Combo1_Speed = real;
+            break;
+        case S::Melee_Combo2_Speed:
+            model->Melee_Combo2_Speed = real;
+            break;
     }
     return true;
 }
@@ -159,11 +189,12 @@ settings::AppliedSettings MatchSoldierLink::Applied() const {
 }  // namespace
 
 void InstallSettingsLink() {
-    settings::SetSoldierLinkFactory([](engine::GameObject* soldier) -> std::unique_ptr<settings::SoldierLink> {
-        PlayerMove* move = soldier->GetComponent<PlayerMove>();
-        if (!move) return nullptr;
-        return std::make_unique<MatchSoldierLink>(move);
-    });
+    settings::SetSoldierLinkFactory(
+        [](engine::GameObject* soldier) -> std::unique_ptr<settings::SoldierLink> {
+            PlayerMove* move = soldier->GetComponent<PlayerMove>();
+            if (!move) return nullptr;
+            return std::make_unique<MatchSoldierLink>(move);
+        });
 }
 
 }  // namespace match

@@ -123,10 +123,11 @@ int ApplyHudLayoutText(std::string_view text, engine::Transform* ui, float width
         const float py = std::clamp(*y, 0.0f, std::max(height, 0.0f));
         if (px != *x || py != *y)
             report.Adjust(number, name + " at " + Number(*x) + ", " + Number(*y) + " lies off the " +
-                                      Number(width) + " x " + Number(height) + " screen; placed at " + Number(px) +
-                                      ", " + Number(py));
+                                      Number(width) + " x " + Number(height) + " screen; placed at " +
+                                      Number(px) + ", " + Number(py));
         const float scale = std::clamp(*s, kHudLayoutMinScale, kHudLayoutMaxScale);
-        if (scale != *s) report.Adjust(number, name + " scale " + Number(*s) + " is out of range; using " + Number(scale));
+        if (scale != *s)
+            report.Adjust(number, name + " scale " + Number(*s) + " is out of range; using " + Number(scale));
         element->set_position({px, py, 0.0f});
         element->set_localScale({scale, scale, scale});
         ++placed;

@@ -32,7 +32,8 @@ void WebView::Awake() {
 void WebView::MakeStandIn() {
     engine::GameObject* go = gameObject();
     engine::ui::RequireRect(go);
-    if (!go->GetComponent<engine::ui::Image>()) go->AddComponent<engine::ui::Image>()->color = {0.06f, 0.07f, 0.09f, 0.92f};
+    if (!go->GetComponent<engine::ui::Image>())
+        go->AddComponent<engine::ui::Image>()->color = {0.06f, 0.07f, 0.09f, 0.92f};
     engine::ui::RectTransform* text = Child(go, "Address");
     text->StretchToParent({16, 64}, {-16, -12});
     auto* label = text->gameObject()->AddComponent<engine::ui::Text>();

@@ -21,7 +21,8 @@ void OPcons::oBStart() {
     if (!field || PASS.empty() || field->text() != PASS) return;
     engine::Transform* parent = transform()->parent();
     engine::Transform* grandparent = parent ? parent->parent() : nullptr;
-    if (engine::Transform* op = grandparent ? grandparent->Find("OP") : nullptr) op->gameObject()->SetActive(true);
+    if (engine::Transform* op = grandparent ? grandparent->Find("OP") : nullptr)
+        op->gameObject()->SetActive(true);
 }
 
 }  // namespace settings

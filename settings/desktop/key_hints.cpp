@@ -26,7 +26,8 @@ void KeyHints::Deserialize(const nlohmann::json& fields, engine::SceneLoadContex
 
 void KeyHints::Start() {
     for (auto* button : gameObject()->GetComponentsInChildren<engine::touch::TouchButton>(true)) {
-        const engine::touch::ButtonBinding* binding = engine::touch::Bindings::Get().ForButton(button->buttonName());
+        const engine::touch::ButtonBinding* binding =
+            engine::touch::Bindings::Get().ForButton(button->buttonName());
         if (binding && !binding->keys.empty())
             AddLabel(button->gameObject(), engine::input::KeyName(binding->keys.front()));
     }

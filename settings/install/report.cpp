@@ -15,8 +15,8 @@
 #include "online/stubs/server.h"
 #include "save/records.h"
 #include "settings/desktop/full_screen.h"
-#include "settings/options/stored_settings.h"
 #include "settings/options/option.h"
+#include "settings/options/stored_settings.h"
 #include "settings/touch/user_touch_manager.h"
 
 namespace settings {
@@ -29,19 +29,22 @@ nlohmann::json Stored(std::string_view name) {
     engine::PrefType type = engine::PrefType::String;
     if (!engine::Prefs::GetType(name, type)) return nullptr;
     switch (type) {
-        case engine::PrefType::Int: return engine::Prefs::GetInt(name);
-        case engine::PrefType::Float: return engine::Prefs::GetFloat(name);
-        case engine::PrefType::String: return engine::Prefs::GetString(name);
+        case engine::PrefType::Int:
+            return engine::Prefs::GetInt(name);
+        case engine::PrefType::Float:
+            return engine::Prefs::GetFloat(name);
+        case engine::PrefType::String:
+            return engine::Prefs::GetString(name);
     }
     return nullptr;
 }
 
 nlohmann::json Records() {
     nlohmann::json r;
-    for (std::string_view name : {rec::kKillVibration, rec::kHighResolution, rec::kHdr, rec::kThirdPerson,
-                                  rec::kBulletHoles, rec::kEnemyNames, rec::kWeaponHand, rec::kLookSpeed,
-                                  rec::kScopedLookSpeed, rec::kCrosshairShape, rec::kCrosshairColour,
-                                  rec::kRenderScale, kFullScreenRecord, kQualityRecord})
+    for (std::string_view name :
+         {rec::kKillVibration, rec::kHighResolution, rec::kHdr, rec::kThirdPerson, rec::kBulletHoles,
+          rec::kEnemyNames, rec::kWeaponHand, rec::kLookSpeed, rec::kScopedLookSpeed, rec::kCrosshairShape,
+          rec::kCrosshairColour, rec::kRenderScale, kFullScreenRecord, kQualityRecord})
         r[std::string(name)] = Stored(name);
     for (std::string_view control : rec::kTouchControls) {
         const std::string name = rec::TouchRecord(control);
@@ -85,7 +88,8 @@ nlohmann::json Screen(const Option& option) {
     if (auto* scaler = ui ? ui->gameObject()->GetComponent<engine::ui::CanvasScaler>() : nullptr)
         j["referenceResolution"] = {scaler->referenceResolution.x, scaler->referenceResolution.y};
     if (engine::Transform* camera = option.transform()->Find("WeaponCamera/Camera"))
-        if (auto* bloom = camera->gameObject()->GetComponent<engine::render::Bloom>()) j["hdrEffects"] = bloom->enabled();
+        if (auto* bloom = camera->gameObject()->GetComponent<engine::render::Bloom>())
+            j["hdrEffects"] = bloom->enabled();
     j["低画质模式"] = Shown(ui, "低画质模式");
     if (option.渲染分辨率滑条text) j["renderScaleText"] = option.渲染分辨率滑条text->text;
     return j;
@@ -93,14 +97,16 @@ nlohmann::json Screen(const Option& option) {
 
 nlohmann::json Panels(engine::Transform* ui) {
     nlohmann::json j;
-    for (const char* path : {"EcsUI", "Option", "OP", "OP/Image", "UserTouchPanel", "HelpInGame", "ETCButtwnew"})
+    for (const char* path :
+         {"EcsUI", "Option", "OP", "OP/Image", "UserTouchPanel", "HelpInGame", "ETCButtwnew"})
         j[path] = Shown(ui, path);
     return j;
 }
 
 std::string PathUnder(engine::Transform* root, engine::Transform* t) {
     std::string path = t->gameObject()->name();
-    for (engine::Transform* p = t->parent(); p && p != root; p = p->parent()) path = p->gameObject()->name() + "/" + path;
+    for (engine::Transform* p = t->parent(); p && p != root; p = p->parent())
+        path = p->gameObject()->name() + "/" + path;
     return path;
 }
 
@@ -127,7 +133,8 @@ nlohmann::json TouchControls(const UserTouchManager& editor) {
     for (size_t i = 0; i < editor.Touchs.size(); ++i) {
         if (!editor.Touchs[i]) continue;
         const TouchPlacement p = editor.Placement(i);
-        j[editor.Touchs[i]->gameObject()->name()] = {{"x", p.x}, {"y", p.y}, {"scale", p.scale}, {"alpha", p.alpha}};
+        j[editor.Touchs[i]->gameObject()->name()] = {
+            {"x", p.x}, {"y", p.y}, {"scale", p.scale}, {"alpha", p.alpha}};
     }
     return j;
 }

@@ -54,10 +54,12 @@ Option::Option(const Option& other) : engine::ComponentT<Option>(other) {
 }
 
 void Option::Deserialize(const nlohmann::json& fields, engine::SceneLoadContext&) {
-    if (const nlohmann::json* sprites = engine::FindField(fields, "准星形状精灵"); sprites && sprites->is_array()) {
+    if (const nlohmann::json* sprites = engine::FindField(fields, "准星形状精灵");
+        sprites && sprites->is_array()) {
         准星形状精灵.clear();
         for (const auto& name : *sprites)
-            if (name.is_string()) 准星形状精灵.push_back(engine::ui::SpriteLibrary::Find(name.get<std::string>()));
+            if (name.is_string())
+                准星形状精灵.push_back(engine::ui::SpriteLibrary::Find(name.get<std::string>()));
     }
     touchPositionResource_ = engine::ReadString(fields, "TouchPositionText", touchPositionResource_);
     if (!touchPositionResource_.empty()) {
@@ -110,7 +112,8 @@ template <class T>
 T* Option::FindWidget(std::string_view path) const {
     GameObject* go = Find(path);
     T* widget = go ? go->GetComponent<T>() : nullptr;
-    if (go && !widget) engine::LogWarning("options: " + std::string(path) + " is not the widget the options use");
+    if (go && !widget)
+        engine::LogWarning("options: " + std::string(path) + " is not the widget the options use");
     return widget;
 }
 
@@ -215,12 +218,12 @@ void Option::ApplyYesNoSettings() {
         void (Option::*onNo)();
     };
     const Pair pairs[] = {
-        {第三人称_是, 第三人称_否, "Option/第三人称_是", "Option/第三人称_否", rec::kThirdPerson, &Option::第三人称__是,
-         &Option::第三人称__否},
-        {弹痕效果_是, 弹痕效果_否, "Option/弹痕效果_是", "Option/弹痕效果_否", rec::kBulletHoles, &Option::弹痕效果__是,
-         &Option::弹痕效果__否},
-        {敌人名称_是, 敌人名称_否, "Option/敌人名称_是", "Option/敌人名称_否", rec::kEnemyNames, &Option::敌人名称__是,
-         &Option::敌人名称__否},
+        {第三人称_是, 第三人称_否, "Option/第三人称_是", "Option/第三人称_否", rec::kThirdPerson,
+         &Option::第三人称__是, &Option::第三人称__否},
+        {弹痕效果_是, 弹痕效果_否, "Option/弹痕效果_是", "Option/弹痕效果_否", rec::kBulletHoles,
+         &Option::弹痕效果__是, &Option::弹痕效果__否},
+        {敌人名称_是, 敌人名称_否, "Option/敌人名称_是", "Option/敌人名称_否", rec::kEnemyNames,
+         &Option::敌人名称__是, &Option::敌人名称__否},
     };
     for (const Pair& p : pairs) {
         p.yes = FindWidget<Button>(p.yesPath);
@@ -266,11 +269,12 @@ void Option::ApplySensitivities() {
 void Option::ApplyCrosshair() {
     准星形状图片 = FindWidget<engine::ui::Image>("Option/准星形状图片");
     static constexpr const char* kShapes[3] = {"Option/A形状", "Option/B形状", "Option/C形状"};
-    static constexpr const char* kColours[3] = {"Option/准星颜色_0", "Option/准星颜色_1", "Option/准星颜色_2"};
+    static constexpr const char* kColours[3] = {"Option/准星颜色_0", "Option/准星颜色_1",
+                                                "Option/准星颜色_2"};
     static constexpr void (Option::*kShapeHandlers[3])() = {&Option::准星形状__0, &Option::准星形状__1,
-                                                             &Option::准星形状__2};
+                                                            &Option::准星形状__2};
     static constexpr void (Option::*kColourHandlers[3])() = {&Option::准星颜色__0, &Option::准星颜色__1,
-                                                              &Option::准星颜色__2};
+                                                             &Option::准星颜色__2};
     for (int n = 0; n < 3; ++n) {
         准星形状_[n] = FindWidget<engine::ui::Button>(kShapes[n]);
         准星颜色_[n] = FindWidget<engine::ui::Button>(kColours[n]);
@@ -408,7 +412,8 @@ void Option::SetScreenResolution(int width, int height) {
     engine::Screen::SetResolution(width, height, true, 60);
 }
 
-void Option::YesNo(std::string_view record, bool yes, engine::ui::Button* yesButton, engine::ui::Button* noButton) {
+void Option::YesNo(std::string_view record, bool yes, engine::ui::Button* yesButton,
+                   engine::ui::Button* noButton) {
     engine::Prefs::SetString(record, yes ? rec::kYes : rec::kNo);
     SetInteractable(yesButton, !yes);
     SetInteractable(noButton, yes);
@@ -476,11 +481,13 @@ void Option::鼠标速度按钮__减() {
 }
 
 void Option::狙击速度按钮__加() {
-    Sensitivity(rec::kScopedLookSpeed, scopedLookSpeed_, +2, 狙击速度进度条.get(), 狙击速度进度字体.get(), true);
+    Sensitivity(rec::kScopedLookSpeed, scopedLookSpeed_, +2, 狙击速度进度条.get(), 狙击速度进度字体.get(),
+                true);
 }
 
 void Option::狙击速度按钮__减() {
-    Sensitivity(rec::kScopedLookSpeed, scopedLookSpeed_, -2, 狙击速度进度条.get(), 狙击速度进度字体.get(), true);
+    Sensitivity(rec::kScopedLookSpeed, scopedLookSpeed_, -2, 狙击速度进度条.get(), 狙击速度进度字体.get(),
+                true);
 }
 
 // Plus only up to 98, minus only down from 2: the value stays within 0 to 100.

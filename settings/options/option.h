@@ -41,7 +41,8 @@ class Option final : public engine::ComponentT<Option> {
     static constexpr const char* kLayoutFileName = "TouchPosition.rz";
     static constexpr const char* kCreatedToast =
         "创建成功！5秒后自动退出游戏，可在游戏文件夹内找到配置文件进行修改";
-    static constexpr const char* kRestoredToast = "恢复默认成功，外部配置文件已删除，游戏重启生效，5秒后自动退出游戏";
+    static constexpr const char* kRestoredToast =
+        "恢复默认成功，外部配置文件已删除，游戏重启生效，5秒后自动退出游戏";
     static constexpr const char* kAssistHelp = "成功开启辅助，但为了公平起见，本局无法上传得分！";
     static constexpr float kQuitDelay = 5.0f;
     static constexpr float kBackDelay = 0.1f;
@@ -60,7 +61,8 @@ class Option final : public engine::ComponentT<Option> {
     engine::Handle<engine::ui::Slider> 渲染分辨率滑条;
     engine::Handle<engine::ui::Text> 渲染分辨率滑条text;
     engine::Handle<engine::ui::Dropdown> 画质;
-    engine::Handle<engine::ui::Button> 第三人称_是, 第三人称_否, 弹痕效果_是, 弹痕效果_否, 敌人名称_是, 敌人名称_否;
+    engine::Handle<engine::ui::Button> 第三人称_是, 第三人称_否, 弹痕效果_是, 弹痕效果_否, 敌人名称_是,
+        敌人名称_否;
     engine::Handle<engine::ui::Button> 持枪手臂_右手, 持枪手臂_左手;
     engine::Handle<engine::ui::Button> 鼠标速度按钮_加, 鼠标速度按钮_减, 狙击速度按钮_加, 狙击速度按钮_减;
     engine::Handle<engine::ui::Image> 鼠标速度进度条, 狙击速度进度条;
@@ -72,8 +74,8 @@ class Option final : public engine::ComponentT<Option> {
     // Controls of the debug panel.
     engine::Handle<engine::ui::Toggle> 透视, 子弹穿墙, 飞天, 无后坐力, 自动开枪, 玩家暂停;
     engine::Handle<engine::ui::Button> _无限手雷, _黑色天空;
-    engine::Handle<engine::ui::Button> 伤害, 主弹夹, 备用弹夹, 射击速度, 射击动画速度, 切枪速度, 换弹速度, 行走动画,
-        重刀速度, 轻刀速度, 渲染分辨率;
+    engine::Handle<engine::ui::Button> 伤害, 主弹夹, 备用弹夹, 射击速度, 射击动画速度, 切枪速度, 换弹速度,
+        行走动画, 重刀速度, 轻刀速度, 渲染分辨率;
 
     // Set in the scene: one preview picture per crosshair shape, and the default contents of the
     // external HUD layout file (a text resource).
@@ -177,7 +179,8 @@ class Option final : public engine::ComponentT<Option> {
     T* FindWidget(std::string_view path) const;
     void Bind(const engine::Handle<engine::ui::Button>& button, void (Option::*handler)());
     void BindToggle(const engine::Handle<engine::ui::Toggle>& toggle, void (Option::*handler)(bool));
-    void YesNo(std::string_view record, bool yes, engine::ui::Button* yesButton, engine::ui::Button* noButton);
+    void YesNo(std::string_view record, bool yes, engine::ui::Button* yesButton,
+               engine::ui::Button* noButton);
     void ChooseOne(std::span<const engine::Handle<engine::ui::Button>> buttons, int chosen);
     void Sensitivity(std::string_view record, float& value, int step, engine::ui::Image* bar,
                      engine::ui::Text* text, bool scoped);

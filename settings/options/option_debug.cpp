@@ -25,7 +25,8 @@ void ShowMarker(GameObject* soldier, bool shown, engine::Color colour) {
     Transform* box = soldier->transform()->Find("EspBox");
     if (!box) return;
     box->gameObject()->SetActive(shown);
-    if (auto* sprite = box->gameObject()->GetComponent<engine::render::SpriteRenderer>()) sprite->color = colour;
+    if (auto* sprite = box->gameObject()->GetComponent<engine::render::SpriteRenderer>())
+        sprite->color = colour;
 }
 
 std::optional<int> ParsePositive(std::string_view text) {

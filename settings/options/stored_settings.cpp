@@ -15,7 +15,8 @@ namespace {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -26,9 +27,12 @@ void SaySkipped(std::string_view record, const std::string& what, const std::str
 // The record's number, whatever type it was stored with.
 std::optional<float> StoredNumber(std::string_view record, engine::PrefType type) {
     switch (type) {
-        case engine::PrefType::Float: return engine::Prefs::GetFloat(record);
-        case engine::PrefType::Int: return static_cast<float>(engine::Prefs::GetInt(record));
-        case engine::PrefType::String: return save::ParseFloat(engine::Prefs::GetString(record));
+        case engine::PrefType::Float:
+            return engine::Prefs::GetFloat(record);
+        case engine::PrefType::Int:
+            return static_cast<float>(engine::Prefs::GetInt(record));
+        case engine::PrefType::String:
+            return save::ParseFloat(engine::Prefs::GetString(record));
     }
     return std::nullopt;
 }
@@ -69,7 +73,8 @@ float ReadSensitivity(std::string_view record, float fallback) {
     }
     const float nearest = NearestSensitivity(*stored);
     if (nearest != *stored || type != engine::PrefType::Float)
-        SaySkipped(record, save::FloatText(*stored) + " is not a value of 0 to 100 in steps of 2 stored as a number",
+        SaySkipped(record,
+                   save::FloatText(*stored) + " is not a value of 0 to 100 in steps of 2 stored as a number",
                    save::FloatText(nearest));
     return nearest;
 }

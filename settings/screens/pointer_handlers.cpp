@@ -11,7 +11,8 @@ namespace settings {
 
 namespace {
 
-engine::audio::ClipPtr ReadClip(const nlohmann::json& fields, std::string_view key, engine::audio::ClipPtr current) {
+engine::audio::ClipPtr ReadClip(const nlohmann::json& fields, std::string_view key,
+                                engine::audio::ClipPtr current) {
     const std::string name = engine::ReadString(fields, key);
     if (name.empty()) return current;
     engine::audio::ClipPtr clip = engine::audio::AudioSystem::Get().clips().Find(name);

@@ -13,7 +13,9 @@ class ButtonSound final : public engine::ComponentT<ButtonSound>, public engine:
   public:
     engine::audio::ClipPtr Sound_0, Sound_1;
 
-    unsigned PointerEventMask() const override { return engine::ui::kPointerEnter | engine::ui::kPointerClick; }
+    unsigned PointerEventMask() const override {
+        return engine::ui::kPointerEnter | engine::ui::kPointerClick;
+    }
     void OnPointerEnter(const engine::PointerEventData& e) override;
     void OnPointerClick(const engine::PointerEventData& e) override;
 

@@ -18,7 +18,8 @@ std::vector<std::string_view> Lines(std::string_view text) {
     size_t start = 0;
     while (true) {
         const size_t at = text.find('\n', start);
-        std::string_view line = text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+        std::string_view line =
+            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
         lines.push_back(line);
         if (at == std::string_view::npos) break;
@@ -38,7 +39,8 @@ void WebManager::Deserialize(const nlohmann::json& fields, engine::SceneLoadCont
     engine::ReadReference(fields, "showrect", ctx, gameObject(), showrect);
     engine::ReadReference(fields, "hidrect", ctx, gameObject(), hidrect);
     std::string path;
-    if (engine::ReadPathField(fields, "ZBPanel", path)) ZBPanel = engine::ResolvePath(ctx, gameObject(), path);
+    if (engine::ReadPathField(fields, "ZBPanel", path))
+        ZBPanel = engine::ResolvePath(ctx, gameObject(), path);
 }
 
 void WebManager::RemapReferences(const engine::CloneMap& map) {

@@ -44,7 +44,8 @@ std::optional<TouchPlacement> ParseTouchPlacement(std::string_view text) {
 }
 
 std::string TouchRecordText(const TouchPlacement& p) {
-    return TwoDecimals(p.x) + "," + TwoDecimals(p.y) + "," + TwoDecimals(p.scale) + "," + TwoDecimals(p.alpha);
+    return TwoDecimals(p.x) + "," + TwoDecimals(p.y) + "," + TwoDecimals(p.scale) + "," +
+           TwoDecimals(p.alpha);
 }
 
 bool ClampTouchLook(TouchPlacement& p) {

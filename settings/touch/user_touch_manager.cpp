@@ -38,14 +38,17 @@ void UserTouchManager::Deserialize(const nlohmann::json& fields, engine::SceneLo
         if (!paths || !paths->is_array()) return;
         list.clear();
         for (const auto& path : *paths)
-            if (path.is_string()) list.emplace_back(engine::ResolveComponent<T>(ctx, gameObject(), path.get<std::string>()));
+            if (path.is_string())
+                list.emplace_back(engine::ResolveComponent<T>(ctx, gameObject(), path.get<std::string>()));
     };
     readList("Touchs", Touchs);
     readList("TouchsAlps", TouchsAlps);
     engine::ReadReference(fields, "SelectUI", ctx, gameObject(), SelectUI);
     std::string path;
-    if (engine::ReadPathField(fields, "background", path)) background = engine::ResolvePath(ctx, gameObject(), path);
-    if (engine::ReadPathField(fields, "LockPanel", path)) LockPanel = engine::ResolvePath(ctx, gameObject(), path);
+    if (engine::ReadPathField(fields, "background", path))
+        background = engine::ResolvePath(ctx, gameObject(), path);
+    if (engine::ReadPathField(fields, "LockPanel", path))
+        LockPanel = engine::ResolvePath(ctx, gameObject(), path);
     if (engine::ReadPathField(fields, "UITouchs", path))
         if (GameObject* go = engine::ResolvePath(ctx, gameObject(), path)) UITouchs = go->transform();
     engine::ReadReference(fields, "sliderSize", ctx, gameObject(), sliderSize);
@@ -89,8 +92,8 @@ TouchPlacement UserTouchManager::DefaultOf(size_t index) const {
     auto* item = control ? control->gameObject()->GetComponent<UserTouchItem>() : nullptr;
     const std::string data = item ? item->data : "0,0,0,0";
     if (std::optional<TouchPlacement> p = ParseTouchPlacement(data)) return *p;
-    engine::LogWarning("touch layout: the default placement '" + data + "' of " + control->gameObject()->name() +
-                       " cannot be read");
+    engine::LogWarning("touch layout: the default placement '" + data + "' of " +
+                       control->gameObject()->name() + " cannot be read");
     return TouchPlacement{control->anchoredPosition().x, control->anchoredPosition().y, 1, 1};
 }
 
@@ -105,8 +108,9 @@ TouchPlacement UserTouchManager::StoredOffset(size_t index) const {
         return TouchPlacement{0, 0, 1, 1};
     }
     if (ClampTouchLook(*offset))
-        engine::LogWarning("touch layout: " + record + " '" + text + "' has a size or opacity out of range; " +
-                           name + " shows at " + TouchRecordText(*offset));
+        engine::LogWarning("touch layout: " + record + " '" + text +
+                           "' has a size or opacity out of range; " + name + " shows at " +
+                           TouchRecordText(*offset));
     return *offset;
 }
 
@@ -179,7 +183,8 @@ void UserTouchManager::DetachJoystickArea() {
     Transform* area = JoystickArea();
     if (!area) return;
     joystickArea_ = area;
-    if (auto* rect = area->gameObject()->GetComponent<RectTransform>()) joystickAreaPosition_ = rect->anchoredPosition();
+    if (auto* rect = area->gameObject()->GetComponent<RectTransform>())
+        joystickAreaPosition_ = rect->anchoredPosition();
     area->gameObject()->SetActive(false);
     area->SetParent(UITouchs.get());
 }
@@ -230,7 +235,8 @@ void UserTouchManager::Select() {
     }
     if (sliderSize) sliderSize->SetValueWithoutNotify(control->transform()->localScale().x / 3.0f);
     const int index = FindIndex(control->gameObject()->name());
-    if (sliderAlp && index >= 0) sliderAlp->SetValueWithoutNotify(Placement(static_cast<size_t>(index)).alpha);
+    if (sliderAlp && index >= 0)
+        sliderAlp->SetValueWithoutNotify(Placement(static_cast<size_t>(index)).alpha);
 }
 
 void UserTouchManager::MoveBy(int dx, int dy) {
@@ -239,7 +245,8 @@ void UserTouchManager::MoveBy(int dx, int dy) {
     const float speed = sliderSpeed ? sliderSpeed->value() : 1.0f;
     const float d = MoveSpeed * speed * engine::Time::deltaTime;
     Transform* t = control->transform();
-    t->set_position(t->position() + t->right() * (d * static_cast<float>(dx)) + t->up() * (d * static_cast<float>(dy)));
+    t->set_position(t->position() + t->right() * (d * static_cast<float>(dx)) +
+                    t->up() * (d * static_cast<float>(dy)));
     FollowSelection();
 }
 
@@ -272,7 +279,8 @@ void UserTouchManager::SetAlp() {
     RectTransform* control = FrontTouch.get();
     if (!control || !sliderAlp) return;
     const int index = FindIndex(control->gameObject()->name());
-    if (index >= 0 && static_cast<size_t>(index) < TouchsAlps.size() && TouchsAlps[static_cast<size_t>(index)])
+    if (index >= 0 && static_cast<size_t>(index) < TouchsAlps.size() &&
+        TouchsAlps[static_cast<size_t>(index)])
         TouchsAlps[static_cast<size_t>(index)]->alpha = sliderAlp->value();
 }
 

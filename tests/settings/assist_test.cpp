@@ -67,7 +67,11 @@ TEST_F(SettingsTest, BotSwitchesReachEveryBotAndColourTheMarkers) {
     EXPECT_TRUE(state.esp[enemy]);
     EXPECT_TRUE(state.pivot->Find("Camera/CameraTS")->gameObject()->activeSelf());
     auto colour = [](GameObject* bot) {
-        return bot->transform()->Find("EspBox")->gameObject()->GetComponent<engine::render::SpriteRenderer>()->color;
+        return bot->transform()
+            ->Find("EspBox")
+            ->gameObject()
+            ->GetComponent<engine::render::SpriteRenderer>()
+            ->color;
     };
     EXPECT_GT(colour(enemy).r, 0.9f) << "yellow";
     EXPECT_LT(colour(mate).r, 0.1f) << "green";

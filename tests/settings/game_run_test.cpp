@@ -58,9 +58,9 @@ TEST(GameRun, EverySettingChangedByClickingIsKeptAndAppliedAfterARestart) {
 
     auto records = Dump(dir);
     const std::map<std::string, nlohmann::json> kept = {
-        {"jszd", "False"},     {"gfbl", "True"},       {"hdr", "True"},      {"第三人称", "是"},
-        {"弹痕效果", "否"},    {"敌人名称", "否"},     {"持枪手臂", "左手"}, {"鼠标移动速度", 34.0},
-        {"狙击移动速度", 14.0}, {"准星形状", 2},         {"准星颜色", 2},      {"QualityLevel", 3},
+        {"jszd", "False"},      {"gfbl", "True"},   {"hdr", "True"},      {"第三人称", "是"},
+        {"弹痕效果", "否"},     {"敌人名称", "否"}, {"持枪手臂", "左手"}, {"鼠标移动速度", 34.0},
+        {"狙击移动速度", 14.0}, {"准星形状", 2},    {"准星颜色", 2},      {"QualityLevel", 3},
         {"渲染分辨率滑条", 1.0}};
     for (const auto& [name, value] : kept) EXPECT_EQ(records[name], value) << name;
 

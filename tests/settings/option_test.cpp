@@ -44,8 +44,10 @@ TEST_F(SettingsTest, SensitivitiesStopAtZeroAndAHundred) {
     struct Case {
         const char* button;
         float look, scoped;
-    } cases[] = {{"EcsUI/鼠标移动速度+", 100, 2}, {"EcsUI/鼠标移动速度+", 100, 2},
-                 {"EcsUI/狙击移动速度-", 100, 0}, {"EcsUI/狙击移动速度-", 100, 0}};
+    } cases[] = {{"EcsUI/鼠标移动速度+", 100, 2},
+                 {"EcsUI/鼠标移动速度+", 100, 2},
+                 {"EcsUI/狙击移动速度-", 100, 0},
+                 {"EcsUI/狙击移动速度-", 100, 0}};
     for (const Case& c : cases) {
         Click(c.button);
         EXPECT_EQ(state.applied.mouseSense, c.look) << c.button;

@@ -149,7 +149,8 @@ class SettingsTest : public ::testing::Test {
         camera->set_tag("MainCamera");
         camera->AddComponent<engine::render::Camera>();
         scene.CreateGameObject("CameraTS", camera->transform())->SetActive(false);
-        GameObject* weaponCamera = scene.CreateGameObject("Camera", scene.CreateGameObject("WeaponCamera", soldier->transform())->transform());
+        GameObject* weaponCamera = scene.CreateGameObject(
+            "Camera", scene.CreateGameObject("WeaponCamera", soldier->transform())->transform());
         weaponCamera->AddComponent<engine::render::ColorCurves>()->set_enabled(false);
         weaponCamera->AddComponent<engine::render::VignetteAndChromaticAberration>()->set_enabled(false);
         weaponCamera->AddComponent<engine::render::Bloom>()->set_enabled(false);

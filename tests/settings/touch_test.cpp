@@ -107,7 +107,8 @@ TEST_F(TouchTest, ResetAllWritesTheDefaultsAtOnce) {
     EXPECT_EQ(PlacementOf(editor, "ReloadButton").scale, 2.0f);
     editor->OpenPanel();
     editor->ResAll();
-    for (std::string_view name : rec::kTouchControls) EXPECT_EQ(Prefs::GetString(rec::TouchRecord(name)), "0,0,1,1");
+    for (std::string_view name : rec::kTouchControls)
+        EXPECT_EQ(Prefs::GetString(rec::TouchRecord(name)), "0,0,1,1");
     EXPECT_EQ(PlacementOf(editor, "ReloadButton").x, -500.0f);
     EXPECT_EQ(PlacementOf(editor, "ReloadButton").alpha, 1.0f);
 }
