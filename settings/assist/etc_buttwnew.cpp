@@ -53,7 +53,7 @@ bool ETCButtwnew::Watched(std::chrono::system_clock::duration d) {
 }
 
 engine::Task ETCButtwnew::ResultTask() {
-    co_await engine::WaitSeconds(1.0f);
+    co_await engine::WaitSeconds{1.0f};
     if (!Watched(WallNow() - adtime)) co_return;
     if (engine::Transform* parent = transform()->parent())
         if (engine::Transform* op = parent->Find("OP")) op->gameObject()->SetActive(true);
