@@ -45,7 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     match::ApplyHudLayoutText(text, ui->transform(), 1280, 720);
-    if (android->position() != engine::Vector3::zero()) std::abort();  // the whole layer never moves
+    // Neither the interface nor the whole control layer ever moves.
+    if (android->position() != engine::Vector3::zero() ||
+        ui->transform()->position() != engine::Vector3::zero())
+        std::abort();
     for (engine::Transform* child : android->children()) CheckOnScreen(child);
     return 0;
 }

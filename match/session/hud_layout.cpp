@@ -110,7 +110,7 @@ int ApplyHudLayoutText(std::string_view text, engine::Transform* ui, float width
             continue;
         }
         const std::string name(Trim(f[0]));
-        if (name.empty()) {
+        if (name.empty() || name.find('/') != std::string::npos) {
             report.Skip(number, "names no HUD element");
             continue;
         }

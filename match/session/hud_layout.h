@@ -3,11 +3,11 @@
 //   name,label:x,label:y,label:scale
 // The element is "Android/" + name under the in-match interface ("FPSLabel" stands alone); it is
 // put at (x, y, 0) in world space (screen pixels) with scale (s, s, s). Lines that do not hold
-// four fields, a number after a colon in fields 1 to 3, or a known element (an empty name among
-// them) are skipped with a log line; the others still apply. A place off the screen (a file made
-// on a larger one) is moved to the nearest place on it, and a scale outside 0.2 to 3 to the nearest
-// of the two, each with a log line. At most kHudLayoutReportedLines lines are named in the log;
-// one more line counts the rest.
+// four fields, a number after a colon in fields 1 to 3, or a known element (an empty name or a
+// path among them) are skipped with a log line; the others still apply. A place off the screen
+// (a file made on a larger one) is moved to the nearest place on it, and a scale outside 0.2 to 3
+// to the nearest of the two, each with a log line. At most kHudLayoutReportedLines lines are named in the
+// log; one more line counts the rest.
 #include <filesystem>
 #include <string_view>
 

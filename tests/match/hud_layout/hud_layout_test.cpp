@@ -32,6 +32,8 @@ TEST_F(HudLayoutTest, ALineWithoutANameLeavesTheControlLayerWhereItIs) {
     EXPECT_EQ(android->localScale(), engine::Vector3::one());
     EXPECT_EQ(fire->position(), engine::Vector3(20, 30, 0));
     EXPECT_TRUE(log.Contains("line 1: names no HUD element; skipped"));
+    EXPECT_EQ(match::ApplyHudLayoutText("//,x:500,y:300,s:2", ui, 1280, 720), 0) << "a path, not a name";
+    EXPECT_EQ(android->position(), engine::Vector3::zero());
 }
 
 TEST_F(HudLayoutTest, AFileFromALargerScreenOrWithWildScalesStaysOnScreen) {
