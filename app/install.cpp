@@ -34,6 +34,7 @@
 #include "engine/touch/install.h"
 #include "engine/window/sdl_input.h"
 #include "platform/device/desktop_device.h"
+#include "settings/desktop/full_screen.h"
 
 namespace skirmish {
 
@@ -88,6 +89,7 @@ void InstallGame(const engine::app::Options& options) {
     AudioSystem::Install(options.headless ? DeviceKind::Null : DeviceKind::Auto);
     AudioSystem::Get().LoadVoices(engine::config::ContentDir() / "audio" / "voice_lines.json", {});
     engine::Engine::Get().AddSystem(std::make_unique<ToastClock>(), 200);
+    if (!options.headless) settings::InstallFullScreenMemory();
     engine::render::RegisterComponents();
     engine::physics::Install();
     engine::anim::Install();

@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
 #include "save/dump.h"
+#include "settings/desktop/full_screen.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -49,8 +50,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skirmish: cannot open the saved game in %s\n", engine::config::DataDir().c_str());
         return 1;
     }
-    skirmish::InstallGame(options);
-    int code = engine::app::Run(options, [](const engine::app::Options& o) { skirmish::SetupRun(o); });
+    // The window opens the way the last run left it.
+    engine::app::Options run = options;
+    run.fullscreen = run.fullscreen || settings::StoredFullScreen();
+    skirmish::InstallGame(run);
+    int code = engine::app::Run(run, [](const engine::app::Options& o) { skirmish::SetupRun(o); });
     // Tear the scenes down while every system and service still exists.
     engine::Engine::Reset();
     engine::Prefs::Close();

@@ -11,6 +11,7 @@
 #include "engine/input/input.h"
 #include "engine/prefs/prefs.h"
 #include "save/records.h"
+#include "settings/screens/pointer_handlers.h"
 
 namespace combat {
 
@@ -132,13 +133,21 @@ void WeaponBAG::Update() {
     // The bag under the pointer or finger, when it is over exactly one.
     int over = 0, count = 0;
     for (int n = 1; n <= 3; ++n)
-        if (engine::ui::Button* button = BagButton(n); button && button->isPointerInside()) {
+        if (PointerOver(BagButton(n))) {
             over = n;
             ++count;
         }
     if (count != 1) return;
     ShowPictures(over, true, true, true);
     MarkButton(over);
+}
+
+// The button's pointer handler says whether the pointer is over it (the button itself when the
+// interface was built without one).
+bool WeaponBAG::PointerOver(engine::ui::Button* button) {
+    if (!button) return false;
+    if (auto* input = button->gameObject()->GetComponent<settings::ButtonInput>()) return input->isEnter;
+    return button->isPointerInside();
 }
 
 engine::ui::Button* WeaponBAG::BagButton(int n) const {

@@ -3,9 +3,9 @@
 // unused), the bag in use, the in-match bag panel "BagUI" and a bot's random loadout.
 //
 // The panel: the bag buttons "BagUI/BAG n Button" preview their bag while the pointer or a finger
-// is over them, and raise the confirm button "BagUI/BAG n Button (1)" that lies over them, whose
-// click equips the bag; "BagUI/BAGEcsButton" closes the panel. While the panel is open the keys 1,
-// 2 and 3 equip that bag and the cursor is free for the mouse.
+// is over them (their ButtonInput says so), and raise the confirm button "BagUI/BAG n Button (1)"
+// that lies over them, whose click equips the bag; "BagUI/BAGEcsButton" closes the panel. While
+// the panel is open the keys 1, 2 and 3 equip that bag and the cursor is free for the mouse.
 #include <array>
 #include <string>
 
@@ -60,6 +60,7 @@ class WeaponBAG final : public engine::ComponentT<WeaponBAG> {
     void ShowPictures(int n, bool main, bool minor, bool grenade);
     void MarkButton(int n);
     engine::ui::Button* BagButton(int n) const;
+    static bool PointerOver(engine::ui::Button* button);
     engine::ui::Button* ConfirmButton(int n) const;
     bool loaded_ = false;
     bool wired_ = false;

@@ -22,11 +22,12 @@
 #include "match/player/player_move.h"
 #include "match/player/zones.h"
 #include "match/scenes/match_install.h"
+#include "match/scenes/settings_link.h"
 #include "match/session/blast_up_number.h"
 #include "match/session/game_stay.h"
 #include "online/stubs/get_imei.h"
 #include "online/stubs/server.h"
-#include "settings/stubs/user_touch_manager.h"
+#include "settings/install/install.h"
 
 namespace match {
 
@@ -66,7 +67,8 @@ void RegisterComponents() {
     Add<BlastUpNumber>("BlastUpNumber");
     Add<online::Server>("Server");
     Add<online::GetIMEI>("GetIMEI");
-    Add<settings::UserTouchManager>("UserTouchManager");
+    settings::RegisterComponents();
+    InstallSettingsLink();
 
     auto& registry = engine::ComponentRegistry::Get();
     registry.RegisterMethod<GameStay>("LoadEnd", &GameStay::LoadEnd);

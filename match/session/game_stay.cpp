@@ -19,7 +19,7 @@
 #include "save/playerprefs_md5.h"
 #include "save/records.h"
 #include "save/weapongm.h"
-#include "settings/stubs/user_touch_manager.h"
+#include "settings/touch/user_touch_manager.h"
 
 namespace match {
 

@@ -1,5 +1,6 @@
 #include "match/session/hud_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "engine/config/paths.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/ui/canvas.h"
 #include "save/number_text.h"
 
 namespace match {
@@ -51,36 +53,92 @@ std::filesystem::path HudLayoutFile() {
     return engine::config::DataDir() / kHudLayoutFileName;
 }
 
-int ApplyHudLayoutText(std::string_view text, engine::Transform* ui) {
+namespace {
+
+// Says what was wrong with a line, for the first few lines; Finish counts the others.
+class LineReport {
+  public:
+    void Skip(int line, const std::string& what) { Say(line, what + "; skipped"); }
+    void Adjust(int line, const std::string& what) { Say(line, what); }
+    void Finish() const {
+        if (unsaid_ > 0)
+            engine::LogWarning(std::string(kHudLayoutFileName) + ": " + std::to_string(unsaid_) +
+                               " more lines with problems");
+    }
+
+  private:
+    void Say(int line, const std::string& what) {
+        if (said_ >= kHudLayoutReportedLines) {
+            ++unsaid_;
+            return;
+        }
+        ++said_;
+        engine::LogWarning(std::string(kHudLayoutFileName) + " line " + std::to_string(line) + ": " + what);
+    }
+    int said_ = 0, unsaid_ = 0;
+};
+
+std::string Number(float v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+engine::Transform* FindElement(engine::Transform* ui, const std::string& name) {
+    if (!ui) return nullptr;
+    return ui->Find(name == "FPSLabel" ? name : "Android/" + name);
+}
+
+}  // namespace
+
+int ApplyHudLayoutText(std::string_view text, engine::Transform* ui, float width, float height) {
+    LineReport report;
     int placed = 0;
     int number = 0;
     for (std::string_view raw : Split(text, '\n')) {
         ++number;
         std::string_view line = Trim(raw);
         if (line.empty()) continue;
-        const std::string where = std::string(kHudLayoutFileName) + " line " + std::to_string(number) + ": ";
         std::vector<std::string_view> f = Split(line, ',');
         if (f.size() < 4) {
-            engine::LogWarning(where + "needs four fields; skipped");
+            report.Skip(number, "needs four fields");
             continue;
         }
         std::optional<float> x = ValueOf(f[1]), y = ValueOf(f[2]), s = ValueOf(f[3]);
         if (!x || !y || !s) {
-            engine::LogWarning(where + "needs a number after a colon in fields 2 to 4; skipped");
+            report.Skip(number, "needs a number after a colon in fields 2 to 4");
             continue;
         }
         const std::string name(Trim(f[0]));
-        engine::Transform* element = nullptr;
-        if (ui) element = ui->Find(name == "FPSLabel" ? name : "Android/" + name);
-        if (!element) {
-            engine::LogWarning(where + "no HUD element " + name + "; skipped");
+        if (name.empty() || name.find('/') != std::string::npos) {
+            report.Skip(number, "names no HUD element");
             continue;
         }
-        element->set_position({*x, *y, 0.0f});
-        element->set_localScale({*s, *s, *s});
+        engine::Transform* element = FindElement(ui, name);
+        if (!element) {
+            report.Skip(number, "no HUD element " + name);
+            continue;
+        }
+        const float px = std::clamp(*x, 0.0f, std::max(width, 0.0f));
+        const float py = std::clamp(*y, 0.0f, std::max(height, 0.0f));
+        if (px != *x || py != *y)
+            report.Adjust(number, name + " at " + Number(*x) + ", " + Number(*y) + " lies off the " +
+                                      Number(width) + " x " + Number(height) + " screen; placed at " +
+                                      Number(px) + ", " + Number(py));
+        const float scale = std::clamp(*s, kHudLayoutMinScale, kHudLayoutMaxScale);
+        if (scale != *s)
+            report.Adjust(number, name + " scale " + Number(*s) + " is out of range; using " + Number(scale));
+        element->set_position({px, py, 0.0f});
+        element->set_localScale({scale, scale, scale});
         ++placed;
     }
+    report.Finish();
     return placed;
+}
+
+int ApplyHudLayoutText(std::string_view text, engine::Transform* ui) {
+    return ApplyHudLayoutText(text, ui, static_cast<float>(engine::ui::ScreenWidth()),
+                              static_cast<float>(engine::ui::ScreenHeight()));
 }
 
 int ApplyHudLayoutFile(const std::filesystem::path& file, engine::Transform* ui) {

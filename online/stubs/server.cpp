@@ -3,8 +3,10 @@
 #include "engine/core/engine.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/log.h"
+#include "engine/prefs/prefs.h"
 #include "platform/device/device_bridge.h"
 #include "save/number_text.h"
+#include "save/records.h"
 #include "save/weapongm.h"
 
 namespace online {
@@ -33,6 +35,16 @@ std::int32_t Server::GetfrontKill() const {
 
 void Server::SetfrontKill(std::int32_t kill) {
     frontKill = save::weapongm::EncryptDES(save::IntText(kill), save::weapongm::FixedKey());
+}
+
+void Server::ResTouch() {
+    engine::PrefsTransaction transaction;
+    for (std::string_view control : save::records::kTouchControls)
+        engine::Prefs::SetString(save::records::TouchRecord(control), save::records::kTouchDefault);
+}
+
+void Server::UpdateDailyRankings() {
+    engine::LogInfo("daily ranking refresh asked for");
 }
 
 Server& Server::Ensure() {

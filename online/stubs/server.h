@@ -21,6 +21,10 @@ class Server final : public engine::ComponentT<Server> {
     std::string r_Z = "0";
     // The match-kill counter, enciphered with the build's fixed key.
     std::string frontKill;
+    // The screen size the start-up gate found (0 until it ran: the current screen then).
+    std::int32_t W = 0, H = 0;
+    // The sponsor panel may be opened (the live-stream file's third line).
+    bool is是否能打开赞助 = false;
 
     void Awake() override;
     void OnDestroy() override;
@@ -29,6 +33,10 @@ class Server final : public engine::ComponentT<Server> {
     void ShowAndrodHelp(const std::string& help);
     std::int32_t GetfrontKill() const;
     void SetfrontKill(std::int32_t kill);
+    // Writes the default touch layout: every "Touch_" record "0,0,1,1", in one commit.
+    void ResTouch();
+    // Fetches the daily ranking again (nothing to fetch from until the service session exists).
+    void UpdateDailyRankings();
 
     // The running session; one is made (kept across scene loads) when no start-up scene made it.
     static Server& Ensure();

@@ -53,7 +53,7 @@ inline Rules ProjectRules() {
         {"save", {"engine", "platform"}},
         {"content", {"engine"}},
         {"online", {"engine", "platform", "save", "content"}},
-        {"settings", {"engine", "platform", "save", "content"}},
+        {"settings", {"engine", "platform", "save", "content", "online"}},
         {"combat", {"engine", "platform", "save", "content", "online", "settings"}},
         {"match", {"engine", "platform", "save", "content", "online", "settings", "combat"}},
         {"frontend", {"engine", "platform", "save", "content", "online", "settings"}},

@@ -34,7 +34,7 @@
 #include "match/scenes/match_install.h"
 #include "match/session/blast_up_number.h"
 #include "save/playerprefs_md5.h"
-#include "settings/stubs/user_touch_manager.h"
+#include "settings/touch/user_touch_manager.h"
 
 namespace matchtest {
 

@@ -1,1 +1,0 @@
-#include "settings/stubs/user_touch_manager.h"
