@@ -658,6 +658,7 @@ void GlRenderer::DrawMeshGroups(const std::vector<MeshGroup>& groups) {
         glBindVertexArray(mesh->vao);
         PointInstances(instanceVbo_, g.first * kMeshInstanceFloats, kMeshInstanceFloats, 5);
         glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr, g.count);
+        stats_.triangles += mesh->indexCount / 3 * g.count;
         ++stats_.drawCalls;
         stats_.instances += g.count;
     }
