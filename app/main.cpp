@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const engine::app::Options& options = parsed->options;
+    if (options.logLevel) engine::SetLogLevel(*options.logLevel);
     if (!options.dataDir.empty() && !engine::config::SetDataDir(options.dataDir)) {
         std::fprintf(stderr, "skirmish: cannot use data folder %s\n", options.dataDir.c_str());
         return 2;
@@ -46,11 +47,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!engine::Prefs::Open(engine::config::DataDir())) {
-        std::fprintf(stderr, "skirmish: cannot open the saved game in %s\n", engine::config::DataDir().c_str());
+        std::fprintf(stderr, "skirmish: cannot open the saved game in %s\n",
+                     engine::config::DataDir().c_str());
         return 1;
     }
     skirmish::InstallGame(options);
-    int code = engine::app::Run(options, [](const engine::app::Options& o) { skirmish::SetupRun(o); });
+    int code = engine::app::Run(options);
     // Tear the scenes down while every system and service still exists.
     engine::Engine::Reset();
     engine::Prefs::Close();

@@ -15,7 +15,7 @@ engine::Component* BehaviourFields::Attach(engine::GameObject* go, std::string_v
     if (!c) {
         static std::set<std::string, std::less<>> reported;
         if (reported.insert(std::string(type)).second)
-            engine::LogInfo("soldier: no component type '" + std::string(type) + "' yet; built without it");
+            engine::LogDebug("soldier: no component type '" + std::string(type) + "' yet; built without it");
         return nullptr;
     }
     engine::Component* raw = go->AttachComponent(std::move(c));
