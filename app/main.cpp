@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
                      engine::config::DataDir().c_str());
         return 1;
     }
+    engine::LogDebug("content: " + engine::config::ContentDir().string());
     skirmish::InstallGame(options);
     int code = engine::app::Run(options);
     // Tear the scenes down while every system and service still exists.
