@@ -509,6 +509,8 @@ void GlRenderer::DrawCameras(const FrameDrawList& list) {
         if (!targets_[i].ready) continue;
         const CameraPass& pass = list.cameras[i];
         DrawCamera(pass, list.environment, targets_[i].fbo);
+        // A software rasterizer starts on this camera's pixels while the next camera's calls are made.
+        glFlush();
         if (pass.target) {
             pass.target->gpu()->drawn = true;
         } else if (plan_.worldOffscreen && pass.effects.any()) {
