@@ -137,7 +137,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     w->glDescription_ = std::string(version ? version : "?") + " on " + (renderer ? renderer : "?");
-    LogInfo("window " + std::to_string(width) + "x" + std::to_string(height) + ", " + w->glDescription_);
+    // Desktop GL's version text is bare ("4.5 (Core Profile) Mesa ..."); ES says "OpenGL ES" itself.
+    const char* api = w->glDescription_.rfind("OpenGL", 0) == 0 ? "" : "OpenGL ";
+    LogInfo("window " + std::to_string(width) + "x" + std::to_string(height) + ", " + api + w->glDescription_);
 
     w->serial_ = ++g_serial;
     w->fullscreen_ = options.fullscreen;
