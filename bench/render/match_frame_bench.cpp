@@ -6,7 +6,9 @@
 //
 // Besides every quality level, the variants take one part of the frame away at a time, so the
 // differences tell what each part costs: the cameras in a tiny corner (the CPU side), no
-// interface, no minimap cameras, and the weapon camera's three effects switched on.
+// interface, no minimap cameras, all three away (the CPU side of the 3D alone), that without the
+// soldiers' models, and the weapon camera's three effects switched on. all_threads_ms is the CPU
+// time of every thread of the process per frame: llvmpipe rasterizes on threads of its own.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -140,6 +142,7 @@ struct Variant {
     bool minimap = true;
     bool effects = false;
     float viewport = 1.0f;  // the part of its target every camera draws, across and down
+    bool soldiers = true;   // the main camera draws the soldiers' models (layer 9)
 };
 
 void SetMinimap(bool on) {
@@ -158,8 +161,15 @@ void SetViewports(float side) {
     for (Camera* camera : ActiveScene().FindObjectsOfType<Camera>(true)) camera->rect = {0, 0, side, side};
 }
 
+void SetSoldiersDrawn(bool on) {
+    constexpr uint32_t kSoldierModels = 1u << 9;
+    if (Camera* main = Camera::main())
+        main->cullingMask = on ? main->cullingMask | kSoldierModels : main->cullingMask & ~kSoldierModels;
+}
+
 void Apply(MatchWorld& w, const Variant& v) {
     QualitySettings::SetQualityLevel(v.level);
+    SetSoldiersDrawn(v.soldiers);
     w.drawInterface = v.interface;
     SetMinimap(v.minimap);
     SetWeaponEffects(v.effects);
@@ -216,6 +226,13 @@ void BM_Match16Bots_Level_Bare(benchmark::State& s) {
     RunMatchFrames(
         s, {.level = static_cast<int>(s.range(0)), .interface = false, .minimap = false, .viewport = 0.05f});
 }
+void BM_Match16Bots_Level_BareNoSoldiers(benchmark::State& s) {
+    RunMatchFrames(s, {.level = static_cast<int>(s.range(0)),
+                       .interface = false,
+                       .minimap = false,
+                       .viewport = 0.05f,
+                       .soldiers = false});
+}
 void BM_Match16Bots_Level_Effects(benchmark::State& s) {
     RunMatchFrames(s, {.level = static_cast<int>(s.range(0)), .effects = true});
 }
@@ -241,6 +258,11 @@ BENCHMARK(BM_Match16Bots_Level_NoMinimap)
     ->MinTime(2.0);
 BENCHMARK(BM_Match16Bots_Level_Bare)
     ->Arg(2)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK(BM_Match16Bots_Level_BareNoSoldiers)
     ->Arg(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
