@@ -237,42 +237,18 @@ void BM_Match16Bots_Level_Effects(benchmark::State& s) {
     RunMatchFrames(s, {.level = static_cast<int>(s.range(0)), .effects = true});
 }
 
-BENCHMARK(BM_Match16Bots_Level)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_Match16Bots_Level_CpuSide)
-    ->Arg(2)
-    ->Arg(5)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
-BENCHMARK(BM_Match16Bots_Level_NoInterface)
-    ->Arg(2)
-    ->Arg(5)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
-BENCHMARK(BM_Match16Bots_Level_NoMinimap)
-    ->Arg(2)
-    ->Arg(5)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
-BENCHMARK(BM_Match16Bots_Level_Bare)
-    ->Arg(2)
-    ->Arg(5)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
-BENCHMARK(BM_Match16Bots_Level_BareNoSoldiers)
-    ->Arg(5)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
-BENCHMARK(BM_Match16Bots_Level_Effects)
-    ->Arg(2)
-    ->Arg(5)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
+// Whole frames in milliseconds of the wall clock.
+void Frames(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+}
+
+BENCHMARK(BM_Match16Bots_Level)->DenseRange(0, 5)->Apply(Frames);
+BENCHMARK(BM_Match16Bots_Level_CpuSide)->Arg(2)->Arg(5)->Apply(Frames);
+BENCHMARK(BM_Match16Bots_Level_NoInterface)->Arg(2)->Arg(5)->Apply(Frames);
+BENCHMARK(BM_Match16Bots_Level_NoMinimap)->Arg(2)->Arg(5)->Apply(Frames);
+BENCHMARK(BM_Match16Bots_Level_Bare)->Arg(2)->Arg(5)->Apply(Frames);
+BENCHMARK(BM_Match16Bots_Level_BareNoSoldiers)->Arg(5)->Apply(Frames);
+BENCHMARK(BM_Match16Bots_Level_Effects)->Arg(5)->Apply(Frames);
 
 }  // namespace
 
