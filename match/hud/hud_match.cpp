@@ -166,10 +166,10 @@ void BuildMatchInfo(HudKit& kit, GameObject* ui) {
     BuildKillFeed(kit, ui);
     kit.TextNode(ui, "IMEIText", "", 20, {1, 1, 1, 0.3f}, TextAnchor::MiddleLeft, at::kTopLeft, {24, -372},
                  {460, 28}, at::kTopLeft);
-    // The frame rate reads over sky and walls alike on a dark plate of its own.
-    kit.Rounded(kit.Node(ui, "FPSBack", at::kTopLeft, {332, -22}, {112, 34}, at::kTopLeft), colour::kPanel);
-    GameObject* fps = kit.TextNode(ui, "FPSLabel", "FPS", 24, colour::kText, TextAnchor::MiddleLeft,
-                                   at::kTopLeft, {340, -24}, {180, 30}, at::kTopLeft);
+    // The frame rate reads over sky and walls alike on a dark plate under its text.
+    GameObject* fps = kit.Node(ui, "FPSLabel", at::kTopLeft, {340, -24}, {120, 34}, at::kTopLeft);
+    kit.Rounded(fps, colour::kPanel);
+    kit.Label(fps, "FPS", 24, colour::kText, TextAnchor::MiddleCenter);
     fps->AddComponent<HudFpsLabel>();
     GameObject* lowQuality =
         kit.TextNode(ui, "低画质模式", "低画质模式", 22, colour::kAccent, TextAnchor::MiddleLeft,
