@@ -1,38 +1,34 @@
 #include "app/install.h"
 
 #include <memory>
-#include <stdexcept>
 
 #include "combat/catalogue/weapon_templates.h"
+#include "content/art/library.h"
 #include "engine/anim/anim_system.h"
 #include "engine/app/ui_view.h"
 #include "engine/audio/audio_system.h"
+#include "engine/bundle/bundle.h"
 #include "engine/config/paths.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/input/input_script.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/physics.h"
 #include "engine/render/components.h"
-#include "engine/bundle/bundle.h"
-#include "engine/config/paths.h"
-#include "engine/core/log.h"
-#include "engine/render/components.h"
 #include "engine/render/render_system.h"
-#include "match/bundle/mesh_test.h"
-#include "match/hud/hud_resource.h"
-#include "match/hud/hud_components.h"
-#include "match/scenes/match_install.h"
-#include "match/soldier/soldier_templates.h"
-#include "match/maploader/map_loader.h"
-#include "match/maploader/map_scene.h"
-#include "match/mapvisuals/map_visuals.h"
-#include "content/art/library.h"
+#include "engine/touch/install.h"
 #include "engine/ui/install.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/toast.h"
-#include "engine/touch/install.h"
 #include "engine/window/sdl_input.h"
+#include "match/bundle/mesh_test.h"
+#include "match/hud/hud_resource.h"
+#include "match/hud/hud_components.h"
+#include "match/maploader/map_loader.h"
+#include "match/maploader/map_scene.h"
+#include "match/mapvisuals/map_visuals.h"
+#include "match/scenes/match_install.h"
+#include "match/soldier/soldier_templates.h"
 #include "platform/device/desktop_device.h"
 #include "settings/desktop/full_screen.h"
 
@@ -42,7 +38,7 @@ namespace {
 
 // Ages the desktop toasts once per frame, whatever scene is running.
 class ToastClock : public engine::System {
-public:
+  public:
     void EndFrame() override { platform::Desktop().Tick(engine::Time::unscaledDeltaTime); }
 };
 
@@ -73,7 +69,7 @@ void RegisterMapViews() {
     for (const auto& file : match::ListMapFiles(engine::config::ContentDir() / "maps")) {
         std::string name = file.stem().string();
         engine::Engine::Get().RegisterSceneSource("MapView_" + name, [name](engine::Scene& scene) {
-            if (!match::LoadMapScene(name, scene, engine::config::DataDir() / "navmesh")) return false;
+            if (!match::LoadMapScene(name, scene, engine::config::CacheDir() / "navmesh")) return false;
             match::AddMapVisuals(scene);
             AddOverviewCamera(scene);
             return true;
@@ -134,12 +130,6 @@ void InstallGame(const engine::app::Options& options) {
         return views;
     });
     platform::SetRumbleHandler([] { engine::RumbleGamepads(); });
-}
-
-void SetupRun(const engine::app::Options& options) {
-    if (!options.inputScript.empty() && !engine::input::PlayScript(options.inputScript)) {
-        throw std::runtime_error("cannot run the input script " + options.inputScript);
-    }
 }
 
 }  // namespace skirmish

@@ -6,7 +6,5 @@ namespace skirmish {
 
 // Component types, scene sources and resources: before any scene loads.
 void InstallGame(const engine::app::Options& options);
-// Per-run set-up once the options are known (input scripts, systems that need a device).
-void SetupRun(const engine::app::Options& options);
 
 }  // namespace skirmish

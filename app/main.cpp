@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const engine::app::Options& options = parsed->options;
+    if (options.logLevel) engine::SetLogLevel(*options.logLevel);
     if (!options.dataDir.empty() && !engine::config::SetDataDir(options.dataDir)) {
         std::fprintf(stderr, "skirmish: cannot use data folder %s\n", options.dataDir.c_str());
         return 2;
@@ -47,14 +48,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!engine::Prefs::Open(engine::config::DataDir())) {
-        std::fprintf(stderr, "skirmish: cannot open the saved game in %s\n", engine::config::DataDir().c_str());
+        std::fprintf(stderr, "skirmish: cannot open the saved game in %s\n",
+                     engine::config::DataDir().c_str());
         return 1;
     }
+    engine::LogDebug("content: " + engine::config::ContentDir().string());
     // The window opens the way the last run left it.
     engine::app::Options run = options;
     run.fullscreen = run.fullscreen || settings::StoredFullScreen();
     skirmish::InstallGame(run);
-    int code = engine::app::Run(run, [](const engine::app::Options& o) { skirmish::SetupRun(o); });
+    int code = engine::app::Run(run);
     // Tear the scenes down while every system and service still exists.
     engine::Engine::Reset();
     engine::Prefs::Close();

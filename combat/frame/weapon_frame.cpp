@@ -281,7 +281,7 @@ GameObject* WeaponFrame::MakeModel(const std::string& name, bool thirdPerson, Tr
     const std::string wanted = thirdPerson ? name + "_3P" : name;
     const std::string* chosen = FindTemplate(wanted);
     if (!chosen && !WeaponPrefabs.empty()) {
-        if (!thirdPerson) engine::LogInfo("未找到：" + name);
+        if (!thirdPerson) engine::LogDebug("未找到：" + name);
         chosen = &WeaponPrefabs.front();
     }
     GameObject* go = nullptr;

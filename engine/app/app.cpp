@@ -11,6 +11,8 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/input/input_script.h"
 #include "engine/window/screen.h"
 
 namespace engine::app {
@@ -29,6 +31,63 @@ long FrameLimit(const Options& o) {
         limit = limit < 0 ? bySeconds : std::min(limit, bySeconds);
     }
     return limit;
+}
+
+// What drives the run's input besides the devices: a script (or recording) played, a recording made.
+struct RunInput {
+    std::optional<input::InputScript> script;
+    input::InputRecorder* recorder = nullptr;
+    bool replaying() const { return script && script->hasFrameLengths(); }
+};
+
+bool LoadScript(const Options& o, RunInput& in, std::string& error) {
+    if (o.inputScript.empty()) return true;
+    std::string why;
+    in.script = input::InputScript::Load(o.inputScript, &why);
+    if (!in.script) error = "input script: " + why;
+    return in.script.has_value();
+}
+
+// --seed, else the seed a recording ran with, else the generator's own: the run starts from it
+// either way, so that a recording of this run can name it.
+uint64_t RunSeed(const Options& o, const RunInput& in) {
+    if (o.seed) return *o.seed;
+    if (in.script && in.script->seed()) return *in.script->seed();
+    return Random::seed();
+}
+
+bool StartInput(const Options& o, RunInput& in, std::string& error) {
+    if (in.script) {
+        input::Play(*in.script);
+        LogInfo("input script: playing " + o.inputScript);
+    }
+    // A recording plays back undisturbed by the mouse and keyboard.
+    Input::SetDevicesMuted(in.replaying());
+    if (o.record.empty()) return true;
+    in.recorder = input::InputRecorder::Start(o.record, Random::seed());
+    if (!in.recorder) error = "cannot write the recording " + o.record;
+    return in.recorder != nullptr;
+}
+
+// Headless runs and --dt keep a fixed step, a window follows the wall clock, a recording replays
+// the times it ran at.
+std::unique_ptr<FrameClock> MakeClock(const Options& o, const RunInput& in) {
+    std::unique_ptr<FrameClock> clock;
+    if (o.headless || o.fixedDt)
+        clock = std::make_unique<FixedFrameClock>(o.dt);
+    else
+        clock = std::make_unique<WallFrameClock>();
+    if (!in.replaying()) return clock;
+    const input::InputScript* script = &*in.script;
+    return std::make_unique<RecordedFrameClock>([script](long frame) { return script->FrameLength(frame); },
+                                                std::move(clock));
+}
+
+// A fixed step counts --seconds in frames, as it always has; other clocks stop once the time handed
+// out reaches it.
+FrameLimits LimitsOf(const Options& o, const RunInput& in) {
+    if ((o.headless || o.fixedDt) && !in.replaying()) return {FrameLimit(o), -1.0};
+    return {o.frames, o.seconds};
 }
 
 void WriteReport(const Options& o, const std::string& error) {
@@ -61,39 +120,57 @@ void AddReportSection(std::function<void(nlohmann::json&)> writer) {
     ReportSections().push_back(std::move(writer));
 }
 
-// Implemented with the window and renderer; returns false when this build has no window support.
-bool RunWindowed(const Options& options, long frameLimit, std::string& error);
+// Implemented with the window and renderer.
+bool RunWindowed(const Options& options, FrameClock& clock, const FrameLimits& limits, std::string& error);
+
+namespace {
+
+// The start scene: --scene, else the first of the build order that can be loaded.
+bool LoadFirstScene(const Options& options, std::string& error) {
+    std::string first = options.scene;
+    for (const std::string& name : Engine::Get().buildList()) {
+        if (!first.empty()) break;
+        if (Engine::Get().CanLoadScene(name)) first = name;
+    }
+    if (first.empty()) {
+        error = "no scene to start: give --scene NAME";
+    } else if (!Engine::Get().LoadSceneNow(first)) {
+        error = "cannot load scene '" + first + "'";
+    }
+    return error.empty();
+}
+
+void RunLoop(const Options& options, const RunInput& in, std::string& error) {
+    if (options.headless && !options.screenshot.empty()) {
+        error = "--screenshot needs a window; leave out --headless";
+        return;
+    }
+    std::unique_ptr<FrameClock> clock = MakeClock(options, in);
+    const FrameLimits limits = LimitsOf(options, in);
+    if (options.headless) {
+        Screen::SetHeadlessSize(options.width, options.height, options.fullscreen);
+        RunFrames(*clock, limits);
+    } else {
+        RunWindowed(options, *clock, limits, error);
+    }
+}
+
+}  // namespace
 
 int Run(const Options& options, const SetupHook& setup) {
-    if (options.seed) Random::InitState(*options.seed);
     std::string error;
+    RunInput in;
     try {
-        if (setup) setup(options);
-        std::string first = options.scene;
-        // Without --scene: the first scene of the build order that can be loaded.
-        for (const std::string& name : Engine::Get().buildList()) {
-            if (!first.empty()) break;
-            if (Engine::Get().CanLoadScene(name)) first = name;
-        }
-        if (first.empty()) {
-            error = "no scene to start: give --scene NAME";
-        } else if (!Engine::Get().LoadSceneNow(first)) {
-            error = "cannot load scene '" + first + "'";
-        }
-        if (error.empty()) {
-            long limit = FrameLimit(options);
-            if (options.headless && !options.screenshot.empty()) {
-                error = "--screenshot needs a window; leave out --headless";
-            } else if (options.headless) {
-                Screen::SetHeadlessSize(options.width, options.height);
-                RunFrames(options.dt, limit);
-            } else {
-                RunWindowed(options, limit, error);
-            }
+        if (LoadScript(options, in, error)) {
+            Random::InitState(RunSeed(options, in));
+            if (setup) setup(options);
+            if (LoadFirstScene(options, error) && StartInput(options, in, error)) RunLoop(options, in, error);
         }
     } catch (const std::exception& e) {
         error = e.what();
     }
+    if (in.recorder) in.recorder->Finish();
+    Input::SetDevicesMuted(false);
     if (!error.empty()) LogError(error);
     WriteReport(options, error);
     return error.empty() ? 0 : 1;

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/log.h"
+
 namespace engine::app {
 
 struct Options {
@@ -16,7 +18,8 @@ struct Options {
     std::string scene;        // start scene; empty: the first of the build list
     long frames = -1;         // stop after this many frames (-1: no limit)
     double seconds = -1.0;    // stop after this much simulated time (-1: no limit)
-    float dt = 1.0f / 60.0f;  // fixed frame time
+    float dt = 1.0f / 60.0f;  // frame time of a headless run, and of any run with --dt
+    bool fixedDt = false;     // --dt given: a windowed run does not follow the wall clock
     std::optional<uint64_t> seed;
     std::string dataDir;
     std::string configFile;
@@ -25,7 +28,9 @@ struct Options {
     int height = 720;
     bool fullscreen = false;
     std::string inputScript;
-    std::string report;  // JSON snapshot written when the run ends
+    std::string record;                // input script of what the user did, written as the run goes
+    std::string report;                // JSON snapshot written when the run ends
+    std::optional<LogLevel> logLevel;  // the log's default when not given
 };
 
 // Parses the command line of `skirmish`. On a bad argument returns nullopt and fills `error`.

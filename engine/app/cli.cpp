@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "engine/app/app.h"
+#include "engine/core/log.h"
 
 namespace engine::app {
 
@@ -36,13 +37,16 @@ std::string UsageText() {
            "  --scene NAME        start in this scene\n"
            "  --frames N          stop after N frames\n"
            "  --seconds S         stop after S seconds of simulated time\n"
-           "  --dt S              fixed frame time in seconds (default 1/60)\n"
+           "  --dt S              fixed frame time in seconds (default: the wall clock in a window,\n"
+           "                      1/60 headless)\n"
            "  --seed N            seed of the random generator\n"
            "  --screenshot FILE   write the last frame as PNG\n"
            "  --width W           window width (default 1280)\n"
            "  --height H          window height (default 720)\n"
            "  --fullscreen        start in full screen\n"
-           "  --input FILE        drive the controls from an input script\n"
+           "  --input FILE        drive the controls from an input script (or play a recording)\n"
+           "  --record FILE       write what you do, with the frame times, as an input script\n"
+           "  --log-level LEVEL   debug, info, warning or error (default info)\n"
            "  --report FILE       write a JSON snapshot of the scene when the run ends\n";
 }
 
@@ -85,8 +89,8 @@ std::optional<ParseResult> ParseCommandLine(int argc, char** argv, std::string& 
             o.headless = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
-        } else if (a == "--data-dir" || a == "--config" || a == "--scene" || a == "--screenshot" || a == "--input" ||
-                   a == "--report") {
+        } else if (a == "--data-dir" || a == "--config" || a == "--scene" || a == "--screenshot" ||
+                   a == "--input" || a == "--report" || a == "--record") {
             auto v = value("a value");
             if (!v) return std::nullopt;
             if (v->empty()) {
@@ -99,6 +103,7 @@ std::optional<ParseResult> ParseCommandLine(int argc, char** argv, std::string& 
             if (a == "--screenshot") o.screenshot = *v;
             if (a == "--input") o.inputScript = *v;
             if (a == "--report") o.report = *v;
+            if (a == "--record") o.record = *v;
         } else if (a == "--frames") {
             if (!number(o.frames, 0, "a whole number of frames")) return std::nullopt;
         } else if (a == "--width" || a == "--height") {
@@ -123,6 +128,16 @@ std::optional<ParseResult> ParseCommandLine(int argc, char** argv, std::string& 
                 return std::nullopt;
             }
             o.dt = static_cast<float>(v);
+            o.fixedDt = true;
+        } else if (a == "--log-level") {
+            auto v = value("a level");
+            if (!v) return std::nullopt;
+            auto level = engine::LogLevelFromName(*v);
+            if (!level) {
+                error = "--log-level: '" + *v + "' is not debug, info, warning or error";
+                return std::nullopt;
+            }
+            o.logLevel = *level;
         } else if (!a.empty() && a[0] == '-') {
             error = "unknown option " + a;
             return std::nullopt;

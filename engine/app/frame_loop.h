@@ -1,8 +1,10 @@
 #pragma once
-// The frame loop of every run, headless or windowed: frames of a fixed time until a frame limit or
-// until the game quits. A windowed run hands it a view that pumps the window's events before each
-// frame and shows the picture after it (the renderer draws within the frame, as a system of the
-// engine).
+// The frame loop of every run, headless or windowed: frames until a limit or until the game quits,
+// each as long as its clock says. A windowed run hands it a view that pumps the window's events
+// before each frame and shows the picture after it (the renderer draws within the frame, as a
+// system of the engine).
+#include "engine/app/frame_clock.h"
+
 namespace engine::app {
 
 class FrameView {
@@ -14,8 +16,16 @@ class FrameView {
     virtual void AfterFrame() = 0;
 };
 
-// Runs frames of `dt` seconds until `frameLimit` frames have run (-1: no limit) or Engine::Quit.
-// Returns the number of frames run.
+// Where the loop stops by itself; -1: no limit.
+struct FrameLimits {
+    long frames = -1;
+    double seconds = -1.0;  // of game time handed out, checked before each frame
+};
+
+// Runs frames with the times of `clock` until a limit or Engine::Quit. Returns the number of
+// frames run.
+long RunFrames(FrameClock& clock, const FrameLimits& limits, FrameView* view = nullptr);
+// Frames of a fixed `dt` seconds until `frameLimit` frames have run (-1: no limit) or Engine::Quit.
 long RunFrames(float dt, long frameLimit, FrameView* view = nullptr);
 
 }  // namespace engine::app

@@ -50,6 +50,11 @@ void DrawWithRenderer(const DrawList& list, render::Draw2D& draw) {
     ClipRect clip;
     for (const DrawQuad& q : list.quads()) {
         uint64_t version = 0;
+        std::shared_ptr<render::RenderTexture> drawn;
+        if (q.texture.renderTexture >= 0) {
+            drawn = render::RenderTexture::FindNamed(ui::RenderTextureName(q.texture.renderTexture));
+            if (!drawn) continue;
+        }
         const engine::Image* picture = ui::ResolveTexture(q.texture, &version);
         if ((q.texture.image || q.texture.atlasPage >= 0) && !picture) continue;
         if (picture) {
@@ -74,7 +79,10 @@ void DrawWithRenderer(const DrawList& list, render::Draw2D& draw) {
             corners[i] = {v.x, v.y};
             uvs[i] = {v.u, v.v};
         }
-        draw.Quad(picture, corners, uvs, q.color);
+        if (drawn)
+            draw.TextureQuad(drawn, corners, uvs, q.color);
+        else
+            draw.Quad(picture, corners, uvs, q.color);
     }
     if (clipped) draw.ClearClip();
 }

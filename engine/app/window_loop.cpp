@@ -36,7 +36,8 @@ bool RunWindowLoop(const WindowLoopOptions& options, std::string& error,
     if (ready) ready(*window, *renderer);
 
     WindowView view(*window);
-    RunFrames(options.dt, options.frameLimit, &view);
+    FixedFrameClock fixed(options.dt);
+    RunFrames(options.clock ? *options.clock : fixed, {options.frameLimit, options.secondsLimit}, &view);
     if (!options.screenshot.empty() && !render::SaveScreenshot(options.screenshot)) {
         error = "cannot write the screenshot " + options.screenshot;
         return false;

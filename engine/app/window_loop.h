@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/app/frame_loop.h"
 #include "engine/window/window.h"
 
 namespace engine::render {
@@ -13,10 +14,12 @@ class RenderSystem;
 namespace engine::app {
 
 struct WindowLoopOptions {
-    WindowOptions window;     // size, full screen, title, target frame rate
-    float dt = 1.0f / 60.0f;  // frame time handed to the engine
-    long frameLimit = -1;     // -1: until the window closes or the game quits
-    std::string screenshot;   // PNG of the last frame, when not empty
+    WindowOptions window;         // size, full screen, title, target frame rate
+    float dt = 1.0f / 60.0f;      // frame time handed to the engine without a clock
+    FrameClock* clock = nullptr;  // where the frame times come from (the wall clock of the game)
+    long frameLimit = -1;         // -1: until the window closes or the game quits
+    double secondsLimit = -1.0;   // of game time; -1: none
+    std::string screenshot;       // PNG of the last frame, when not empty
 };
 
 // Opens the window, adds a RenderSystem to the engine (drawing after every other system), calls

@@ -3,7 +3,6 @@
 #include "engine/app/app.h"
 #include "engine/app/ui_view.h"
 #include "engine/app/window_loop.h"
-#include "engine/core/log.h"
 
 namespace engine::app {
 
@@ -18,17 +17,17 @@ void AddWindowHook(std::function<void()> opened) {
     Hooks().push_back(std::move(opened));
 }
 
-bool RunWindowed(const Options& options, long frameLimit, std::string& error) {
+bool RunWindowed(const Options& options, FrameClock& clock, const FrameLimits& limits, std::string& error) {
     WindowLoopOptions loop;
     loop.window.width = options.width;
     loop.window.height = options.height;
     loop.window.fullscreen = options.fullscreen;
-    loop.dt = options.dt;
-    loop.frameLimit = frameLimit;
+    loop.clock = &clock;
+    loop.frameLimit = limits.frames;
+    loop.secondsLimit = limits.seconds;
     loop.screenshot = options.screenshot;
     std::string why;
     bool ok = RunWindowLoop(loop, why, [](Window& window, render::RenderSystem& renderer) {
-        LogInfo("window: " + window.glDescription());
         AttachToWindow(window, renderer);
         for (auto& opened : Hooks())
             if (opened) opened();

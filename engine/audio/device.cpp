@@ -280,11 +280,11 @@ std::unique_ptr<Device> Device::Open(DeviceKind kind) {
             if (kind == DeviceKind::OpenAL)
                 LogError("audio: " + error + ", running silent");
             else
-                LogWarning("audio: " + error + ", running silent");
+                LogWarning("no sound: " + error + ", running silent");
         }
     }
     if (!state->mixer) state->mixer = MakeNullMixer();
-    LogInfo("audio: device " + state->mixer->Name());
+    LogDebug("audio: device " + state->mixer->Name());
     state->mixer->SetListener(state->listener);
     return std::unique_ptr<Device>(new Device(std::move(state)));
 }

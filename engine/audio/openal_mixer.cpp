@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/audio/backend_log.h"
 #include "engine/audio/mixer.h"
 
 namespace engine::audio {
@@ -184,6 +185,7 @@ class OpenALMixer final : public Mixer {
 }  // namespace
 
 std::unique_ptr<Mixer> MakeOpenALMixer(std::string* error) {
+    QuietBackendLogs();
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) {
         if (error) *error = "no OpenAL output device";

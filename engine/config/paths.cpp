@@ -33,11 +33,11 @@ fs::path HomeDir() {
     return fs::current_path();
 }
 
-bool CreateDir(const fs::path& dir) {
+bool CreateDir(const fs::path& dir, const char* what = "data") {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
-        LogError("cannot create the data folder " + dir.string() + ": " + ec.message());
+        LogError(std::string("cannot create the ") + what + " folder " + dir.string() + ": " + ec.message());
         return false;
     }
     return true;
@@ -45,7 +45,9 @@ bool CreateDir(const fs::path& dir) {
 
 }  // namespace
 
-fs::path ContentDir() { return fs::path(engine::Engine::ContentDir()); }
+fs::path ContentDir() {
+    return fs::path(engine::Engine::ContentDir());
+}
 
 fs::path DataDir() {
     fs::path dir;
@@ -57,6 +59,16 @@ fs::path DataDir() {
         dir = HomeDir() / ".local" / "share" / "skirmish";
     }
     CreateDir(dir);
+    return dir;
+}
+
+fs::path CacheDir() {
+    fs::path dir;
+    if (auto xdg = AbsoluteEnvPath("XDG_CACHE_HOME"))
+        dir = *xdg / "skirmish";
+    else
+        dir = HomeDir() / ".cache" / "skirmish";
+    CreateDir(dir, "cache");
     return dir;
 }
 

@@ -13,6 +13,10 @@ std::filesystem::path ContentDir();
 // $XDG_DATA_HOME/skirmish, ~/.local/share/skirmish when XDG_DATA_HOME is not set,
 // or the folder given to SetDataDir (--data-dir). Created when missing.
 std::filesystem::path DataDir();
+// The folder of files the game can make again (the navigation meshes of the maps):
+// $XDG_CACHE_HOME/skirmish, ~/.cache/skirmish when XDG_CACHE_HOME is not set. Created when
+// missing; --data-dir does not move it.
+std::filesystem::path CacheDir();
 // Overrides DataDir for the rest of the run and creates the folder. Returns false
 // (after logging why) when the folder cannot be created. An empty path goes back
 // to the XDG folder.

@@ -19,10 +19,14 @@ LogState& State() {
 
 const char* LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -37,8 +41,18 @@ void Log(LogLevel level, std::string_view text) {
     for (auto& [id, sink] : s.sinks) sink(level, text);
 }
 
-void SetLogLevel(LogLevel level) { State().level = level; }
-LogLevel GetLogLevel() { return State().level; }
+void SetLogLevel(LogLevel level) {
+    State().level = level;
+}
+
+std::optional<LogLevel> LogLevelFromName(std::string_view name) {
+    for (LogLevel level : {LogLevel::Debug, LogLevel::Info, LogLevel::Warning, LogLevel::Error})
+        if (name == LevelName(level)) return level;
+    return std::nullopt;
+}
+LogLevel GetLogLevel() {
+    return State().level;
+}
 
 int AddLogSink(LogSink sink) {
     LogState& s = State();
@@ -47,7 +61,9 @@ int AddLogSink(LogSink sink) {
     return id;
 }
 
-void RemoveLogSink(int id) { State().sinks.erase(id); }
+void RemoveLogSink(int id) {
+    State().sinks.erase(id);
+}
 
 LogCapture::LogCapture() {
     id_ = AddLogSink([this](LogLevel, std::string_view t) {
@@ -56,8 +72,12 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { RemoveLogSink(id_); }
+LogCapture::~LogCapture() {
+    RemoveLogSink(id_);
+}
 
-bool LogCapture::Contains(std::string_view fragment) const { return text_.find(fragment) != std::string::npos; }
+bool LogCapture::Contains(std::string_view fragment) const {
+    return text_.find(fragment) != std::string::npos;
+}
 
 }  // namespace engine

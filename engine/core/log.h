@@ -2,6 +2,7 @@
 // The engine's log: one line per event, with a level. Lines the game quotes
 // (for example "catch:" + text) are written exactly as given.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,14 +11,24 @@ namespace engine {
 enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3 };
 
 void Log(LogLevel level, std::string_view text);
-inline void LogDebug(std::string_view text) { Log(LogLevel::Debug, text); }
-inline void LogInfo(std::string_view text) { Log(LogLevel::Info, text); }
-inline void LogWarning(std::string_view text) { Log(LogLevel::Warning, text); }
-inline void LogError(std::string_view text) { Log(LogLevel::Error, text); }
+inline void LogDebug(std::string_view text) {
+    Log(LogLevel::Debug, text);
+}
+inline void LogInfo(std::string_view text) {
+    Log(LogLevel::Info, text);
+}
+inline void LogWarning(std::string_view text) {
+    Log(LogLevel::Warning, text);
+}
+inline void LogError(std::string_view text) {
+    Log(LogLevel::Error, text);
+}
 
-// Lines below this level are not written to stderr (sinks still see them).
+// Lines below this level are not written to stderr (sinks still see them). Info by default.
 void SetLogLevel(LogLevel level);
 LogLevel GetLogLevel();
+// "debug", "info", "warning" or "error"; nothing for any other word.
+std::optional<LogLevel> LogLevelFromName(std::string_view name);
 
 // Extra receivers of every line (tests, the on-screen console). Returns an id for RemoveLogSink.
 using LogSink = std::function<void(LogLevel, std::string_view)>;
@@ -26,7 +37,7 @@ void RemoveLogSink(int id);
 
 // Collects every line written while it lives; handy in tests.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -34,7 +45,7 @@ public:
     bool Contains(std::string_view fragment) const;
     const std::string& Text() const { return text_; }
 
-private:
+  private:
     int id_;
     std::string text_;
 };

@@ -393,6 +393,18 @@ void Input::SetPlatformHooks(PlatformHooks hooks) {
     Hooks() = std::move(hooks);
 }
 
+namespace {
+bool g_devicesMuted = false;
+}  // namespace
+
+void Input::SetDevicesMuted(bool muted) {
+    g_devicesMuted = muted;
+}
+
+bool Input::devicesMuted() {
+    return g_devicesMuted;
+}
+
 void Input::SetCursorLocked(bool locked) {
     state().set_cursorLocked(locked);
     if (Hooks().setRelativeMouse) Hooks().setRelativeMouse(locked);

@@ -219,6 +219,11 @@ class Input {
     static const std::string& inputString() { return state().inputString(); }
     static const std::string& compositionString() { return state().compositionString(); }
 
+    // While muted, the devices' events are dropped before they reach the queue (a recording plays
+    // back undisturbed); scripts still push theirs.
+    static void SetDevicesMuted(bool muted);
+    static bool devicesMuted();
+
     // Locks the cursor for mouse look (relative mode) or frees it for the menus.
     static void SetCursorLocked(bool locked);
     static bool cursorLocked() { return state().cursorLocked(); }

@@ -18,6 +18,17 @@ struct ParseError {
     std::string message;
 };
 
+// The word in double quotes at `open`, with \" and \\ for a quote and a backslash inside it.
+// Returns where the word ends.
+size_t QuotedWord(std::string_view line, size_t open, std::string& word) {
+    for (size_t i = open + 1; i < line.size(); ++i) {
+        if (line[i] == '"') return i + 1;
+        if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) ++i;
+        word += line[i];
+    }
+    throw ParseError{"unterminated quote"};
+}
+
 // Splits a line into words; double quotes keep spaces and '#' inside a word.
 std::vector<std::string> Tokenize(std::string_view line) {
     std::vector<std::string> words;
@@ -31,10 +42,7 @@ std::vector<std::string> Tokenize(std::string_view line) {
         if (c == '#') break;
         std::string word;
         if (c == '"') {
-            size_t end = line.find('"', i + 1);
-            if (end == std::string_view::npos) throw ParseError{"unterminated quote"};
-            word = std::string(line.substr(i + 1, end - i - 1));
-            i = end + 1;
+            i = QuotedWord(line, i, word);
         } else {
             while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
         }
@@ -72,8 +80,33 @@ double Number(const std::string& word, const char* what) {
     return v;
 }
 
+// Read as a float directly, so a value written by ScriptLine comes back bit for bit.
+float Float(const std::string& word, const char* what) {
+    float v = 0;
+    const char* first = word.data();
+    const char* last = word.data() + word.size();
+    if (first != last && *first == '+') ++first;
+    auto [ptr, ec] = std::from_chars(first, last, v);
+    if (ec != std::errc() || ptr != last || !std::isfinite(v))
+        throw ParseError{std::string("bad ") + what + " '" + word + "'"};
+    return v;
+}
+
 float Float(Words& w, const char* what) {
-    return static_cast<float>(Number(w.Next(what), what));
+    return Float(w.Next(what), what);
+}
+
+// "0.0166667s": a frame's length, at most a second.
+float ReadFrameLength(Words& w) {
+    const std::string& word = w.Next("a frame length");
+    const ParseError bad{"bad frame length '" + word + "' (write 0.0166667s)"};
+    float v = 0;
+    const char* last = word.data() + word.size() - 1;
+    if (word.size() < 2 || *last != 's') throw bad;
+    auto [ptr, ec] = std::from_chars(word.data(), last, v);
+    if (ec != std::errc() || ptr != last || !std::isfinite(v)) throw bad;
+    if (v < 0.0f || v > 1.0f) throw ParseError{"a frame lasts from 0s to 1s, not '" + word + "'"};
+    return v;
 }
 
 int Int(Words& w, const char* what) {
@@ -90,6 +123,18 @@ bool DownOrUp(Words& w) {
     if (word == "down") return true;
     if (word == "up") return false;
     throw ParseError{"expected 'down' or 'up', got '" + word + "'"};
+}
+
+// "down", "up" or "repeat" (a held key's repeat).
+InputEvent KeyAction(Words& w) {
+    const std::string what = w.Next("'down', 'up' or 'repeat'");
+    if (what != "down" && what != "up" && what != "repeat")
+        throw ParseError{"expected 'down', 'up' or 'repeat', got '" + what + "'"};
+    const std::string& name = w.Next("key name");
+    auto key = KeyFromName(name);
+    if (!key) throw ParseError{"unknown key '" + name + "'"};
+    w.End();
+    return InputEvent::KeyEvent(*key, what != "up", what == "repeat");
 }
 
 // "0.5s", "500ms", "2s"; a leading '+' is relative to the previous timed line.
@@ -116,16 +161,18 @@ int MouseButtonIndex(const std::string& name) {
     throw ParseError{"unknown mouse button '" + name + "'"};
 }
 
+uint64_t Seed(Words& w) {
+    const std::string& word = w.Next("a seed");
+    uint64_t v = 0;
+    auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (ec != std::errc() || ptr != word.data() + word.size()) throw ParseError{"bad seed '" + word + "'"};
+    w.End();
+    return v;
+}
+
 InputEvent ParseAction(Words& w, bool& quit) {
     const std::string action = w.Next("an action");
-    if (action == "key") {
-        bool down = DownOrUp(w);
-        const std::string& name = w.Next("key name");
-        auto key = KeyFromName(name);
-        if (!key) throw ParseError{"unknown key '" + name + "'"};
-        w.End();
-        return InputEvent::KeyEvent(*key, down);
-    }
+    if (action == "key") return KeyAction(w);
     if (action == "mouse") {
         const std::string what = w.Next("mouse action");
         if (what == "move") {
@@ -245,6 +292,10 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
             Words w(Tokenize(line));
             if (w.done()) continue;
             const std::string& at = w.Next("'at'");
+            if (at == "seed") {
+                script.seed_ = Seed(w);
+                continue;
+            }
             if (at != "at") throw ParseError{"a line starts with 'at', not '" + at + "'"};
             ScriptEvent ev;
             ev.line = lineNo;
@@ -258,6 +309,13 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
                 ev.time = Seconds(when);
                 if (!when.empty() && when[0] == '+') ev.time += lastTime;
                 lastTime = ev.time;
+            }
+            if (w.Peek() == "lasts") {
+                if (ev.when != ScriptEvent::When::Frame) throw ParseError{"'lasts' goes with 'at frame N'"};
+                w.Next("'lasts'");
+                script.frameLengths_.push_back({ev.frame, ReadFrameLength(w)});
+                w.End();
+                continue;
             }
             ev.event = ParseAction(w, ev.quit);
             script.events_.push_back(std::move(ev));
@@ -306,6 +364,136 @@ void InputScriptSystem::BeginFrame() {
     while (next_ < pending_.size() && fired_[next_]) ++next_;
 }
 
+std::optional<float> InputScript::FrameLength(long frame) const {
+    std::optional<float> length;
+    for (const Length& l : frameLengths_)
+        if (l.frame <= frame) length = l.seconds;
+    return length;
+}
+
+namespace {
+
+// The shortest text that reads back as the same float.
+std::string Exact(float v) {
+    char buf[32];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, ptr) : "0";
+}
+
+std::string Point(Vector2 p) {
+    return Exact(p.x) + " " + Exact(p.y);
+}
+
+// A word as Tokenize reads it back: in quotes when it holds a space, '#', a quote or nothing.
+std::string Word(std::string_view text) {
+    if (!text.empty() && text.find_first_of(" \t\r\"#\\") == std::string_view::npos) return std::string(text);
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+const char* UpOrDown(bool down) {
+    return down ? "down" : "up";
+}
+
+std::optional<std::string> MouseButtonLine(const InputEvent& e) {
+    static const char* const kNames[] = {"left", "right", "middle"};
+    if (e.id < 0 || e.id >= kMouseButtonCount) return std::nullopt;
+    return std::string("mouse ") + UpOrDown(e.down) + " " + kNames[e.id];
+}
+
+std::string TouchLine(const InputEvent& e) {
+    const char* what = e.type == EventType::TouchDown   ? "down"
+                       : e.type == EventType::TouchMove ? "move"
+                                                        : "up";
+    std::string line = "touch ";
+    line.append(what).append(" ").append(std::to_string(e.id));
+    if (e.hasPosition) line.append(" ").append(Point(e.position));
+    return line;
+}
+
+}  // namespace
+
+std::optional<std::string> ScriptLine(const InputEvent& e) {
+    switch (e.type) {
+        case EventType::Key:
+            return std::string("key ") + (e.repeat ? "repeat" : UpOrDown(e.down)) + " " + KeyName(e.key);
+        case EventType::MouseMove:
+            return "mouse to " + Point(e.position);
+        case EventType::MouseMotion:
+            return "mouse move " + Point(e.delta);
+        case EventType::MouseButton:
+            return MouseButtonLine(e);
+        case EventType::MouseWheel:
+            return "mouse wheel " + Point(e.delta);
+        case EventType::TouchDown:
+        case EventType::TouchMove:
+        case EventType::TouchUp:
+            return TouchLine(e);
+        case EventType::GamepadAxis:
+            return std::string("gamepad axis ") + GamepadAxisName(static_cast<GamepadAxis>(e.id)) + " " +
+                   Exact(e.value);
+        case EventType::GamepadButton:
+            return std::string("gamepad button ") + UpOrDown(e.down) + " " +
+                   GamepadButtonName(static_cast<GamepadButton>(e.id));
+        case EventType::Text:
+            return "text " + Word(e.text);
+        case EventType::Composition:
+            if (e.text.empty()) return "compose";
+            return "compose " + Word(e.text) + " " + std::to_string(e.cursor);
+        case EventType::Axis:
+            return "axis " + Word(e.text) + " " + Exact(e.value);
+        case EventType::Button:
+            return std::string("button ") + UpOrDown(e.down) + " " + Word(e.text);
+        case EventType::FocusLost:
+            return "focus lost";
+    }
+    return std::nullopt;
+}
+
+InputRecorder* InputRecorder::Start(const std::string& path, uint64_t seed) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        LogError("recording: cannot write " + path);
+        return nullptr;
+    }
+    out << "# A recorded run: play it back with --input " << std::filesystem::path(path).filename().string()
+        << " (and the run's --scene, --width and --height).\n"
+        << "seed " << seed << "\n";
+    auto* recorder = new InputRecorder(std::move(out));
+    Engine::Get().AddSystem(std::unique_ptr<System>(recorder), kRecordPriority);
+    LogInfo("recording the input to " + path);
+    return recorder;
+}
+
+void InputRecorder::BeginFrame() {
+    if (finished_) return;
+    const std::string at = "at frame " + std::to_string(frames_) + " ";
+    if (Time::unscaledDeltaTime != lastLength_) {
+        lastLength_ = Time::unscaledDeltaTime;
+        out_ << at << "lasts " << Exact(lastLength_) << "s\n";
+    }
+    for (const InputEvent& e : Input::state().frameEvents())
+        if (auto line = ScriptLine(e)) out_ << at << *line << "\n";
+    out_.flush();
+    ++frames_;
+}
+
+void InputRecorder::Finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (frames_ > 0) out_ << "at frame " << frames_ - 1 << " quit\n";
+    out_.close();
+}
+
+void Play(InputScript script) {
+    InstallCore();
+    Engine::Get().AddSystem(std::make_unique<InputScriptSystem>(std::move(script)), kScriptPriority);
+}
+
 bool PlayScript(const std::string& path) {
     std::string error;
     auto script = InputScript::Load(path, &error);
@@ -313,8 +501,7 @@ bool PlayScript(const std::string& path) {
         LogError("input script: " + error);
         return false;
     }
-    InstallCore();
-    Engine::Get().AddSystem(std::make_unique<InputScriptSystem>(std::move(*script)), kScriptPriority);
+    Play(std::move(*script));
     LogInfo("input script: playing " + path);
     return true;
 }

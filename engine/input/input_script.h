@@ -5,6 +5,13 @@
 //   at 0.5s key down W
 //   at frame 120 key up W
 //   at 2s touch down 1 960 540
+//
+// A recording (InputRecorder) adds the seed of its run and the length of its frames:
+//
+//   seed 1234
+//   at frame 0 lasts 0.0166667s
+#include <cstdint>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,8 +43,46 @@ class InputScript {
     const std::vector<ScriptEvent>& events() const { return events_; }
     bool empty() const { return events_.empty(); }
 
+    // The random seed the script was recorded with, when it says.
+    std::optional<uint64_t> seed() const { return seed_; }
+    // Whether it says how long its frames last (a recording does).
+    bool hasFrameLengths() const { return !frameLengths_.empty(); }
+    // How long frame `frame` lasts: the last 'lasts' line at or before it; nothing before the first.
+    std::optional<float> FrameLength(long frame) const;
+
   private:
+    struct Length {
+        long frame;
+        float seconds;
+    };
     std::vector<ScriptEvent> events_;
+    std::vector<Length> frameLengths_;  // in the order of the file
+    std::optional<uint64_t> seed_;
+};
+
+// The action of a script line for an event ("key down W", "touch up 0 10 20"), which Parse reads
+// back to the same event bit for bit; nothing for an event no line can say (a fourth mouse button).
+std::optional<std::string> ScriptLine(const InputEvent& event);
+
+// Writes what the devices did in a run as an input script: the run's seed, every frame's length
+// and every input event applied in each frame, so that playing the file back with --input runs the
+// same frames. It runs right after the input is applied (kInputPriority + 1) and writes each frame
+// out as it goes, so a run that crashes leaves its recording behind.
+class InputRecorder final : public System {
+  public:
+    // False (logged) when the file cannot be written.
+    static InputRecorder* Start(const std::string& path, uint64_t seed);
+    void BeginFrame() override;
+    // Ends the recording after the frames run so far: playing it back stops there too.
+    void Finish();
+    long framesRecorded() const { return frames_; }
+
+  private:
+    explicit InputRecorder(std::ofstream out) : out_(std::move(out)) {}
+    std::ofstream out_;
+    long frames_ = 0;
+    float lastLength_ = -1.0f;
+    bool finished_ = false;
 };
 
 // Plays a script: in every frame, before the input is applied, pushes the events that are due.
@@ -59,6 +104,8 @@ class InputScriptSystem final : public System {
     bool started_ = false;
 };
 
+// Adds a player of `script` to the engine.
+void Play(InputScript script);
 // Loads a script and adds its player to the engine. Returns false (logged) when the file is bad.
 bool PlayScript(const std::string& path);
 

@@ -7,6 +7,7 @@ namespace engine::input {
 
 inline constexpr int kScriptPriority = -300;  // input scripts push their due events
 inline constexpr int kInputPriority = -200;   // the queue is applied
+inline constexpr int kRecordPriority = -199;  // a recording writes what was applied
 
 class InputSystem final : public System {
   public:

@@ -82,6 +82,16 @@ void Draw2D::Texture(const std::shared_ptr<RenderTexture>& texture, float x, flo
     Push(t, c, u, tint);
 }
 
+void Draw2D::TextureQuad(const std::shared_ptr<RenderTexture>& texture, const Vector2 corners[4],
+                         const Vector2 uvs[4], Color color) {
+    if (!texture) return;
+    unsigned t = renderer_.TextureFor(*texture);
+    if (!t) return;
+    Vector2 flipped[4];
+    for (int i = 0; i < 4; ++i) flipped[i] = {uvs[i].x, 1.0f - uvs[i].y};  // bottom row first
+    Push(t, corners, flipped, color);
+}
+
 void Draw2D::RotatedImage(const ImagePtr& image, float x, float y, float w, float h, float degrees,
                           Vector2 pivot, Color tint, Vector4 uv) {
     Vector2 c[4], u[4];

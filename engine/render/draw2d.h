@@ -15,7 +15,7 @@ namespace engine::render {
 class GlRenderer;
 
 class Draw2D {
-public:
+  public:
     void Rect(float x, float y, float w, float h, Color color);
     void Image(const ImagePtr& image, float x, float y, float w, float h, Color tint = Color::white(),
                Vector4 uv = {0, 0, 1, 1});
@@ -25,6 +25,9 @@ public:
     // What a camera drew into a render texture (the minimap).
     void Texture(const std::shared_ptr<RenderTexture>& texture, float x, float y, float w, float h,
                  Color tint = Color::white(), Vector4 uv = {0, 0, 1, 1});
+    // Any four corners of what a camera drew (UVs as for pictures: v = 0 at the top).
+    void TextureQuad(const std::shared_ptr<RenderTexture>& texture, const Vector2 corners[4],
+                     const Vector2 uvs[4], Color color);
     // A picture turned by `degrees` (clockwise on screen) about `pivot` (0..1 inside the rectangle).
     void RotatedImage(const ImagePtr& image, float x, float y, float w, float h, float degrees,
                       Vector2 pivot = {0.5f, 0.5f}, Color tint = Color::white(), Vector4 uv = {0, 0, 1, 1});
@@ -39,7 +42,7 @@ public:
     void Flush();
     int drawCalls() const { return drawCalls_; }
 
-private:
+  private:
     friend class GlRenderer;
     explicit Draw2D(GlRenderer& renderer) : renderer_(renderer) {}
     struct Vertex {

@@ -88,6 +88,20 @@ struct GlRenderer::TextureEntry {
     }
 };
 
+namespace {
+
+// Mesa's llvmpipe and softpipe, and SwiftShader: every pixel is the CPU's, and multisampling
+// doubles the frame's cost for edges a player hardly sees at this size.
+bool IsSoftwareRasterizer(const char* renderer) {
+    if (!renderer) return false;
+    const std::string name = renderer;
+    for (const char* soft : {"llvmpipe", "softpipe", "SwiftShader", "swrast"})
+        if (name.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
 bool GlRenderer::windowOpen() const {
     return Window::Current() && Window::Current()->serial() == windowSerial_;
 }
@@ -101,6 +115,8 @@ GlRenderer::GlRenderer(Window& window)
     frameTarget_ = std::make_unique<gl::Target>();
     ok_ = BuildPrograms();
     if (!ok_) return;
+    softwareRasterizer_ = IsSoftwareRasterizer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    if (softwareRasterizer_) LogDebug("renderer: a software rasterizer, drawing without multisampling");
     CreateBuffers();
     CreateTextures();
     CreateSamplers();
@@ -199,9 +215,8 @@ bool GlRenderer::BuildPrograms() {
     };
     Programs& p = *programs_;
     const Source sources[] = {
-        {&p.mesh, shaders::kMeshVS, shaders::kMeshFS, "mesh"},
         {&p.sprite, shaders::kSpriteVS, shaders::kSpriteFS, "sprite"},
-        {&p.sky, shaders::kFullscreenVS, shaders::kSkyFS, "sky"},
+        {&p.sky, shaders::kSkyVS, shaders::kSkyFS, "sky"},
         {&p.blit, shaders::kFullscreenVS, shaders::kBlitFS, "blit"},
         {&p.effects, shaders::kFullscreenVS, shaders::kEffectsFS, "image effects"},
         {&p.bright, shaders::kFullscreenVS, shaders::kBrightFS, "bloom threshold"},
@@ -212,6 +227,15 @@ bool GlRenderer::BuildPrograms() {
         std::string error;
         if (!s.program->Build(s.vs, s.fs, gles_, error)) {
             LogError(std::string("renderer: cannot build the ") + s.label + " shader: " + error);
+            return false;
+        }
+    }
+    for (int variant = 0; variant < shaders::kMeshVariants; ++variant) {
+        std::string error;
+        const std::string fs = shaders::MeshVariantDefines(variant) + shaders::kMeshFS;
+        if (!p.mesh[variant].Build(shaders::kMeshVS, fs, gles_, error)) {
+            LogError("renderer: cannot build the mesh shader (" + shaders::MeshVariantDefines(variant) +
+                     "): " + error);
             return false;
         }
     }
@@ -419,7 +443,7 @@ void GlRenderer::PlanWorldTarget(const FrameDrawList& list) {
     hdr = hdr && (!gles_ || epoxy_has_gl_extension("GL_EXT_color_buffer_float"));
     const Quality& quality = QualitySettings::current();
     const float scale = Mathf::Clamp(quality.renderScale, 0.1f, 1.0f);
-    int samples = quality.msaaSamples;
+    int samples = softwareRasterizer_ ? 0 : quality.msaaSamples;
     if (samples > 0) {
         GLint maxSamples = 0;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
@@ -485,6 +509,8 @@ void GlRenderer::DrawCameras(const FrameDrawList& list) {
         if (!targets_[i].ready) continue;
         const CameraPass& pass = list.cameras[i];
         DrawCamera(pass, list.environment, targets_[i].fbo);
+        // A software rasterizer starts on this camera's pixels while the next camera's calls are made.
+        glFlush();
         if (pass.target) {
             pass.target->gpu()->drawn = true;
         } else if (plan_.worldOffscreen && pass.effects.any()) {
@@ -578,25 +604,26 @@ void GlRenderer::DrawCamera(const CameraPass& pass, const SkyAndFog& environment
     glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
-    ClearCamera(pass, environment);
-    UseMeshLighting(pass, environment);
+    ClearCamera(pass);
+    ++passSerial_;
     if (!pass.instances.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         glBufferData(GL_ARRAY_BUFFER, pass.instances.size() * sizeof(MeshInstance), pass.instances.data(),
                      GL_STREAM_DRAW);
     }
-    DrawMeshGroups(pass.opaque);
-    DrawMeshGroups(pass.transparent);
+    DrawMeshGroups(pass.opaque, pass, environment);
+    if (pass.clearFlags == CameraClearFlags::Skybox) DrawSky(pass.view, environment);
+    DrawMeshGroups(pass.transparent, pass, environment);
     DrawSprites(pass);
     SetBlend(BlendMode::Opaque);
     glDisable(GL_SCISSOR_TEST);
 }
 
-void GlRenderer::ClearCamera(const CameraPass& pass, const SkyAndFog& environment) {
+// A skybox camera clears depth only: its sky fills what the opaque meshes leave (DrawSky).
+void GlRenderer::ClearCamera(const CameraPass& pass) {
     switch (pass.clearFlags) {
         case CameraClearFlags::Skybox:
             glClear(GL_DEPTH_BUFFER_BIT);
-            DrawSky(pass.view, environment);
             break;
         case CameraClearFlags::SolidColor: {
             const Color& c = pass.backgroundColor;
@@ -612,9 +639,13 @@ void GlRenderer::ClearCamera(const CameraPass& pass, const SkyAndFog& environmen
     }
 }
 
+// On the far plane, where the depth test passes only the pixels no opaque mesh covers.
 void GlRenderer::DrawSky(const CameraView& view, const SkyAndFog& environment) {
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    SetBlend(BlendMode::Opaque);
     gl::Program& sky = programs_->sky;
     sky.Use();
     Matrix4x4 rotOnly = view.proj * Matrix4x4::Rotate(Quaternion::Inverse(view.rotation));
@@ -627,14 +658,33 @@ void GlRenderer::DrawSky(const CameraView& view, const SkyAndFog& environment) {
     glEnable(GL_DEPTH_TEST);
 }
 
-void GlRenderer::UseMeshLighting(const CameraPass& pass, const SkyAndFog& environment) {
-    gl::Program& mesh = programs_->mesh;
-    const LightSetup& lights = pass.lights;
+int GlRenderer::MeshVariant(const Material& material, const CameraPass& pass, const SkyAndFog& environment) {
+    int variant = 0;
+    if (material.renderTexture || material.mainTexture) variant |= shaders::kMeshTextured;
+    if (material.unlit) return variant | shaders::kMeshUnlit;
+    if (pass.lights.pointCount > 0) variant |= shaders::kMeshPointLights;
+    if (environment.fog) variant |= shaders::kMeshFog;
+    return variant;
+}
+
+// Uses a variant, with the lights of this camera pass (given once per pass and variant).
+gl::Program& GlRenderer::UseMeshVariant(int variant, const CameraPass& pass, const SkyAndFog& environment) {
+    gl::Program& mesh = programs_->mesh[variant];
     mesh.Use();
+    uint64_t& lit = programs_->meshPass[variant];
+    if (lit != passSerial_) {
+        SetMeshLighting(mesh, pass, environment);
+        lit = passSerial_;
+    }
+    return mesh;
+}
+
+void GlRenderer::SetMeshLighting(gl::Program& mesh, const CameraPass& pass, const SkyAndFog& environment) {
+    const LightSetup& lights = pass.lights;
     mesh.Set("uViewProj", pass.view.viewProj);
     mesh.Set("uCameraPos", pass.view.position);
     mesh.SetRGB("uAmbient", environment.ambient);
-    mesh.Set("uFog", Vector3{environment.fogStart, environment.fogEnd, environment.fog ? 1.0f : 0.0f});
+    mesh.Set("uFog", Vector2{environment.fogStart, environment.fogEnd});
     mesh.SetRGB("uFogColor", environment.fogColor);
     mesh.Set("uTex", 0);
     mesh.Set("uLightDir", lights.sunDirection);
@@ -644,20 +694,29 @@ void GlRenderer::UseMeshLighting(const CameraPass& pass, const SkyAndFog& enviro
     glUniform3fv(mesh.Loc("uPointColor"), Quality::kMaxPointLights, &lights.pointColors[0].x);
 }
 
-void GlRenderer::DrawMeshGroups(const std::vector<MeshGroup>& groups) {
+void GlRenderer::DrawMeshGroups(const std::vector<MeshGroup>& groups, const CameraPass& pass,
+                                const SkyAndFog& environment) {
     if (groups.empty()) return;
-    programs_->mesh.Use();
     const Material* current = nullptr;
+    gl::Program* program = nullptr;
+    int currentVariant = -1;
     for (const MeshGroup& g : groups) {
         const GpuMesh* mesh = MeshFor(g.mesh);
         if (!mesh) continue;
+        const int variant = MeshVariant(*g.material, pass, environment);
+        if (variant != currentVariant) {
+            program = &UseMeshVariant(variant, pass, environment);
+            currentVariant = variant;
+            current = nullptr;  // the new program has none of the material's values yet
+        }
         if (g.material != current) {
-            SetMaterial(*g.material);
+            SetMaterial(*program, *g.material);
             current = g.material;
         }
         glBindVertexArray(mesh->vao);
         PointInstances(instanceVbo_, g.first * kMeshInstanceFloats, kMeshInstanceFloats, 5);
         glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr, g.count);
+        stats_.triangles += mesh->indexCount / 3 * g.count;
         ++stats_.drawCalls;
         stats_.instances += g.count;
     }
@@ -692,8 +751,7 @@ void GlRenderer::DrawSprites(const CameraPass& pass) {
     glBindVertexArray(0);
 }
 
-void GlRenderer::SetMaterial(const Material& mat) {
-    gl::Program& p = programs_->mesh;
+void GlRenderer::SetMaterial(gl::Program& p, const Material& mat) {
     if (mat.doubleSided) {
         glDisable(GL_CULL_FACE);
     } else {
@@ -714,12 +772,10 @@ void GlRenderer::SetMaterial(const Material& mat) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTexture_);
     glBindSampler(0, sampler);
-    p.Set("uHasTex", tex ? 1 : 0);
     p.Set("uFlipV", flip ? 1.0f : 0.0f);
     p.Set("uUVTransform", Vector4{mat.mainTextureScale.x, mat.mainTextureScale.y, mat.mainTextureOffset.x,
                                   mat.mainTextureOffset.y});
     p.SetRGB("uEmission", mat.emission);
-    p.Set("uUnlit", mat.unlit ? 1 : 0);
     p.Set("uVertexColors", mat.useVertexColors ? 1.0f : 0.0f);
 }
 

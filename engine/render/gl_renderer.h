@@ -6,6 +6,7 @@
 // A frame: BeginFrame(list) makes the targets the list's cameras need and tells, in targets(),
 // where and at what size each camera draws; once the cameras are collected for those sizes,
 // DrawFrame(list) draws them.
+#include <array>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/render_stats.h"
+#include "engine/render/shaders.h"
 
 namespace engine {
 class Window;
@@ -23,7 +25,7 @@ class Window;
 namespace engine::render {
 
 class GlRenderer {
-public:
+  public:
     explicit GlRenderer(Window& window);
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
@@ -58,11 +60,14 @@ public:
     GLuint TextureFor(RenderTexture& texture);
     void InvalidateImage(const engine::Image* image);
 
-private:
+  private:
     struct GpuMesh;
     struct TextureEntry;
     struct Programs {
-        gl::Program mesh, sprite, sky, blit, effects, bright, blur, ui;
+        gl::Program sprite, sky, blit, effects, bright, blur, ui;
+        // Mesh shader variants by shaders::kMesh* bits, each with the camera pass whose lights it holds.
+        std::array<gl::Program, shaders::kMeshVariants> mesh;
+        std::array<uint64_t, shaders::kMeshVariants> meshPass{};
     };
     // Sizes and framebuffers of the frame being drawn.
     struct FramePlan {
@@ -97,12 +102,15 @@ private:
     void PresentOffscreenFrame();
 
     void DrawCamera(const CameraPass& pass, const SkyAndFog& environment, GLuint fbo);
-    void ClearCamera(const CameraPass& pass, const SkyAndFog& environment);
+    void ClearCamera(const CameraPass& pass);
     void DrawSky(const CameraView& view, const SkyAndFog& environment);
-    void UseMeshLighting(const CameraPass& pass, const SkyAndFog& environment);
-    void DrawMeshGroups(const std::vector<MeshGroup>& groups);
+    static int MeshVariant(const Material& material, const CameraPass& pass, const SkyAndFog& environment);
+    gl::Program& UseMeshVariant(int variant, const CameraPass& pass, const SkyAndFog& environment);
+    void SetMeshLighting(gl::Program& mesh, const CameraPass& pass, const SkyAndFog& environment);
+    void DrawMeshGroups(const std::vector<MeshGroup>& groups, const CameraPass& pass,
+                        const SkyAndFog& environment);
     void DrawSprites(const CameraPass& pass);
-    void SetMaterial(const Material& material);
+    void SetMaterial(gl::Program& mesh, const Material& material);
     // Runs the camera's effects on the world picture. With `toFrame` the result goes straight into
     // the frame instead of back into the world picture.
     void ApplyEffects(const ImageEffects& effects, gl::Target& world, bool toFrame);
@@ -116,6 +124,8 @@ private:
     uint64_t windowSerial_ = 0;
     bool ok_ = false;
     bool gles_ = false;
+    bool softwareRasterizer_ = false;  // llvmpipe and the like: multisampling costs it double
+    uint64_t passSerial_ = 0;          // counts the camera passes drawn
     std::unique_ptr<Programs> programs_;
     std::unique_ptr<gl::Target> worldTarget_;
     std::unique_ptr<gl::Target> frameTarget_;

@@ -8,6 +8,7 @@ struct RenderStats {
     int instances = 0;  // mesh instances drawn (over all cameras)
     int culled = 0;     // mesh instances skipped by the view frustum
     int sprites = 0;
+    long triangles = 0;  // mesh triangles sent (over all cameras)
 };
 
 }  // namespace engine::render

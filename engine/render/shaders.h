@@ -2,6 +2,8 @@
 // GLSL sources of the renderer, written once for GLSL 3.30 core and GLSL ES 3.00: the version
 // line (and, for ES, the precision lines) is put in front when the program is built.
 
+#include <string>
+
 namespace engine::render::shaders {
 
 // Meshes: per-vertex position, normal, UV, colour; per-instance model matrix and colour.
@@ -27,7 +29,11 @@ void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
     vWorldPos = world.xyz;
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    // The cofactor matrix turns normals as the inverse transpose does, up to a positive factor
+    // (the determinant's size; its sign is put back): no inverse for every vertex.
+    mat3 m = mat3(model);
+    mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    vNormal = cofactor * aNormal * sign(dot(m[0], cross(m[1], m[2])));
     vec2 uv = aUV * uUVTransform.xy + uUVTransform.zw;
     vUV = vec2(uv.x, mix(uv.y, 1.0 - uv.y, uFlipV));
     vColor = mix(vec4(1.0), aColor, uVertexColors) * iColor;
@@ -35,14 +41,18 @@ void main() {
 }
 )";
 
+// Built in variants (MeshVariantDefines): what a material does not use costs nothing per pixel,
+// which a software renderer feels most.
+//   TEXTURED      the material has a picture
+//   UNLIT         no light and no fog
+//   POINT_LIGHTS  the camera has point lights near it
+//   FOG           the scene has fog
 inline constexpr const char* kMeshFS = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTex;
-uniform int uHasTex;
-uniform int uUnlit;
 uniform vec3 uEmission;
 uniform vec3 uLightDir;    // direction the light travels
 uniform vec3 uLightColor;
@@ -51,35 +61,51 @@ uniform int uPointCount;
 uniform vec4 uPointPos[4];  // w: range
 uniform vec3 uPointColor[4];
 uniform vec3 uCameraPos;
-uniform vec3 uFog;          // start, end, on
+uniform vec2 uFog;          // start, end
 uniform vec3 uFogColor;
 layout(location = 0) out vec4 oColor;
 void main() {
     vec4 albedo = vColor;
-    if (uHasTex == 1) albedo *= texture(uTex, vUV);
+#ifdef TEXTURED
+    albedo *= texture(uTex, vUV);
+#endif
     vec3 c = albedo.rgb;
-    if (uUnlit == 0) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        vec3 light = uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
-        for (int i = 0; i < 4; ++i) {
-            if (i >= uPointCount) break;
-            vec3 d = uPointPos[i].xyz - vWorldPos;
-            float r = max(uPointPos[i].w, 0.001);
-            float att = clamp(1.0 - dot(d, d) / (r * r), 0.0, 1.0);
-            light += uPointColor[i] * max(dot(n, normalize(d)), 0.0) * att * att;
-        }
-        c *= light;
+#ifndef UNLIT
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 light = uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
+#ifdef POINT_LIGHTS
+    for (int i = 0; i < 4; ++i) {
+        if (i >= uPointCount) break;
+        vec3 d = uPointPos[i].xyz - vWorldPos;
+        float r = max(uPointPos[i].w, 0.001);
+        float att = clamp(1.0 - dot(d, d) / (r * r), 0.0, 1.0);
+        light += uPointColor[i] * max(dot(n, normalize(d)), 0.0) * att * att;
     }
+#endif
+    c *= light;
+#endif
     c += uEmission;
-    if (uFog.z > 0.5 && uUnlit == 0) {
-        float dist = length(vWorldPos - uCameraPos);
-        float f = clamp((uFog.y - dist) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-        c = mix(uFogColor, c, f);
-    }
+#if defined(FOG) && !defined(UNLIT)
+    float dist = length(vWorldPos - uCameraPos);
+    float f = clamp((uFog.y - dist) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    c = mix(uFogColor, c, f);
+#endif
     oColor = vec4(c, albedo.a);
 }
 )";
+
+// Bits of a mesh shader variant, and the #define lines that build it.
+inline constexpr int kMeshTextured = 1, kMeshUnlit = 2, kMeshPointLights = 4, kMeshFog = 8;
+inline constexpr int kMeshVariants = 16;
+inline std::string MeshVariantDefines(int variant) {
+    std::string defines;
+    if (variant & kMeshTextured) defines += "#define TEXTURED\n";
+    if (variant & kMeshUnlit) defines += "#define UNLIT\n";
+    if (variant & kMeshPointLights) defines += "#define POINT_LIGHTS\n";
+    if (variant & kMeshFog) defines += "#define FOG\n";
+    return defines;
+}
 
 // Camera-facing or object-aligned quads, instanced: model matrix, colour and picture rectangle.
 inline constexpr const char* kSpriteVS = R"(
@@ -112,6 +138,17 @@ void main() {
     vec4 c = vColor;
     if (uHasTex == 1) c *= texture(uTex, vUV);
     oColor = c;
+}
+)";
+
+// The sky: one triangle on the far plane, drawn after the opaque meshes so that the depth test
+// leaves it only the pixels nothing else covers.
+inline constexpr const char* kSkyVS = R"(
+out vec2 vUV;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUV = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
 }
 )";
 

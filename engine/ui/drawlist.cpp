@@ -26,12 +26,39 @@ uint64_t NewTextureId() {
     return next++;
 }
 
+namespace {
+std::vector<std::string>& RenderTextureNames() {
+    static std::vector<std::string> names;
+    return names;
+}
+}  // namespace
+
 TextureRef AtlasPageRef(int page) {
     static std::vector<uint64_t> ids;
     while (static_cast<int>(ids.size()) <= page) ids.push_back(NewTextureId());
     TextureRef r;
     r.atlasPage = page;
     r.id = ids[static_cast<size_t>(page)];
+    return r;
+}
+
+int RenderTextureSlot(std::string_view name) {
+    std::vector<std::string>& names = RenderTextureNames();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return static_cast<int>(i);
+    names.emplace_back(name);
+    return static_cast<int>(names.size() - 1);
+}
+
+const std::string& RenderTextureName(int slot) {
+    static const std::string none;
+    const std::vector<std::string>& names = RenderTextureNames();
+    return slot >= 0 && slot < static_cast<int>(names.size()) ? names[static_cast<size_t>(slot)] : none;
+}
+
+TextureRef RenderTextureRef(std::string_view name) {
+    TextureRef r;
+    r.renderTexture = RenderTextureSlot(name);
     return r;
 }
 
@@ -93,6 +120,7 @@ void Rasterize(const DrawList& list, engine::Image& target) {
             minY = std::max(minY, q.clip.y0);
             maxY = std::min(maxY, q.clip.y1);
         }
+        if (q.texture.renderTexture >= 0) continue;
         const engine::Image* tex = ResolveTexture(q.texture);
         if ((q.texture.image || q.texture.atlasPage >= 0) && !tex) continue;
         int x0 = std::max(0, static_cast<int>(std::floor(minX)));

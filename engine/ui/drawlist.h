@@ -6,6 +6,8 @@
 // as engine::Image stores it. A quad is drawn as the triangles (0, 1, 2) and (0, 2, 3); a triangle
 // is a quad whose last two corners are the same point.
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/image.h"
@@ -19,6 +21,7 @@ struct TextureRef {
     uint64_t id = 0;       // unique per picture: renderers cache uploads by it
     uint64_t version = 0;  // rises when the picture's pixels change
     int atlasPage = -1;    // a page of the shared glyph atlas (looked up when drawn: pages move as they grow)
+    int renderTexture = -1;  // a render texture by its slot (RenderTextureSlot): what a camera drew
     bool operator==(const TextureRef&) const = default;
 };
 
@@ -26,6 +29,12 @@ struct TextureRef {
 const engine::Image* ResolveTexture(const TextureRef& ref, uint64_t* version = nullptr);
 // The reference for a page of the shared glyph atlas.
 TextureRef AtlasPageRef(int page);
+// Render textures are named by the cameras that draw them ("MinmapTexture"); the interface refers
+// to them by a slot that stays the same for a name, and the renderer finds the texture when it
+// draws. The interface never reads their pixels.
+int RenderTextureSlot(std::string_view name);
+const std::string& RenderTextureName(int slot);
+TextureRef RenderTextureRef(std::string_view name);
 
 struct DrawVertex {
     float x = 0, y = 0;
@@ -64,7 +73,8 @@ class DrawList {
 uint64_t NewTextureId();
 
 // Draws the list into an image on the CPU (tests, screenshots without a GPU): pixel centres inside
-// a quad take the nearest texel times the colour, blended over what is there.
+// a quad take the nearest texel times the colour, blended over what is there. Render textures
+// live on the GPU only: their quads are left out.
 void Rasterize(const DrawList& list, engine::Image& target);
 
 }  // namespace engine::ui

@@ -232,6 +232,22 @@ void Image::PopulateFilled(GraphicMesh& mesh, const Rect& r, Color c, TextureRef
         mesh.AddTriangle(vertex(centre), vertex(rim[i].second), vertex(rim[i + 1].second), c, tex);
 }
 
+void RenderTextureImage::Populate(GraphicMesh& mesh, float) {
+    RectTransform* rt = rectTransform();
+    if (!rt || textureName.empty()) return;
+    mesh.AddRect(rt->rect(), color * tint, RenderTextureRef(textureName));
+}
+
+void RenderTextureImage::Deserialize(const nlohmann::json& f, SceneLoadContext&) {
+    ReadGraphicFields(f);
+    textureName = ReadString(f, "texture", textureName);
+}
+
+void RenderTextureImage::Serialize(nlohmann::json& f) const {
+    WriteGraphicFields(f);
+    f["texture"] = textureName;
+}
+
 void Image::Deserialize(const nlohmann::json& f, SceneLoadContext&) {
     ReadGraphicFields(f);
     if (const nlohmann::json* v = FindField(f, "sprite"); v && v->is_string()) {

@@ -94,6 +94,17 @@ class Image final : public ComponentT<Image, Graphic> {
                         float u1, float v1);
 };
 
+// Shows what a camera draws into a named render texture (the minimap), drawn by the renderer
+// straight from the texture each frame: nothing is read back.
+class RenderTextureImage final : public ComponentT<RenderTextureImage, Graphic> {
+  public:
+    std::string textureName;  // the camera's render texture ("MinmapTexture")
+
+    void Populate(GraphicMesh& mesh, float pixelScale) override;
+    void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
+    void Serialize(nlohmann::json& fields) const override;
+};
+
 enum class TextAnchor {
     UpperLeft,
     UpperCenter,

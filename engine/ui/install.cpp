@@ -20,6 +20,7 @@ void Install() {
     reg.Register<CanvasGroup>("CanvasGroup");
     reg.Register<RectMask2D>("RectMask2D");
     reg.Register<Image>("Image");
+    reg.Register<RenderTextureImage>("RenderTextureImage");
     reg.Register<Text>("Text");
     reg.Register<Button>("Button");
     reg.Register<Toggle>("Toggle");

@@ -31,7 +31,8 @@ void Screen::SetResolution(int w, int h, bool fullscreen, int /*refreshRate*/) {
     }
     s.width = w;
     s.height = h;
-    s.fullscreen = fullscreen;
+    // As with a window: only a windowed request changes the mode the user chose.
+    if (!fullscreen) s.fullscreen = false;
 }
 
 int Screen::targetFrameRate() { return State().targetFrameRate; }
@@ -66,10 +67,11 @@ void Screen::NotifySize(int w, int h, bool fullscreen) {
     State().fullscreen = fullscreen;
 }
 
-void Screen::SetHeadlessSize(int w, int h) {
+void Screen::SetHeadlessSize(int w, int h, bool fullscreen) {
     if (State().hasBackend || w < 1 || h < 1) return;
     State().width = w;
     State().height = h;
+    State().fullscreen = fullscreen;
 }
 
 }  // namespace engine

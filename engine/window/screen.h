@@ -14,7 +14,8 @@ public:
     static bool fullScreen();
     // A request from the game. With a window open: fullscreen requests keep the window mode the
     // user chose and draw at width x height, upscaled to the window; windowed requests resize the
-    // window. Without a window the size is only recorded. Sizes below 1 are ignored.
+    // window. Without a window the size is recorded and the mode follows the same rule, so a
+    // headless run reports what a windowed one would. Sizes below 1 are ignored.
     static void SetResolution(int width, int height, bool fullscreen, int refreshRate = 60);
 
     // 0 or less: no pacing.
@@ -35,8 +36,9 @@ public:
     static void ClearBackend();
     // Called by the backend when the drawn size changes (window resized, resolution applied).
     static void NotifySize(int width, int height, bool fullscreen);
-    // The size reported while no window is open (the app sets it from --width/--height).
-    static void SetHeadlessSize(int width, int height);
+    // The size and window mode reported while no window is open (the app sets them from
+    // --width/--height/--fullscreen).
+    static void SetHeadlessSize(int width, int height, bool fullscreen = false);
 };
 
 }  // namespace engine

@@ -372,6 +372,7 @@ void ConnectInput(Window& window) {
     Input::SetPlatformHooks(std::move(hooks));
     window.StopTextInput();  // on only while an input field has the keyboard
     window.AddEventListener([w](const SDL_Event& e) {
+        if (Input::devicesMuted()) return;
         SdlViewport v{w->width(), w->height(), w->renderWidth(), w->renderHeight()};
         FeedSdlEvent(e, v);
     });

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <thread>
 #include <vector>
@@ -48,6 +49,28 @@ void SetAttributes(const ContextRequest& r) {
     }
 }
 
+const char* const kNoDisplay =
+    "no display to open a window on (DISPLAY or WAYLAND_DISPLAY is not set); run with --headless";
+
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// A window needs an X or Wayland display, unless SDL is told which video driver to use.
+bool HasDisplay() {
+    return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("SDL_VIDEODRIVER");
+}
+
+// SDL falls back to drivers that draw nowhere; only a run that asked for one gets it.
+bool OnScreenDriver(const char* driver) {
+    if (!driver) return false;
+    const std::string name = driver;
+    if (name != "offscreen" && name != "dummy" && name != "evdev") return true;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked && name == asked;
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
@@ -55,10 +78,19 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
         error = "a window is already open";
         return nullptr;
     }
+    if (!HasDisplay()) {
+        error = kNoDisplay;
+        return nullptr;
+    }
     // Let the desktop's screen saver be: SDL would otherwise hold it off over D-Bus.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (!OnScreenDriver(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = kNoDisplay;
         return nullptr;
     }
     std::unique_ptr<Window> w(new Window());
@@ -105,7 +137,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     w->glDescription_ = std::string(version ? version : "?") + " on " + (renderer ? renderer : "?");
-    LogInfo("window " + std::to_string(width) + "x" + std::to_string(height) + ", " + w->glDescription_);
+    // Desktop GL's version text is bare ("4.5 (Core Profile) Mesa ..."); ES says "OpenGL ES" itself.
+    const char* api = w->glDescription_.rfind("OpenGL", 0) == 0 ? "" : "OpenGL ";
+    LogInfo("window " + std::to_string(width) + "x" + std::to_string(height) + ", " + api + w->glDescription_);
 
     w->serial_ = ++g_serial;
     w->fullscreen_ = options.fullscreen;

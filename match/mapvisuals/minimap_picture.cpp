@@ -1,29 +1,17 @@
 #include "match/mapvisuals/minimap_picture.h"
 
+#include <algorithm>
+
 #include "engine/core/gameobject.h"
-#include "engine/core/registry.h"
-#include "engine/render/resources.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/sprite.h"
 
 namespace match {
 
-void MinimapPicture::LateUpdate() {
-    if (everyFrames > 1 && frame_++ % everyFrames != 0) return;
-    auto texture = engine::render::RenderTexture::FindNamed(textureName);
-    if (!texture) return;
-    engine::Image pixels = texture->ReadPixels();
-    if (pixels.empty()) return;  // nothing drawn yet, or no window
-    picture_ = std::move(pixels);
-    // A new sprite over the same picture makes the interface upload the new pixels.
-    if (auto* image = GetComponent<engine::ui::Image>()) image->sprite = engine::ui::WrapPicture(textureName, &picture_);
-}
-
 namespace {
 
-void AddPicture(engine::Scene& scene, engine::GameObject* disc, const char* name, const char* texture, float side,
-                engine::Color colour, int siblingIndex) {
+void AddPicture(engine::Scene& scene, engine::GameObject* disc, const char* name, const char* texture,
+                float side, engine::Color colour, int siblingIndex) {
     engine::GameObject* go = scene.CreateGameObject(name, disc->transform());
     go->transform()->SetSiblingIndex(siblingIndex);
     go->set_layer(disc->layer());
@@ -33,10 +21,10 @@ void AddPicture(engine::Scene& scene, engine::GameObject* disc, const char* name
     rect->set_pivot({0.5f, 0.5f});
     rect->set_sizeDelta({side, side});
     rect->set_anchoredPosition({0, 0});
-    auto* image = go->AddComponent<engine::ui::Image>();
+    auto* image = go->AddComponent<engine::ui::RenderTextureImage>();
+    image->textureName = texture;
     image->color = colour;
     image->raycastTarget = false;
-    go->AddComponent<MinimapPicture>()->textureName = texture;
 }
 
 }  // namespace
@@ -51,7 +39,5 @@ void AddMinimapPictures(engine::Scene& scene) {
     AddPicture(scene, disc, "MapPicture", "MinmapTexture", side, {1, 1, 1, 0.85f}, 0);
     AddPicture(scene, disc, "MarkPicture", "MinmapPointTexture", side, engine::Color::white(), 1);
 }
-
-void RegisterMinimapComponents() { engine::ComponentRegistry::Get().Register<MinimapPicture>("MinimapPicture"); }
 
 }  // namespace match

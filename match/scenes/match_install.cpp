@@ -18,7 +18,6 @@
 #include "match/assists/effects.h"
 #include "match/assists/markers.h"
 #include "match/assists/player_sound.h"
-#include "match/mapvisuals/minimap_picture.h"
 #include "match/player/player_move.h"
 #include "match/player/zones.h"
 #include "match/scenes/match_install.h"
@@ -42,7 +41,6 @@ void Add(const std::string& name) {
 }  // namespace
 
 void RegisterComponents() {
-    RegisterMinimapComponents();
     Add<PlayerMove>("PlayerMove");
     Add<combat::WeaponFrame>("WeaponFrame");
     Add<combat::WeaponBAG>("WeaponBAG");

@@ -118,7 +118,7 @@ GameObject* SoldierTemplate(engine::Scene& scene) {
 }  // namespace
 
 bool BuildMatchScene(const std::string& map, engine::Scene& scene) {
-    if (!LoadMapScene(map, scene, engine::config::DataDir() / "navmesh")) return false;
+    if (!LoadMapScene(map, scene, engine::config::CacheDir() / "navmesh")) return false;
     AddMapVisuals(scene);
     AssembleMatch(scene);
     return true;

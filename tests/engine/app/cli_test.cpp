@@ -16,9 +16,11 @@ std::optional<engine::app::ParseResult> Parse(std::vector<std::string> args, std
 
 TEST(CommandLine, ReadsEveryOption) {
     std::string error;
-    auto r = Parse({"--headless", "--scene", "运输船", "--frames", "120", "--seconds", "2.5", "--dt", "0.02", "--seed",
-                    "7", "--data-dir", "d", "--config", "c.toml", "--width", "800", "--height", "600", "--fullscreen",
-                    "--screenshot", "s.png", "--input", "i.txt", "--report", "r.json"},
+    auto r = Parse({"--headless", "--scene",      "运输船",       "--frames", "120",         "--seconds",
+                    "2.5",        "--dt",         "0.02",         "--seed",   "7",           "--data-dir",
+                    "d",          "--config",     "c.toml",       "--width",  "800",         "--height",
+                    "600",        "--fullscreen", "--screenshot", "s.png",    "--input",     "i.txt",
+                    "--report",   "r.json",       "--record",     "rec.txt",  "--log-level", "warning"},
                    error);
     ASSERT_TRUE(r) << error;
     const auto& o = r->options;
@@ -27,10 +29,18 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(o.frames, 120);
     EXPECT_DOUBLE_EQ(o.seconds, 2.5);
     EXPECT_FLOAT_EQ(o.dt, 0.02f);
+    EXPECT_TRUE(o.fixedDt);
     EXPECT_EQ(o.seed.value(), 7u);
     EXPECT_EQ(o.width, 800);
     EXPECT_TRUE(o.fullscreen);
     EXPECT_EQ(o.report, "r.json");
+    EXPECT_EQ(o.record, "rec.txt");
+    EXPECT_EQ(o.logLevel, engine::LogLevel::Warning);
+
+    auto plain = Parse({}, error);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->options.fixedDt) << "a window follows the wall clock unless --dt says otherwise";
+    EXPECT_FALSE(plain->options.logLevel);
 
     auto dump = Parse({"prefs", "dump", "--data-dir", "x"}, error);
     ASSERT_TRUE(dump);
@@ -39,9 +49,11 @@ TEST(CommandLine, ReadsEveryOption) {
 
 TEST(CommandLine, RejectsBadArguments) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames"}, {"--frames", "ten"}, {"--frames", "-3"}, {"--dt", "0"}, {"--dt", "abc"},
-        {"--seconds", "-1"}, {"--width", "10"}, {"--seed", "1.5"}, {"--bogus"}, {"prefs"},
-        {"prefs", "drop"}, {"play"}, {"--scene", ""},
+        {"--frames"},      {"--frames", "ten"},     {"--frames", "-3"},
+        {"--dt", "0"},     {"--dt", "abc"},         {"--seconds", "-1"},
+        {"--width", "10"}, {"--seed", "1.5"},       {"--bogus"},
+        {"prefs"},         {"prefs", "drop"},       {"play"},
+        {"--scene", ""},   {"--log-level", "loud"}, {"--record"},
     };
     for (const auto& args : bad) {
         std::string error;

@@ -7,6 +7,7 @@
 
 #include "engine/app/ui_view.h"
 #include "engine/core/engine.h"
+#include "engine/render/components.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -91,6 +92,41 @@ TEST_F(UiGlTest, WidgetsAndToastsAppearOnScreenAndWindowClicksReachButtons) {
         for (int x = 0; x < 320; ++x)
             if (!(withToast.GetPixel(x, y) == shot.GetPixel(x, y))) ++changed;
     EXPECT_GT(changed, 100);
+}
+
+// A camera's render texture shown by the interface: drawn from the texture in the frame the
+// camera drew it, upright, and nothing where the texture does not exist.
+TEST_F(UiGlTest, ARenderTextureImageShowsWhatItsCameraDrewThisFrame) {
+    render::RegisterComponents();
+    GameObject* cam = ActiveScene().CreateGameObject("MapCamera");
+    auto* camera = cam->AddComponent<render::Camera>();
+    camera->clearFlags = render::CameraClearFlags::SolidColor;
+    camera->backgroundColor = Color::green();
+    camera->targetTexture = render::RenderTexture::Named("TestMapTexture", 32, 32);
+    camera->rect = {0, 0.5f, 1, 0.5f};  // the top half of the texture only
+
+    GameObject* root = ActiveScene().CreateGameObject("UI");
+    root->AddComponent<ui::Canvas>();
+    GameObject* go = ActiveScene().CreateGameObject("Map", root->transform());
+    auto* r = go->AddComponent<ui::RectTransform>();
+    r->set_anchorMin({0, 0});
+    r->set_anchorMax({1, 1});
+    r->set_sizeDelta({0, 0});
+    auto* image = go->AddComponent<ui::RenderTextureImage>();
+    image->textureName = "TestMapTexture";
+
+    Engine::Get().Frame(1.0f / 60.0f);
+    Image shot = renderer->ReadPixels();
+    EXPECT_GT(shot.GetPixel(160, 40).g, 0.9f) << "the camera's half, at the top of the screen";
+    EXPECT_LT(shot.GetPixel(160, 160).g, 0.5f) << "the half the camera left alone";
+
+    camera->backgroundColor = Color::blue();
+    Engine::Get().Frame(1.0f / 60.0f);
+    EXPECT_GT(renderer->ReadPixels().GetPixel(160, 40).b, 0.9f) << "no frame late";
+
+    image->textureName = "NoSuchTexture";
+    Engine::Get().Frame(1.0f / 60.0f);
+    EXPECT_LT(renderer->ReadPixels().GetPixel(160, 40).b, 0.5f);
 }
 
 }  // namespace

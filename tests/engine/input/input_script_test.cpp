@@ -1,10 +1,15 @@
 // Input scripts: the format, its errors, and timing.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "engine/input/input_system.h"
@@ -65,7 +70,11 @@ TEST(InputScriptTest, ABadLineIsReportedWithItsLineNumber) {
         {"at 1s touch down", "s.txt:1: missing finger id"},
         {"at 1s touch down 1 10", "s.txt:1: missing y"},
         {"at frame -3 key up A", "s.txt:1: frame numbers start at 0"},
-        {"at 1s key press A", "s.txt:1: expected 'down' or 'up', got 'press'"},
+        {"at 1s key press A", "s.txt:1: expected 'down', 'up' or 'repeat', got 'press'"},
+        {"at 1s lasts 0.02s", "s.txt:1: 'lasts' goes with 'at frame N'"},
+        {"at frame 2 lasts 20ms", "s.txt:1: bad frame length '20ms' (write 0.0166667s)"},
+        {"at frame 2 lasts 2s", "s.txt:1: a frame lasts from 0s to 1s, not '2s'"},
+        {"seed -4", "s.txt:1: bad seed '-4'"},
         {"at 1s axis Vertical 0.5 extra", "s.txt:1: unexpected 'extra'"},
         {"at 1s text \"open", "s.txt:1: unterminated quote"},
     };
@@ -107,6 +116,134 @@ TEST(InputScriptTest, PlayScriptRefusesABadFileLoudly) {
     EXPECT_TRUE(log.Contains("input script"));
     EXPECT_EQ(engine::Engine::Get().GetSystem<InputScriptSystem>(), nullptr);
     engine::Engine::Reset();
+}
+
+// Every kind of event, with values that only survive when written exactly.
+std::vector<InputEvent> AwkwardEvents() {
+    return {
+        InputEvent::KeyEvent(KeyCode::W, true),
+        InputEvent::KeyEvent(KeyCode::Backspace, true, true),
+        InputEvent::KeyEvent(KeyCode::LeftControl, false),
+        InputEvent::MouseMoveTo({640.25f, 1.0f / 3.0f}),
+        InputEvent::MouseMotionBy({-0.1f, 1e-7f}),
+        InputEvent::MouseButtonEvent(kMouseMiddle, true),
+        InputEvent::Wheel({0.0f, -2.5f}),
+        InputEvent::Touch(EventType::TouchDown, 2, {960.123f, 540.987f}),
+        InputEvent::Touch(EventType::TouchMove, 2, {961.0f, 539.0f}),
+        InputEvent::Touch(EventType::TouchUp, 2, {962.0f, 538.0f}),
+        InputEvent::TouchRelease(3),
+        InputEvent::PadAxis(GamepadAxis::RightX, -0.70710677f),
+        InputEvent::PadButton(GamepadButton::DpadLeft, false),
+        InputEvent::TextTyped("say \"hi\" # \\ 你好"),
+        InputEvent::Composing("ni hao", 3),
+        InputEvent::Composing("", 0),
+        InputEvent::NamedAxis("Mouse X", 0.1f),
+        InputEvent::NamedButton("FireButton", true),
+        InputEvent::LostFocus(),
+    };
+}
+
+void ExpectSameEvent(const InputEvent& a, const InputEvent& b, const std::string& line) {
+    EXPECT_EQ(a.type, b.type) << line;
+    EXPECT_EQ(a.key, b.key) << line;
+    EXPECT_EQ(a.down, b.down) << line;
+    EXPECT_EQ(a.repeat, b.repeat) << line;
+    EXPECT_EQ(a.hasPosition, b.hasPosition) << line;
+    EXPECT_EQ(a.id, b.id) << line;
+    EXPECT_EQ(a.position, b.position) << line;
+    EXPECT_EQ(a.delta, b.delta) << line;
+    EXPECT_EQ(a.value, b.value) << line;  // bit for bit, not nearly
+    EXPECT_EQ(a.cursor, b.cursor) << line;
+    EXPECT_EQ(a.text, b.text) << line;
+}
+
+TEST(InputRecordingTest, EveryEventReadsBackFromItsLineExactly) {
+    for (const InputEvent& e : AwkwardEvents()) {
+        auto line = ScriptLine(e);
+        ASSERT_TRUE(line);
+        std::string error;
+        auto script = InputScript::Parse("at frame 4 " + *line, "r.txt", &error);
+        ASSERT_TRUE(script) << *line << ": " << error;
+        ASSERT_EQ(script->events().size(), 1u) << *line;
+        ExpectSameEvent(script->events()[0].event, e, *line);
+    }
+    EXPECT_FALSE(ScriptLine(InputEvent::MouseButtonEvent(7, true))) << "no line names a fourth button";
+}
+
+TEST(InputRecordingTest, FrameLengthsHoldUntilTheNextAndTheSeedIsKept) {
+    std::string error;
+    auto script = InputScript::Parse(
+        "seed 18446744073709551615\nat frame 2 lasts 0.02s\nat frame 5 lasts 0.1s\n"
+        "at frame 6 lasts 0s\n",
+        "r.txt", &error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->seed(), 18446744073709551615ull);
+    EXPECT_TRUE(script->hasFrameLengths());
+    EXPECT_FALSE(script->FrameLength(1)) << "before the first length the run's own clock decides";
+    EXPECT_EQ(script->FrameLength(2), 0.02f);
+    EXPECT_EQ(script->FrameLength(4), 0.02f);
+    EXPECT_EQ(script->FrameLength(5), 0.1f);
+    EXPECT_EQ(script->FrameLength(6), 0.0f);
+    EXPECT_EQ(script->FrameLength(600), 0.0f);
+    EXPECT_TRUE(script->events().empty());
+    EXPECT_FALSE(InputScript::Parse("at frame 0 key down W", "r.txt")->hasFrameLengths());
+}
+
+// What each frame of a run applied: its length and its events as lines.
+struct FrameRecord {
+    float length;
+    std::vector<std::string> events;
+    bool operator==(const FrameRecord&) const = default;
+};
+
+std::vector<FrameRecord> RunFrames(const std::vector<float>& lengths, bool pushEvents) {
+    std::vector<FrameRecord> frames;
+    const std::vector<InputEvent> events = AwkwardEvents();
+    for (size_t i = 0; i < lengths.size() && !engine::Engine::Get().quitRequested(); ++i) {
+        if (pushEvents && i % 3 == 1) Input::state().Push(events[i % events.size()]);
+        engine::Engine::Get().Frame(lengths[i]);
+        FrameRecord f{engine::Time::unscaledDeltaTime, {}};
+        for (const InputEvent& e : Input::state().frameEvents()) f.events.push_back(*ScriptLine(e));
+        frames.push_back(std::move(f));
+    }
+    return frames;
+}
+
+TEST(InputRecordingTest, ARecordingPlaysBackTheSameFramesAndStopsWhereTheRunDid) {
+    const auto path =
+        std::filesystem::temp_directory_path() / ("recording_" + std::to_string(::getpid()) + ".txt");
+    std::vector<float> lengths;
+    for (int i = 0; i < 40; ++i) lengths.push_back(i % 7 == 0 ? 0.1f : 0.016f + i * 0.00037f);
+
+    engine::Engine::Reset();
+    InstallCore();
+    InputRecorder* recorder = InputRecorder::Start(path.string(), 99);
+    ASSERT_NE(recorder, nullptr);
+    const std::vector<FrameRecord> recorded = RunFrames(lengths, true);
+    recorder->Finish();
+    EXPECT_EQ(recorder->framesRecorded(), 40);
+
+    engine::Engine::Reset();
+    std::string error;
+    auto script = InputScript::Load(path.string(), &error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->seed(), 99u);
+    std::vector<float> replayLengths;
+    for (long f = 0; f < 60; ++f) replayLengths.push_back(script->FrameLength(f).value_or(1.0f));
+    Play(*script);
+    const std::vector<FrameRecord> replayed = RunFrames(replayLengths, false);
+    std::filesystem::remove(path);
+    EXPECT_EQ(replayed.size(), 40u) << "the recording ends with the run's last frame";
+    EXPECT_TRUE(replayed == recorded);
+    engine::Engine::Reset();
+}
+
+TEST(InputRecordingTest, AFolderThatCannotBeWrittenIsAClearError) {
+    engine::Engine::Reset();
+    engine::LogCapture log;
+    EXPECT_EQ(InputRecorder::Start("no-such-dir/rec.txt", 1), nullptr);
+    EXPECT_TRUE(log.Contains("recording: cannot write no-such-dir/rec.txt"));
+    EXPECT_EQ(engine::Engine::Get().GetSystem<InputRecorder>(), nullptr);
 }
 
 }  // namespace

@@ -204,13 +204,19 @@ TEST(Quality, LevelsClampAndDescribeTheirCost) {
     QualitySettings::SetQualityLevel(5);
 }
 
-TEST(ScreenWithoutWindow, RecordsRequestsAndIgnoresEmptySizes) {
+TEST(ScreenWithoutWindow, RecordsRequestsKeepsTheUsersModeAndIgnoresEmptySizes) {
     Screen::SetHeadlessSize(2340, 1080);
     EXPECT_EQ(Screen::width(), 2340);
+    // The game asks for full screen at every start; like a window, that leaves the mode alone.
     Screen::SetResolution(1170, 540, true, 60);
     EXPECT_EQ(Screen::width(), 1170);
     EXPECT_EQ(Screen::height(), 540);
+    EXPECT_FALSE(Screen::fullScreen());
+    Screen::SetHeadlessSize(2340, 1080, true);
+    Screen::SetResolution(1170, 540, true, 60);
     EXPECT_TRUE(Screen::fullScreen());
+    Screen::SetResolution(1170, 540, false);
+    EXPECT_FALSE(Screen::fullScreen());
     Screen::SetResolution(0, 540, true);
     EXPECT_EQ(Screen::width(), 1170);
     Screen::SetTargetFrameRate(30);

@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -95,6 +98,30 @@ TEST_F(WindowTest, ScreenRequestsReachTheWindow) {
     EXPECT_TRUE(window->textInputActive());
     window->StopTextInput();
     EXPECT_FALSE(window->textInputActive());
+}
+
+// Unsets an environment variable for the life of the object.
+class Unset {
+  public:
+    explicit Unset(const char* name) : name_(name) {
+        if (const char* v = std::getenv(name)) old_ = v;
+        unsetenv(name);
+    }
+    ~Unset() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(WindowWithoutDisplay, SaysSoInsteadOfDrawingNowhere) {
+    Unset display("DISPLAY"), wayland("WAYLAND_DISPLAY"), driver("SDL_VIDEODRIVER");
+    std::string error;
+    EXPECT_EQ(Window::Open({}, error), nullptr);
+    EXPECT_NE(error.find("no display"), std::string::npos) << error;
+    EXPECT_NE(error.find("--headless"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -54,11 +54,12 @@ TEST(MapVisuals, MinimapPicturesSitInsideTheDisc) {
         Vector2 size = pic->GetComponent<ui::RectTransform>()->sizeDelta();
         // The square's corners stay inside the disc at any turn.
         EXPECT_LE(size.x * 1.41421356f, 290.0f);
-        EXPECT_FALSE(pic->GetComponent<ui::Image>()->raycastTarget);
-        EXPECT_NE(pic->GetComponent<match::MinimapPicture>(), nullptr);
+        auto* image = pic->GetComponent<ui::RenderTextureImage>();
+        ASSERT_NE(image, nullptr);
+        EXPECT_FALSE(image->raycastTarget);
+        EXPECT_EQ(image->textureName, i == 0 ? "MinmapTexture" : "MinmapPointTexture");
     }
-    for (int f = 0; f < 10; ++f) Engine::Get().Frame(1.0f / 60);  // no window: nothing to read, no harm
-    EXPECT_EQ(disc->transform()->GetChild(0)->gameObject()->GetComponent<ui::Image>()->sprite, nullptr);
+    for (int f = 0; f < 10; ++f) Engine::Get().Frame(1.0f / 60);  // no window: nothing drawn, no harm
     Engine::Reset();
 }
 
