@@ -43,6 +43,7 @@ void Clamp2D(float* v, float max) {
 }  // namespace
 
 struct Crowd::Agent {
+    AgentId id = kInvalidId;
     AgentParams params;
     bool enabled = true;
     bool onMesh = false;
@@ -160,6 +161,7 @@ AgentId Crowd::AddAgent(Vec3 position, const AgentParams& params) {
     agent->corridor.init(kMaxCorridor);
     Place(*agent, F3(position).data());
     const AgentId id = nextAgent_++;
+    agent->id = id;
     agents_.emplace(id, std::move(agent));
     return id;
 }
@@ -482,8 +484,9 @@ void Crowd::ResolveCollisions(Agent& agent, float* pos) const {
         const float reach = p.radius + other->params.radius;
         if (dist >= reach) continue;
         if (dist < 1e-4f) {
-            // Exactly on top of each other: separate along a fixed axis chosen by id order.
-            diff[0] = &agent < other.get() ? 1.0f : -1.0f;
+            // Exactly on top of each other: separate along a fixed axis chosen by id order (never
+            // by address, which differs from one run of a scene to the next).
+            diff[0] = agent.id < id ? 1.0f : -1.0f;
             diff[2] = 0.0f;
         } else {
             dtVscale(diff, diff, 1.0f / dist);
