@@ -372,6 +372,19 @@ void Crowd::UpdateCorners(Agent& agent) {
     if (!reachesEnd) agent.remaining += dtVdist(from, agent.corridor.getTarget());
 }
 
+// The corners are those of the agent's present position (every change of the corridor finds
+// them again); they need finding again only when the corridor takes a shortcut.
+void Crowd::ShortcutToVisibleCorner(Agent& agent) {
+    detail::NavMeshImpl& nav = mesh_.Impl();
+    const int count = agent.corridor.getPathCount();
+    dtPolyRef before[kMaxCorridor];
+    std::copy_n(agent.corridor.getPath(), count, before);
+    const float* next = &agent.corners[std::min(1, agent.ncorners - 1) * 3];
+    agent.corridor.optimizePathVisibility(next, agent.params.radius * 30.0f, nav.query, &nav.filter);
+    if (agent.corridor.getPathCount() != count || !std::equal(before, before + count, agent.corridor.getPath()))
+        UpdateCorners(agent);
+}
+
 void Crowd::Steer(Agent& agent, float dt) {
     dtVset(agent.dvel, 0, 0, 0);
     if (!agent.hasPath || agent.stopped || agent.params.speed <= 0.0f) return;
@@ -382,11 +395,7 @@ void Crowd::Steer(Agent& agent, float dt) {
         agent.topologyTimer = 0.0f;
         if (agent.corridor.optimizePathTopology(nav.query, &nav.filter)) UpdateCorners(agent);
     }
-    if (agent.ncorners > 0) {
-        const float* next = &agent.corners[std::min(1, agent.ncorners - 1) * 3];
-        agent.corridor.optimizePathVisibility(next, agent.params.radius * 30.0f, nav.query, &nav.filter);
-        UpdateCorners(agent);
-    }
+    if (agent.ncorners > 0) ShortcutToVisibleCorner(agent);
     if (agent.ncorners == 0) return;
 
     const float stopAt = std::max(agent.params.stoppingDistance, kArriveDistance);

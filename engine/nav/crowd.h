@@ -92,6 +92,7 @@ class Crowd {
     bool Place(Agent& agent, const float* position);
     bool Plan(Agent& agent, const float* destination);
     void UpdateCorners(Agent& agent);
+    void ShortcutToVisibleCorner(Agent& agent);
     void Steer(Agent& agent, float dt);
     void Avoid(Agent& agent);
     void ResolveCollisions(Agent& agent, float* pos) const;
