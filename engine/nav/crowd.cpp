@@ -423,7 +423,9 @@ void Crowd::Avoid(Agent& agent) {
     const AgentParams& p = agent.params;
     const float range = p.radius * 12.0f;
 
-    if (dtVdist2DSqr(agent.pos, agent.boundary.getCenter()) > dtSqr(p.radius * 0.25f) ||
+    // The walls near the agent are gathered again once it has gone a quarter of their range (as
+    // Detour's own crowd does), or when a polygon they came from is gone.
+    if (dtVdist2DSqr(agent.pos, agent.boundary.getCenter()) > dtSqr(range * 0.25f) ||
         !agent.boundary.isValid(nav.query, &nav.filter))
         agent.boundary.update(agent.corridor.getFirstPoly(), agent.pos, range, nav.query, &nav.filter);
 
