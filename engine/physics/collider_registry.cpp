@@ -274,10 +274,8 @@ void ColliderRegistry::SyncTransforms(bool boundsLater) {
     } else {
         watch_.ForEachMoved([&](ColliderState& s) { SyncCollider(s, boundsLater); });
     }
-    if (staticMoved_) {
-        staticMoved_ = false;
-        bodies_.WakeMoving();
-    }
+    for (const auto& [lo, hi] : staticSweeps_) bodies_.WakeMovingWithin(lo, hi);
+    staticSweeps_.clear();
 }
 
 void ColliderRegistry::SyncCollider(ColliderState& s, bool boundsLater) {
@@ -299,8 +297,25 @@ void ColliderRegistry::SyncCollider(ColliderState& s, bool boundsLater) {
     }
     if (!moved || !s.inWorld) return;
     MoveObject(s);
+    if (s.role == Role::Static) {
+        SweepStatic(s);
+        return;
+    }
     // A step right after the sync bounds every active object anew.
     if (!boundsLater || !s.object->isActive()) dynamics_.updateSingleAabb(s.object.get());
+}
+
+// Static objects sleep: their bounds are set here, and the span from the old bounds to the new
+// ones (and a contact's reach around it) is noted for waking the bodies there.
+void ColliderRegistry::SweepStatic(ColliderState& s) {
+    constexpr btScalar kReach = 0.1;
+    const btBroadphaseProxy* proxy = s.object->getBroadphaseHandle();
+    btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
+    dynamics_.updateSingleAabb(s.object.get());
+    lo.setMin(proxy->m_aabbMin);
+    hi.setMax(proxy->m_aabbMax);
+    const btVector3 reach(kReach, kReach, kReach);
+    staticSweeps_.emplace_back(lo - reach, hi + reach);
 }
 
 void ColliderRegistry::CheckParent(ColliderState& s) {
@@ -316,7 +331,6 @@ void ColliderRegistry::MoveObject(ColliderState& s) {
         return;
     }
     s.object->setWorldTransform(ColliderWorld(s));
-    if (s.role == Role::Static) staticMoved_ = true;
 }
 
 void ColliderRegistry::MoveFollower(ColliderState& s) {
