@@ -186,11 +186,22 @@ void ColliderRegistry::AddToWorld(ColliderState& s) {
 void ColliderRegistry::RemoveFromWorld(ColliderState& s) {
     if (!s.inWorld) return;
     if (s.childIndex >= 0 && s.body) bodies_.RemoveChild(*s.body, s);
+    // Whatever rested on it must notice.
+    const bool supports = s.role == Role::Static || s.role == Role::Kinematic;
+    btVector3 lo, hi;
+    if (supports) BoundsWithReach(s, lo, hi);
     dynamics_.removeCollisionObject(s.object.get());
     s.inWorld = false;
     ++membershipVersion_;
-    // Whatever rested on it must notice.
-    if (s.role == Role::Static || s.role == Role::Kinematic) bodies_.WakeMoving();
+    if (supports) bodies_.WakeMovingWithin(lo, hi);
+}
+
+void ColliderRegistry::BoundsWithReach(const ColliderState& s, btVector3& lo, btVector3& hi) const {
+    constexpr btScalar kReach = 0.1;
+    const btVector3 reach(kReach, kReach, kReach);
+    const btBroadphaseProxy* proxy = s.object->getBroadphaseHandle();
+    lo = proxy->m_aabbMin - reach;
+    hi = proxy->m_aabbMax + reach;
 }
 
 void ColliderRegistry::Rebind(ColliderState& s) {
@@ -308,14 +319,13 @@ void ColliderRegistry::SyncCollider(ColliderState& s, bool boundsLater) {
 // Static objects sleep: their bounds are set here, and the span from the old bounds to the new
 // ones (and a contact's reach around it) is noted for waking the bodies there.
 void ColliderRegistry::SweepStatic(ColliderState& s) {
-    constexpr btScalar kReach = 0.1;
-    const btBroadphaseProxy* proxy = s.object->getBroadphaseHandle();
-    btVector3 lo = proxy->m_aabbMin, hi = proxy->m_aabbMax;
+    btVector3 lo, hi, newLo, newHi;
+    BoundsWithReach(s, lo, hi);
     dynamics_.updateSingleAabb(s.object.get());
-    lo.setMin(proxy->m_aabbMin);
-    hi.setMax(proxy->m_aabbMax);
-    const btVector3 reach(kReach, kReach, kReach);
-    staticSweeps_.emplace_back(lo - reach, hi + reach);
+    BoundsWithReach(s, newLo, newHi);
+    lo.setMin(newLo);
+    hi.setMax(newHi);
+    staticSweeps_.emplace_back(lo, hi);
 }
 
 void ColliderRegistry::CheckParent(ColliderState& s) {

@@ -13,7 +13,7 @@
 //   FollowBodies, after a step: followers take their bodies' new poses.
 //   Remove and Forget: the record leaves the Bullet world and the lists. The contacts it ends
 //     are not the registry's business: the world hands them to the contact tracker first.
-// Taking a static or kinematic collider out of the world wakes every moving body.
+// Taking a static or kinematic collider out of the world wakes the moving bodies its bounds meet.
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -80,6 +80,8 @@ class ColliderRegistry {
     void CheckParent(ColliderState& s);
     void MoveObject(ColliderState& s);
     void SweepStatic(ColliderState& s);
+    // The collider's broadphase bounds and a contact's reach around them.
+    void BoundsWithReach(const ColliderState& s, btVector3& lo, btVector3& hi) const;
     void MoveFollower(ColliderState& s);
 
     btDiscreteDynamicsWorld& dynamics_;
