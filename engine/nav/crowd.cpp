@@ -19,7 +19,8 @@ using detail::F3;
 using detail::ToVec;
 
 constexpr int kMaxCorridor = 256;
-constexpr int kMaxCorners = 16;
+// As Detour's crowd: the next few corners steer; the rest of the way counts as a straight line.
+constexpr int kMaxCorners = 4;
 constexpr int kMaxNeighbours = 16;
 constexpr int kMaxSegments = 48;
 constexpr int kCollisionPasses = 4;

@@ -30,6 +30,9 @@ SplitBroadphase::SplitBroadphase()
     : pairs_(std::make_unique<btHashedOverlappingPairCache>()), seekers_(pairs_.get()), quiet_(pairs_.get()) {
     // Moving quiet objects only update their tree; their pairs are found in PairAcross.
     quiet_.m_deferedcollide = true;
+    // A hit box moves with its soldier and its animation at every step: its tree bounds reach
+    // half its size ahead in the way it moves, so it leaves them every few steps, not every step.
+    quiet_.m_prediction = 1;
     quiet_.m_gid = kFirstQuietId;
 }
 
