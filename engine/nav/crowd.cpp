@@ -115,10 +115,12 @@ Crowd::Crowd(const NavMesh& mesh) : mesh_(mesh), backend_(std::make_unique<Backe
     p.weightSide = 0.75f;
     p.weightToi = 2.5f;
     p.horizTime = 2.5f;
+    // Detour's "medium" sampling: two refinements of two rings of five directions, 22 candidate
+    // velocities an agent a frame.
     p.gridSize = 33;
-    p.adaptiveDivs = 7;
+    p.adaptiveDivs = 5;
     p.adaptiveRings = 2;
-    p.adaptiveDepth = 3;
+    p.adaptiveDepth = 2;
 }
 
 Crowd::~Crowd() = default;
