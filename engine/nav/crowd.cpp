@@ -6,6 +6,7 @@
 #include <DetourPathCorridor.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -40,6 +41,15 @@ void Clamp2D(float* v, float max) {
         v[2] *= max / len;
     }
 }
+
+// A circle the avoidance steers around: another agent or a cylinder obstacle.
+struct Near {
+    float dist;
+    const float* pos;
+    float radius;
+    const float* vel;
+    const float* dvel;
+};
 
 }  // namespace
 
@@ -104,6 +114,11 @@ struct Crowd::Backend {
 
     dtObstacleAvoidanceQuery* avoidance = nullptr;
     dtObstacleAvoidanceParams avoidanceParams{};
+    // Kept between updates so that a step allocates nothing: the agents that move in it (in id
+    // order), the circles near one of them, the positions of a collision pass.
+    std::vector<Agent*> active;
+    std::vector<Near> near;
+    std::vector<std::array<float, 3>> next;
 };
 
 Crowd::Crowd(const NavMesh& mesh) : mesh_(mesh), backend_(std::make_unique<Backend>()) {
@@ -384,7 +399,8 @@ void Crowd::ShortcutToVisibleCorner(Agent& agent) {
     std::copy_n(agent.corridor.getPath(), count, before);
     const float* next = &agent.corners[std::min(1, agent.ncorners - 1) * 3];
     agent.corridor.optimizePathVisibility(next, agent.params.radius * 30.0f, nav.query, &nav.filter);
-    if (agent.corridor.getPathCount() != count || !std::equal(before, before + count, agent.corridor.getPath()))
+    if (agent.corridor.getPathCount() != count ||
+        !std::equal(before, before + count, agent.corridor.getPath()))
         UpdateCorners(agent);
 }
 
@@ -435,19 +451,13 @@ void Crowd::Avoid(Agent& agent) {
     dtObstacleAvoidanceQuery& q = *backend_->avoidance;
     q.reset();
 
-    struct Near {
-        float dist;
-        const float* pos;
-        float radius;
-        const float* vel;
-        const float* dvel;
-    };
     static const float zero[3] = {0, 0, 0};
-    std::vector<Near> near;
+    std::vector<Near>& near = backend_->near;
+    near.clear();
     const float bottom = agent.pos[1];
     const float top = agent.pos[1] + p.height;
-    for (const auto& [id, other] : agents_) {
-        if (other.get() == &agent || !other->enabled || !other->onMesh) continue;
+    for (const Agent* other : backend_->active) {
+        if (other == &agent) continue;
         if (other->pos[1] >= top || other->pos[1] + other->params.height <= bottom) continue;
         const float d = std::sqrt(dtVdist2DSqr(agent.pos, other->pos));
         if (d < range) near.push_back({d, other->pos, other->params.radius, other->vel, other->dvel});
@@ -488,8 +498,8 @@ void Crowd::ResolveCollisions(Agent& agent, float* pos) const {
     const float top = pos[1] + p.height;
     float disp[3] = {0, 0, 0};
 
-    for (const auto& [id, other] : agents_) {
-        if (other.get() == &agent || !other->enabled || !other->onMesh) continue;
+    for (const Agent* other : backend_->active) {
+        if (other == &agent) continue;
         if (other->npos[1] >= top || other->npos[1] + other->params.height <= bottom) continue;
         float diff[3];
         dtVsub(diff, pos, other->npos);
@@ -500,7 +510,7 @@ void Crowd::ResolveCollisions(Agent& agent, float* pos) const {
         if (dist < 1e-4f) {
             // Exactly on top of each other: separate along a fixed axis chosen by id order (never
             // by address, which differs from one run of a scene to the next).
-            diff[0] = agent.id < id ? 1.0f : -1.0f;
+            diff[0] = agent.id < other->id ? 1.0f : -1.0f;
             diff[2] = 0.0f;
         } else {
             dtVscale(diff, diff, 1.0f / dist);
@@ -574,7 +584,8 @@ void Crowd::Update(float dt) {
         dtVcopy(o->prev, o->pos);
     }
 
-    std::vector<Agent*> active;
+    std::vector<Agent*>& active = backend_->active;
+    active.clear();
     for (auto& [id, a] : agents_) {
         if (a->enabled && a->onMesh) active.push_back(a.get());
     }
@@ -599,7 +610,8 @@ void Crowd::Update(float dt) {
         dtVmad(a->npos, a->pos, a->vel, dt);
     }
     for (int pass = 0; pass < kCollisionPasses; ++pass) {
-        std::vector<std::array<float, 3>> next(active.size());
+        std::vector<std::array<float, 3>>& next = backend_->next;
+        next.resize(active.size());
         for (std::size_t i = 0; i < active.size(); ++i) {
             dtVcopy(next[i].data(), active[i]->npos);
             ResolveCollisions(*active[i], next[i].data());
