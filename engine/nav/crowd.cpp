@@ -141,13 +141,13 @@ Crowd::Crowd(const NavMesh& mesh) : mesh_(mesh), backend_(std::make_unique<Backe
 Crowd::~Crowd() = default;
 
 Crowd::Agent* Crowd::Find(AgentId id) {
-    auto it = agents_.find(id);
-    return it == agents_.end() ? nullptr : it->second.get();
+    return id >= 0 && id < static_cast<AgentId>(agents_.size()) ? agents_[static_cast<size_t>(id)].get()
+                                                                : nullptr;
 }
 
 const Crowd::Agent* Crowd::Find(AgentId id) const {
-    auto it = agents_.find(id);
-    return it == agents_.end() ? nullptr : it->second.get();
+    return id >= 0 && id < static_cast<AgentId>(agents_.size()) ? agents_[static_cast<size_t>(id)].get()
+                                                                : nullptr;
 }
 
 bool Crowd::Place(Agent& agent, const float* position) {
@@ -180,12 +180,16 @@ AgentId Crowd::AddAgent(Vec3 position, const AgentParams& params) {
     Place(*agent, F3(position).data());
     const AgentId id = nextAgent_++;
     agent->id = id;
-    agents_.emplace(id, std::move(agent));
+    agents_.push_back(std::move(agent));
+    ++agentCount_;
     return id;
 }
 
 void Crowd::RemoveAgent(AgentId id) {
-    agents_.erase(id);
+    if (Find(id)) {
+        agents_[static_cast<size_t>(id)].reset();
+        --agentCount_;
+    }
 }
 
 bool Crowd::Contains(AgentId id) const {
@@ -586,8 +590,8 @@ void Crowd::Update(float dt) {
 
     std::vector<Agent*>& active = backend_->active;
     active.clear();
-    for (auto& [id, a] : agents_) {
-        if (a->enabled && a->onMesh) active.push_back(a.get());
+    for (auto& a : agents_) {
+        if (a && a->enabled && a->onMesh) active.push_back(a.get());
     }
 
     for (Agent* a : active) {
