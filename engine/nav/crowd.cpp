@@ -27,6 +27,8 @@ constexpr int kMaxSegments = 48;
 constexpr int kCollisionPasses = 4;
 constexpr float kArriveDistance = 0.05f;
 constexpr float kTopologyPeriod = 0.5f;
+// An avoidance is used again while the wanted velocity stays within this share of the top speed.
+constexpr float kAvoidanceReuse = 0.1f;
 constexpr float kPlaceExtents[3] = {1.0f, 2.0f, 1.0f};
 constexpr float kTargetExtents[3] = {2.0f, 4.0f, 2.0f};
 
@@ -76,6 +78,10 @@ struct Crowd::Agent {
     int ncorners = 0;
     float remaining = 0.0f;
     float topologyTimer = 0.0f;
+    // The last avoidance: how it changed the wanted velocity, and the wanted velocity it was for.
+    bool avoided = false;
+    float avoidance[3] = {0, 0, 0};
+    float avoidedFor[3] = {0, 0, 0};
 };
 
 struct Crowd::Obstacle {
@@ -161,6 +167,7 @@ bool Crowd::Place(Agent& agent, const float* position) {
     dtVset(agent.vel, 0, 0, 0);
     dtVset(agent.dvel, 0, 0, 0);
     dtVset(agent.moved, 0, 0, 0);
+    agent.avoided = false;
     agent.boundary.reset();
     if (ref == 0) {
         agent.onMesh = false;
@@ -439,9 +446,21 @@ void Crowd::Steer(Agent& agent, float dt) {
     dtVscale(agent.dvel, dir, speed / len);
 }
 
+// Half the agents sample their avoidance in a frame, by turns. The other half, while they still
+// want about what they wanted then, bend their wanted velocity as their last sampling did.
+bool Crowd::ReuseAvoidance(Agent& agent) const {
+    if (!agent.avoided || (updates_ + static_cast<unsigned>(agent.id)) % 2 == 0) return false;
+    if (dtVdist2DSqr(agent.dvel, agent.avoidedFor) > dtSqr(kAvoidanceReuse * agent.params.speed))
+        return false;
+    dtVadd(agent.nvel, agent.dvel, agent.avoidance);
+    agent.nvel[1] = 0.0f;
+    Clamp2D(agent.nvel, agent.params.speed);
+    return true;
+}
+
 void Crowd::Avoid(Agent& agent) {
     dtVcopy(agent.nvel, agent.dvel);
-    if (!agent.params.avoidance) return;
+    if (!agent.params.avoidance || ReuseAvoidance(agent)) return;
     detail::NavMeshImpl& nav = mesh_.Impl();
     const AgentParams& p = agent.params;
     const float range = p.radius * 12.0f;
@@ -493,6 +512,9 @@ void Crowd::Avoid(Agent& agent) {
 
     q.sampleVelocityAdaptive(agent.pos, p.radius, p.speed, agent.vel, agent.dvel, agent.nvel,
                              &backend_->avoidanceParams);
+    dtVsub(agent.avoidance, agent.nvel, agent.dvel);
+    dtVcopy(agent.avoidedFor, agent.dvel);
+    agent.avoided = true;
 }
 
 // Pushes the candidate position out of obstacles and, by half the overlap, out of other agents.
@@ -580,6 +602,7 @@ void Crowd::ResolveCollisions(Agent& agent, float* pos) const {
 
 void Crowd::Update(float dt) {
     if (!(dt > 0.0f)) return;
+    ++updates_;
     detail::NavMeshImpl& nav = mesh_.Impl();
 
     for (auto& [id, o] : obstacles_) {

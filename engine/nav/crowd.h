@@ -96,6 +96,7 @@ class Crowd {
     void ShortcutToVisibleCorner(Agent& agent);
     void Steer(Agent& agent, float dt);
     void Avoid(Agent& agent);
+    bool ReuseAvoidance(Agent& agent) const;
     void ResolveCollisions(Agent& agent, float* pos) const;
 
     const NavMesh& mesh_;
@@ -103,6 +104,7 @@ class Crowd {
     // By id (ids are handed out in order and never again); a removed agent leaves a null.
     std::vector<std::unique_ptr<Agent>> agents_;
     int agentCount_ = 0;
+    unsigned updates_ = 0;
     std::map<ObstacleId, std::unique_ptr<Obstacle>> obstacles_;
     int nextAgent_ = 0;
     int nextObstacle_ = 0;
