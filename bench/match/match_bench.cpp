@@ -1,17 +1,19 @@
-// Cost of a running match on the transport ship with the real soldier template and interface,
-// headless: one frame with 16 bots, and how fast a whole 10-minute match simulates, with the bots
-// held where they were revived and with the bots roaming and engaging.
+// Cost of a running match on the transport ship with the real soldier template, weapons and
+// interface, headless: one frame with 16 bots, and how fast a whole 10-minute match simulates, with
+// the bots held where they were revived and with the bots roaming, engaging and firing.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
-#include <vector>
 
 #include <sys/resource.h>
 
+#include "combat/catalogue/weapon_templates.h"
 #include "combat/frame/weapon_frame.h"
+#include "content/art/library.h"
 #include "engine/config/paths.h"
 #include "engine/config/settings.h"
 #include "engine/core/engine.h"
@@ -19,7 +21,10 @@
 #include "engine/core/random.h"
 #include "engine/physics/physics.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/components.h"
+#include "engine/ui/sprite.h"
 #include "match/hud/hud_resource.h"
+#include "match/hud/hud_components.h"
 #include "match/player/player_move.h"
 #include "match/scenes/match_install.h"
 #include "match/session/game_stay.h"
@@ -28,7 +33,9 @@
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+// A headless run is a simulation: one frame per physics step.
+constexpr float kDt = 0.02f;
+constexpr int kFramesPerSecond = 50;
 
 // A fresh engine on a store in a temporary folder, and the match scene of the ship.
 class Match {
@@ -49,8 +56,15 @@ class Match {
         engine::Engine::Reset();
         engine::Physics::ResetSettings();
         engine::Random::InitState(11);
+        engine::render::RegisterComponents();
+        engine::ui::SpriteLibrary::SetResolver([](std::string_view name) -> engine::ui::SpriteRef {
+            const engine::Image* picture = art::Library::Get().FindImage(name);
+            return picture ? engine::ui::WrapPicture(std::string(name), picture) : nullptr;
+        });
         match::Install();
         soldier::RegisterSoldierTemplates();
+        combat::RegisterWeaponTemplates();
+        hud::RegisterHudComponents();
         hud::RegisterHudResource();
         engine::Prefs::SetString("GameTarget", target);
         engine::Prefs::SetInt("GRNumber", gr);
@@ -92,6 +106,13 @@ double StateDigest() {
     return static_cast<double>(h % 1000000007ull);
 }
 
+// CPU time of this thread.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // Peak resident memory of the process so far, in MiB.
 double PeakMiB() {
     rusage usage{};
@@ -102,31 +123,13 @@ double PeakMiB() {
 // Bots with no difficulty are never released: they stand where they were revived.
 void BM_MatchFrame16Bots(benchmark::State& state) {
     Match match("杀敌100", 8, 8, "", "");
-    for (int i = 0; i < 120; ++i) engine::Engine::Get().Frame(kDt);  // past the start-up frames
+    for (int i = 0; i < 2 * kFramesPerSecond; ++i) engine::Engine::Get().Frame(kDt);  // past the start-up
     const double digest = StateDigest();
     for (auto _ : state) engine::Engine::Get().Frame(kDt);
     state.counters["soldiers"] = static_cast<double>(match::GameStay::_this->Soldiers().size());
-    state.counters["digest_120"] = digest;
+    state.counters["digest_2s"] = digest;
 }
 BENCHMARK(BM_MatchFrame16Bots)->Unit(benchmark::kMicrosecond);
-
-// A stand-in for the firing routines, which are not written yet: a bot whose trigger is held takes
-// one point of health a frame (60 a second) from the enemy it is locked onto, so that soldiers die
-// and come back at their spawns as in a match with weapons.
-class StandInShots {
-  public:
-    StandInShots() : soldiers_(match::GameStay::_this->Soldiers()) {}
-    void Frame() {
-        engine::Engine::Get().Frame(kDt);
-        for (match::PlayerMove* s : soldiers_) {
-            if (s->isPlayer || s->HP < 1 || !s->WeaponFrameOf()->isShot) continue;
-            if (match::PlayerMove* enemy = s->TargetEnemyHP.get(); enemy && enemy->HP > 0) enemy->HP -= 1;
-        }
-    }
-
-  private:
-    std::vector<match::PlayerMove*> soldiers_;
-};
 
 void CountEngagements(benchmark::State& state) {
     int firing = 0, engaging = 0, dead = 0;
@@ -141,65 +144,53 @@ void CountEngagements(benchmark::State& state) {
     state.counters["dead"] = dead;
 }
 
-// Bots that roam and engage ("中等" against "困难") with the stand-in shots, measured after 20 s
-// of play, when the teams have met.
+// Bots that roam, engage and fire ("中等" against "困难"), measured after 20 s of play, when the
+// teams have met.
 void BM_MatchFrame16BotsFighting(benchmark::State& state) {
     Match match("杀敌100", 8, 8, "中等", "困难");
-    StandInShots shots;
-    for (int i = 0; i < 20 * 60; ++i) shots.Frame();
-    state.counters["digest_1200"] = StateDigest();
-    for (auto _ : state) shots.Frame();
+    for (int i = 0; i < 20 * kFramesPerSecond; ++i) engine::Engine::Get().Frame(kDt);
+    state.counters["digest_20s"] = StateDigest();
+    for (auto _ : state) engine::Engine::Get().Frame(kDt);
     CountEngagements(state);
 }
 BENCHMARK(BM_MatchFrame16BotsFighting)->Unit(benchmark::kMicrosecond);
 
-// The worst case: without shots nobody dies, and the sixteen bots end up in one crowd, each
-// chasing an enemy inside it.
-void BM_MatchFrame16BotsCrowded(benchmark::State& state) {
-    Match match("杀敌100", 8, 8, "中等", "困难");
-    for (int i = 0; i < 20 * 60; ++i) engine::Engine::Get().Frame(kDt);
-    state.counters["digest_1200"] = StateDigest();
-    for (auto _ : state) engine::Engine::Get().Frame(kDt);
-    CountEngagements(state);
-}
-BENCHMARK(BM_MatchFrame16BotsCrowded)->Unit(benchmark::kMicrosecond);
-
 // Simulated seconds per wall-clock second of a whole "10 分钟" match, from the scene load to the
 // result, and the peak memory of the process so far.
 void TenMinuteMatch(benchmark::State& state, int gr, int bl, const char* grDifficulty,
-                    const char* blDifficulty, bool shots) {
-    double simulated = 0.0, wall = 0.0;
+                    const char* blDifficulty) {
+    double simulated = 0.0, wall = 0.0, cpu = 0.0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = CpuSeconds();
         Match match("10 分钟", gr, bl, grDifficulty, blDifficulty);
-        StandInShots standIn;
         long frames = 0;
-        while (!match::GameStay::_this->isEnd && frames < 700 * 60) {
-            if (shots) {
-                standIn.Frame();
-            } else {
-                engine::Engine::Get().Frame(kDt);
-            }
+        while (!match::GameStay::_this->isEnd && frames < 700 * kFramesPerSecond) {
+            engine::Engine::Get().Frame(kDt);
             ++frames;
         }
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += CpuSeconds() - cpuStart;
+        state.counters["kills_GR"] = match::GameStay::_this->GRKillNumber;
+        state.counters["kills_BL"] = match::GameStay::_this->BLKillNumber;
         simulated += frames * static_cast<double>(kDt);
         state.counters["digest"] = StateDigest();
     }
     state.counters["sim_s_per_wall_s"] = simulated / wall;
+    state.counters["cpu_ms_per_sim_s"] = 1000.0 * cpu / simulated;
     state.counters["simulated_s"] = simulated / static_cast<double>(state.iterations());
     state.counters["peak_MiB"] = PeakMiB();
 }
 
 // The lobby's bot numbers, held where they were revived.
 void BM_TenMinuteMatch(benchmark::State& state) {
-    TenMinuteMatch(state, 4, 5, "", "", false);
+    TenMinuteMatch(state, 4, 5, "", "");
 }
 BENCHMARK(BM_TenMinuteMatch)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Eight bots a side that roam and engage, with the stand-in shots.
+// Eight bots a side that roam, engage and fire.
 void BM_TenMinuteMatch16BotsFighting(benchmark::State& state) {
-    TenMinuteMatch(state, 8, 8, "中等", "困难", true);
+    TenMinuteMatch(state, 8, 8, "中等", "困难");
 }
 BENCHMARK(BM_TenMinuteMatch16BotsFighting)->Unit(benchmark::kMillisecond)->Iterations(1);
 

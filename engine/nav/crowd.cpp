@@ -6,6 +6,7 @@
 #include <DetourPathCorridor.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -19,12 +20,15 @@ using detail::F3;
 using detail::ToVec;
 
 constexpr int kMaxCorridor = 256;
-constexpr int kMaxCorners = 16;
+// As Detour's crowd: the next few corners steer; the rest of the way counts as a straight line.
+constexpr int kMaxCorners = 4;
 constexpr int kMaxNeighbours = 16;
 constexpr int kMaxSegments = 48;
 constexpr int kCollisionPasses = 4;
 constexpr float kArriveDistance = 0.05f;
 constexpr float kTopologyPeriod = 0.5f;
+// An avoidance is used again while the wanted velocity stays within this share of the top speed.
+constexpr float kAvoidanceReuse = 0.1f;
 constexpr float kPlaceExtents[3] = {1.0f, 2.0f, 1.0f};
 constexpr float kTargetExtents[3] = {2.0f, 4.0f, 2.0f};
 
@@ -40,9 +44,19 @@ void Clamp2D(float* v, float max) {
     }
 }
 
+// A circle the avoidance steers around: another agent or a cylinder obstacle.
+struct Near {
+    float dist;
+    const float* pos;
+    float radius;
+    const float* vel;
+    const float* dvel;
+};
+
 }  // namespace
 
 struct Crowd::Agent {
+    AgentId id = kInvalidId;
     AgentParams params;
     bool enabled = true;
     bool onMesh = false;
@@ -64,6 +78,10 @@ struct Crowd::Agent {
     int ncorners = 0;
     float remaining = 0.0f;
     float topologyTimer = 0.0f;
+    // The last avoidance: how it changed the wanted velocity, and the wanted velocity it was for.
+    bool avoided = false;
+    float avoidance[3] = {0, 0, 0};
+    float avoidedFor[3] = {0, 0, 0};
 };
 
 struct Crowd::Obstacle {
@@ -102,6 +120,11 @@ struct Crowd::Backend {
 
     dtObstacleAvoidanceQuery* avoidance = nullptr;
     dtObstacleAvoidanceParams avoidanceParams{};
+    // Kept between updates so that a step allocates nothing: the agents that move in it (in id
+    // order), the circles near one of them, the positions of a collision pass.
+    std::vector<Agent*> active;
+    std::vector<Near> near;
+    std::vector<std::array<float, 3>> next;
 };
 
 Crowd::Crowd(const NavMesh& mesh) : mesh_(mesh), backend_(std::make_unique<Backend>()) {
@@ -113,22 +136,24 @@ Crowd::Crowd(const NavMesh& mesh) : mesh_(mesh), backend_(std::make_unique<Backe
     p.weightSide = 0.75f;
     p.weightToi = 2.5f;
     p.horizTime = 2.5f;
+    // Detour's "medium" sampling: two refinements of two rings of five directions, 22 candidate
+    // velocities an agent a frame.
     p.gridSize = 33;
-    p.adaptiveDivs = 7;
+    p.adaptiveDivs = 5;
     p.adaptiveRings = 2;
-    p.adaptiveDepth = 3;
+    p.adaptiveDepth = 2;
 }
 
 Crowd::~Crowd() = default;
 
 Crowd::Agent* Crowd::Find(AgentId id) {
-    auto it = agents_.find(id);
-    return it == agents_.end() ? nullptr : it->second.get();
+    return id >= 0 && id < static_cast<AgentId>(agents_.size()) ? agents_[static_cast<size_t>(id)].get()
+                                                                : nullptr;
 }
 
 const Crowd::Agent* Crowd::Find(AgentId id) const {
-    auto it = agents_.find(id);
-    return it == agents_.end() ? nullptr : it->second.get();
+    return id >= 0 && id < static_cast<AgentId>(agents_.size()) ? agents_[static_cast<size_t>(id)].get()
+                                                                : nullptr;
 }
 
 bool Crowd::Place(Agent& agent, const float* position) {
@@ -142,6 +167,7 @@ bool Crowd::Place(Agent& agent, const float* position) {
     dtVset(agent.vel, 0, 0, 0);
     dtVset(agent.dvel, 0, 0, 0);
     dtVset(agent.moved, 0, 0, 0);
+    agent.avoided = false;
     agent.boundary.reset();
     if (ref == 0) {
         agent.onMesh = false;
@@ -160,12 +186,17 @@ AgentId Crowd::AddAgent(Vec3 position, const AgentParams& params) {
     agent->corridor.init(kMaxCorridor);
     Place(*agent, F3(position).data());
     const AgentId id = nextAgent_++;
-    agents_.emplace(id, std::move(agent));
+    agent->id = id;
+    agents_.push_back(std::move(agent));
+    ++agentCount_;
     return id;
 }
 
 void Crowd::RemoveAgent(AgentId id) {
-    agents_.erase(id);
+    if (Find(id)) {
+        agents_[static_cast<size_t>(id)].reset();
+        --agentCount_;
+    }
 }
 
 bool Crowd::Contains(AgentId id) const {
@@ -370,6 +401,20 @@ void Crowd::UpdateCorners(Agent& agent) {
     if (!reachesEnd) agent.remaining += dtVdist(from, agent.corridor.getTarget());
 }
 
+// The corners are those of the agent's present position (every change of the corridor finds
+// them again); they need finding again only when the corridor takes a shortcut.
+void Crowd::ShortcutToVisibleCorner(Agent& agent) {
+    detail::NavMeshImpl& nav = mesh_.Impl();
+    const int count = agent.corridor.getPathCount();
+    dtPolyRef before[kMaxCorridor];
+    std::copy_n(agent.corridor.getPath(), count, before);
+    const float* next = &agent.corners[std::min(1, agent.ncorners - 1) * 3];
+    agent.corridor.optimizePathVisibility(next, agent.params.radius * 30.0f, nav.query, &nav.filter);
+    if (agent.corridor.getPathCount() != count ||
+        !std::equal(before, before + count, agent.corridor.getPath()))
+        UpdateCorners(agent);
+}
+
 void Crowd::Steer(Agent& agent, float dt) {
     dtVset(agent.dvel, 0, 0, 0);
     if (!agent.hasPath || agent.stopped || agent.params.speed <= 0.0f) return;
@@ -380,11 +425,7 @@ void Crowd::Steer(Agent& agent, float dt) {
         agent.topologyTimer = 0.0f;
         if (agent.corridor.optimizePathTopology(nav.query, &nav.filter)) UpdateCorners(agent);
     }
-    if (agent.ncorners > 0) {
-        const float* next = &agent.corners[std::min(1, agent.ncorners - 1) * 3];
-        agent.corridor.optimizePathVisibility(next, agent.params.radius * 30.0f, nav.query, &nav.filter);
-        UpdateCorners(agent);
-    }
+    if (agent.ncorners > 0) ShortcutToVisibleCorner(agent);
     if (agent.ncorners == 0) return;
 
     const float stopAt = std::max(agent.params.stoppingDistance, kArriveDistance);
@@ -405,33 +446,41 @@ void Crowd::Steer(Agent& agent, float dt) {
     dtVscale(agent.dvel, dir, speed / len);
 }
 
+// Half the agents sample their avoidance in a frame, by turns. The other half, while they still
+// want about what they wanted then, bend their wanted velocity as their last sampling did.
+bool Crowd::ReuseAvoidance(Agent& agent) const {
+    if (!agent.avoided || (updates_ + static_cast<unsigned>(agent.id)) % 2 == 0) return false;
+    if (dtVdist2DSqr(agent.dvel, agent.avoidedFor) > dtSqr(kAvoidanceReuse * agent.params.speed))
+        return false;
+    dtVadd(agent.nvel, agent.dvel, agent.avoidance);
+    agent.nvel[1] = 0.0f;
+    Clamp2D(agent.nvel, agent.params.speed);
+    return true;
+}
+
 void Crowd::Avoid(Agent& agent) {
     dtVcopy(agent.nvel, agent.dvel);
-    if (!agent.params.avoidance) return;
+    if (!agent.params.avoidance || ReuseAvoidance(agent)) return;
     detail::NavMeshImpl& nav = mesh_.Impl();
     const AgentParams& p = agent.params;
     const float range = p.radius * 12.0f;
 
-    if (dtVdist2DSqr(agent.pos, agent.boundary.getCenter()) > dtSqr(p.radius * 0.25f) ||
+    // The walls near the agent are gathered again once it has gone a quarter of their range (as
+    // Detour's own crowd does), or when a polygon they came from is gone.
+    if (dtVdist2DSqr(agent.pos, agent.boundary.getCenter()) > dtSqr(range * 0.25f) ||
         !agent.boundary.isValid(nav.query, &nav.filter))
         agent.boundary.update(agent.corridor.getFirstPoly(), agent.pos, range, nav.query, &nav.filter);
 
     dtObstacleAvoidanceQuery& q = *backend_->avoidance;
     q.reset();
 
-    struct Near {
-        float dist;
-        const float* pos;
-        float radius;
-        const float* vel;
-        const float* dvel;
-    };
     static const float zero[3] = {0, 0, 0};
-    std::vector<Near> near;
+    std::vector<Near>& near = backend_->near;
+    near.clear();
     const float bottom = agent.pos[1];
     const float top = agent.pos[1] + p.height;
-    for (const auto& [id, other] : agents_) {
-        if (other.get() == &agent || !other->enabled || !other->onMesh) continue;
+    for (const Agent* other : backend_->active) {
+        if (other == &agent) continue;
         if (other->pos[1] >= top || other->pos[1] + other->params.height <= bottom) continue;
         const float d = std::sqrt(dtVdist2DSqr(agent.pos, other->pos));
         if (d < range) near.push_back({d, other->pos, other->params.radius, other->vel, other->dvel});
@@ -463,6 +512,9 @@ void Crowd::Avoid(Agent& agent) {
 
     q.sampleVelocityAdaptive(agent.pos, p.radius, p.speed, agent.vel, agent.dvel, agent.nvel,
                              &backend_->avoidanceParams);
+    dtVsub(agent.avoidance, agent.nvel, agent.dvel);
+    dtVcopy(agent.avoidedFor, agent.dvel);
+    agent.avoided = true;
 }
 
 // Pushes the candidate position out of obstacles and, by half the overlap, out of other agents.
@@ -472,8 +524,8 @@ void Crowd::ResolveCollisions(Agent& agent, float* pos) const {
     const float top = pos[1] + p.height;
     float disp[3] = {0, 0, 0};
 
-    for (const auto& [id, other] : agents_) {
-        if (other.get() == &agent || !other->enabled || !other->onMesh) continue;
+    for (const Agent* other : backend_->active) {
+        if (other == &agent) continue;
         if (other->npos[1] >= top || other->npos[1] + other->params.height <= bottom) continue;
         float diff[3];
         dtVsub(diff, pos, other->npos);
@@ -482,8 +534,9 @@ void Crowd::ResolveCollisions(Agent& agent, float* pos) const {
         const float reach = p.radius + other->params.radius;
         if (dist >= reach) continue;
         if (dist < 1e-4f) {
-            // Exactly on top of each other: separate along a fixed axis chosen by id order.
-            diff[0] = &agent < other.get() ? 1.0f : -1.0f;
+            // Exactly on top of each other: separate along a fixed axis chosen by id order (never
+            // by address, which differs from one run of a scene to the next).
+            diff[0] = agent.id < other->id ? 1.0f : -1.0f;
             diff[2] = 0.0f;
         } else {
             dtVscale(diff, diff, 1.0f / dist);
@@ -549,6 +602,7 @@ void Crowd::ResolveCollisions(Agent& agent, float* pos) const {
 
 void Crowd::Update(float dt) {
     if (!(dt > 0.0f)) return;
+    ++updates_;
     detail::NavMeshImpl& nav = mesh_.Impl();
 
     for (auto& [id, o] : obstacles_) {
@@ -557,9 +611,10 @@ void Crowd::Update(float dt) {
         dtVcopy(o->prev, o->pos);
     }
 
-    std::vector<Agent*> active;
-    for (auto& [id, a] : agents_) {
-        if (a->enabled && a->onMesh) active.push_back(a.get());
+    std::vector<Agent*>& active = backend_->active;
+    active.clear();
+    for (auto& a : agents_) {
+        if (a && a->enabled && a->onMesh) active.push_back(a.get());
     }
 
     for (Agent* a : active) {
@@ -582,7 +637,8 @@ void Crowd::Update(float dt) {
         dtVmad(a->npos, a->pos, a->vel, dt);
     }
     for (int pass = 0; pass < kCollisionPasses; ++pass) {
-        std::vector<std::array<float, 3>> next(active.size());
+        std::vector<std::array<float, 3>>& next = backend_->next;
+        next.resize(active.size());
         for (std::size_t i = 0; i < active.size(); ++i) {
             dtVcopy(next[i].data(), active[i]->npos);
             ResolveCollisions(*active[i], next[i].data());

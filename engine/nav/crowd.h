@@ -8,6 +8,7 @@
 // yawed boxes) take part in velocity selection and collision the way other agents do.
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/nav/nav_types.h"
 #include "engine/nav/navmesh.h"
@@ -40,7 +41,7 @@ class Crowd {
     AgentId AddAgent(Vec3 position, const AgentParams& params = {});
     void RemoveAgent(AgentId id);
     bool Contains(AgentId id) const;
-    int AgentCount() const { return static_cast<int>(agents_.size()); }
+    int AgentCount() const { return agentCount_; }
 
     // A disabled agent keeps its settings but neither moves nor is avoided.
     void SetEnabled(AgentId id, bool enabled);
@@ -92,13 +93,18 @@ class Crowd {
     bool Place(Agent& agent, const float* position);
     bool Plan(Agent& agent, const float* destination);
     void UpdateCorners(Agent& agent);
+    void ShortcutToVisibleCorner(Agent& agent);
     void Steer(Agent& agent, float dt);
     void Avoid(Agent& agent);
+    bool ReuseAvoidance(Agent& agent) const;
     void ResolveCollisions(Agent& agent, float* pos) const;
 
     const NavMesh& mesh_;
     std::unique_ptr<Backend> backend_;
-    std::map<AgentId, std::unique_ptr<Agent>> agents_;
+    // By id (ids are handed out in order and never again); a removed agent leaves a null.
+    std::vector<std::unique_ptr<Agent>> agents_;
+    int agentCount_ = 0;
+    unsigned updates_ = 0;
     std::map<ObstacleId, std::unique_ptr<Obstacle>> obstacles_;
     int nextAgent_ = 0;
     int nextObstacle_ = 0;

@@ -27,6 +27,15 @@ struct WallSweep : btCollisionWorld::ClosestConvexResultCallback {
     }
 };
 
+// A body stopped at a wall keeps none of its speed into the wall, as after a contact: else it
+// would run into it again at every step and never come to rest.
+void StopAgainst(btRigidBody& body, const btVector3& wallNormal) {
+    const btVector3 n = wallNormal.length2() > 0 ? wallNormal.normalized() : wallNormal;
+    const btVector3 v = body.getLinearVelocity();
+    const btScalar into = v.dot(n);
+    if (into < 0) body.setLinearVelocity(v - n * into);
+}
+
 btRigidBody* BulletBody(const Rigidbody& rb) {
     BodyState* b = Access::State(rb);
     return b ? b->body.get() : nullptr;
@@ -81,6 +90,7 @@ void BodyMotion::StopFastBodiesAtWalls() {
         now.setOrigin(now.getOrigin() - motion * (1 - cb.m_closestHitFraction));
         b->body->setWorldTransform(now);
         b->body->setInterpolationWorldTransform(now);
+        StopAgainst(*b->body, cb.m_hitNormalWorld);
     }
 }
 

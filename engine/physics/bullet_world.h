@@ -11,6 +11,7 @@
 // objects (whoever moves a sleeping object updates its bounds).
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/physics/split_broadphase.h"
 #include "engine/physics/world_state.h"
 
 namespace engine::physics::detail {
@@ -34,7 +35,7 @@ class BulletWorld {
 
     btDiscreteDynamicsWorld& dynamics() { return dynamics_; }
     const btDiscreteDynamicsWorld& dynamics() const { return dynamics_; }
-    btDbvtBroadphase& broadphase() { return broadphase_; }
+    SplitBroadphase& broadphase() { return broadphase_; }
     const btCollisionDispatcher& dispatcher() const { return dispatcher_; }
 
   private:
@@ -50,7 +51,7 @@ class BulletWorld {
 
     btDefaultCollisionConfiguration config_;
     Dispatcher dispatcher_;
-    btDbvtBroadphase broadphase_;
+    SplitBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
     btDiscreteDynamicsWorld dynamics_;
     FilterCallback filter_;

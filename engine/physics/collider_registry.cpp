@@ -186,11 +186,22 @@ void ColliderRegistry::AddToWorld(ColliderState& s) {
 void ColliderRegistry::RemoveFromWorld(ColliderState& s) {
     if (!s.inWorld) return;
     if (s.childIndex >= 0 && s.body) bodies_.RemoveChild(*s.body, s);
+    // Whatever rested on it must notice.
+    const bool supports = s.role == Role::Static || s.role == Role::Kinematic;
+    btVector3 lo, hi;
+    if (supports) BoundsWithReach(s, lo, hi);
     dynamics_.removeCollisionObject(s.object.get());
     s.inWorld = false;
     ++membershipVersion_;
-    // Whatever rested on it must notice.
-    if (s.role == Role::Static || s.role == Role::Kinematic) bodies_.WakeMoving();
+    if (supports) bodies_.WakeMovingWithin(lo, hi);
+}
+
+void ColliderRegistry::BoundsWithReach(const ColliderState& s, btVector3& lo, btVector3& hi) const {
+    constexpr btScalar kReach = 0.1;
+    const btVector3 reach(kReach, kReach, kReach);
+    const btBroadphaseProxy* proxy = s.object->getBroadphaseHandle();
+    lo = proxy->m_aabbMin - reach;
+    hi = proxy->m_aabbMax + reach;
 }
 
 void ColliderRegistry::Rebind(ColliderState& s) {
@@ -274,10 +285,8 @@ void ColliderRegistry::SyncTransforms(bool boundsLater) {
     } else {
         watch_.ForEachMoved([&](ColliderState& s) { SyncCollider(s, boundsLater); });
     }
-    if (staticMoved_) {
-        staticMoved_ = false;
-        bodies_.WakeMoving();
-    }
+    for (const auto& [lo, hi] : staticSweeps_) bodies_.WakeMovingWithin(lo, hi);
+    staticSweeps_.clear();
 }
 
 void ColliderRegistry::SyncCollider(ColliderState& s, bool boundsLater) {
@@ -299,8 +308,24 @@ void ColliderRegistry::SyncCollider(ColliderState& s, bool boundsLater) {
     }
     if (!moved || !s.inWorld) return;
     MoveObject(s);
+    if (s.role == Role::Static) {
+        SweepStatic(s);
+        return;
+    }
     // A step right after the sync bounds every active object anew.
     if (!boundsLater || !s.object->isActive()) dynamics_.updateSingleAabb(s.object.get());
+}
+
+// Static objects sleep: their bounds are set here, and the span from the old bounds to the new
+// ones (and a contact's reach around it) is noted for waking the bodies there.
+void ColliderRegistry::SweepStatic(ColliderState& s) {
+    btVector3 lo, hi, newLo, newHi;
+    BoundsWithReach(s, lo, hi);
+    dynamics_.updateSingleAabb(s.object.get());
+    BoundsWithReach(s, newLo, newHi);
+    lo.setMin(newLo);
+    hi.setMax(newHi);
+    staticSweeps_.emplace_back(lo, hi);
 }
 
 void ColliderRegistry::CheckParent(ColliderState& s) {
@@ -316,7 +341,6 @@ void ColliderRegistry::MoveObject(ColliderState& s) {
         return;
     }
     s.object->setWorldTransform(ColliderWorld(s));
-    if (s.role == Role::Static) staticMoved_ = true;
 }
 
 void ColliderRegistry::MoveFollower(ColliderState& s) {

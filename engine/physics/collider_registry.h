@@ -8,11 +8,12 @@
 //     since the last sync (all of them after a layer change anywhere) is read: a new parent may
 //     bring a new role, a new scale or shape is rebuilt, a new layer refreshes its broadphase
 //     proxy, a new pose moves its Bullet object (a follower's pose relative to its body) and its
-//     bounds. When a static collider moved, every moving body is woken (one may rest on it).
+//     bounds. When a static collider moved, the moving bodies its bounds met before or after the
+//     move are woken (one may rest on it, or have to meet it as a trigger).
 //   FollowBodies, after a step: followers take their bodies' new poses.
 //   Remove and Forget: the record leaves the Bullet world and the lists. The contacts it ends
 //     are not the registry's business: the world hands them to the contact tracker first.
-// Taking a static or kinematic collider out of the world wakes every moving body.
+// Taking a static or kinematic collider out of the world wakes the moving bodies its bounds meet.
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -78,6 +79,9 @@ class ColliderRegistry {
     btTransform ColliderWorld(const ColliderState& s) const;
     void CheckParent(ColliderState& s);
     void MoveObject(ColliderState& s);
+    void SweepStatic(ColliderState& s);
+    // The collider's broadphase bounds and a contact's reach around them.
+    void BoundsWithReach(const ColliderState& s, btVector3& lo, btVector3& hi) const;
     void MoveFollower(ColliderState& s);
 
     btDiscreteDynamicsWorld& dynamics_;
@@ -87,7 +91,8 @@ class ColliderRegistry {
     std::vector<ColliderState*> followers_;    // colliders of moving rigid bodies
     std::vector<ColliderState*> controllers_;  // character controllers
     uint64_t membershipVersion_ = 0;
-    bool staticMoved_ = false;
+    // Where static colliders were and went since the last sync: the bodies there wake.
+    std::vector<std::pair<btVector3, btVector3>> staticSweeps_;
 };
 
 }  // namespace engine::physics::detail

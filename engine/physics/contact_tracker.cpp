@@ -156,18 +156,31 @@ bool ContactTracker::AnyStayListener() {
 void ContactTracker::CollectCollisionEvents(std::vector<ContactEvent>& out) {
     Enters enters;
     std::map<PairKey, TriggerPair> current;
-    for (auto& [key, seen] : SolidContactsOfStep()) {
-        if (!collisionPairs_.count(key))
-            AddEnter(enters, key, *seen.a, *seen.b, seen.points, VelocityOf(*seen.a), VelocityOf(*seen.b));
-        current.emplace(key, TriggerPair{Handle<Collider>(seen.a->owner), Handle<Collider>(seen.b->owner)});
+    const std::vector<SolidPoint>& points = SolidContactsOfStep();
+    for (size_t i = 0; i < points.size();) {
+        size_t end = i + 1;
+        while (end < points.size() && points[end].key == points[i].key) ++end;
+        const SolidPoint& seen = points[i];
+        // A pair that goes on keeps its record; only a new one is told, with its points.
+        if (auto node = collisionPairs_.extract(seen.key)) {
+            current.insert(current.end(), std::move(node));
+        } else {
+            AddEnter(enters, seen.key, *seen.a, *seen.b, PointsOf(&points[i], points.data() + end),
+                     VelocityOf(*seen.a), VelocityOf(*seen.b));
+            current.emplace_hint(
+                current.end(), seen.key,
+                TriggerPair{Handle<Collider>(seen.a->owner), Handle<Collider>(seen.b->owner)});
+        }
+        i = end;
     }
     collisionPairs_ = std::move(current);
     CollectControllerHits(enters);
     for (auto& [key, e] : enters) out.push_back(std::move(e));
 }
 
-std::map<ContactTracker::PairKey, ContactTracker::SolidContact> ContactTracker::SolidContactsOfStep() const {
-    std::map<PairKey, SolidContact> now;
+const std::vector<ContactTracker::SolidPoint>& ContactTracker::SolidContactsOfStep() {
+    std::vector<SolidPoint>& now = solidPoints_;
+    now.clear();
     const int count = dispatcher_.getNumManifolds();
     for (int i = 0; i < count; ++i) {
         const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
@@ -182,22 +195,30 @@ std::map<ContactTracker::PairKey, ContactTracker::SolidContact> ContactTracker::
             ColliderState* c1 = ColliderFor(p1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1 || c0->trigger || c1->trigger || LayersIgnored(c0->layer, c1->layer))
                 continue;
-            bool zeroIsA = c0->id < c1->id;
-            SolidContact& seen = now[MakeKey(c0->id, c1->id)];
-            seen.a = zeroIsA ? c0 : c1;
-            seen.b = zeroIsA ? c1 : c0;
-            // The normal on body 1 points from body 1 towards body 0.
-            Vector3 n = ToEngine(pt.m_normalWorldOnB);
-            ContactPoint cp;
-            cp.point = ToEngine((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5);
-            cp.normal = zeroIsA ? n : -n;
-            cp.separation = static_cast<float>(pt.getDistance());
-            cp.thisCollider = seen.a->owner;
-            cp.otherCollider = seen.b->owner;
-            seen.points.push_back(cp);
+            const bool zeroIsA = c0->id < c1->id;
+            now.push_back({MakeKey(c0->id, c1->id), zeroIsA ? c0 : c1, zeroIsA ? c1 : c0, &pt, zeroIsA});
         }
     }
+    std::stable_sort(now.begin(), now.end(),
+                     [](const SolidPoint& x, const SolidPoint& y) { return x.key < y.key; });
     return now;
+}
+
+std::vector<ContactPoint> ContactTracker::PointsOf(const SolidPoint* first, const SolidPoint* end) {
+    std::vector<ContactPoint> out;
+    for (const SolidPoint* p = first; p != end; ++p) {
+        const btManifoldPoint& pt = *p->point;
+        // The normal on body 1 points from body 1 towards body 0.
+        const Vector3 n = ToEngine(pt.m_normalWorldOnB);
+        ContactPoint cp;
+        cp.point = ToEngine((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5);
+        cp.normal = p->zeroIsA ? n : -n;
+        cp.separation = static_cast<float>(pt.getDistance());
+        cp.thisCollider = p->a->owner;
+        cp.otherCollider = p->b->owner;
+        out.push_back(cp);
+    }
+    return out;
 }
 
 void ContactTracker::CollectControllerHits(Enters& enters) {

@@ -73,11 +73,13 @@ class ContactTracker {
         const ColliderState* b;
         int manifold;
     };
-    // A solid contact of this step, its points as seen from a (the lower id).
-    struct SolidContact {
+    // A point of a solid contact of this step: a has the lower id.
+    struct SolidPoint {
+        PairKey key;
         ColliderState* a = nullptr;
         ColliderState* b = nullptr;
-        std::vector<ContactPoint> points;
+        const btManifoldPoint* point = nullptr;
+        bool zeroIsA = true;  // whether the manifold's body 0 is a
     };
     using Enters = std::map<PairKey, ContactEvent>;
 
@@ -93,7 +95,9 @@ class ContactTracker {
     bool AnyStayListener();
 
     void CollectCollisionEvents(std::vector<ContactEvent>& out);
-    std::map<PairKey, SolidContact> SolidContactsOfStep() const;
+    // In key order, each pair's points in the order the manifolds have them.
+    const std::vector<SolidPoint>& SolidContactsOfStep();
+    static std::vector<ContactPoint> PointsOf(const SolidPoint* first, const SolidPoint* end);
     void CollectControllerHits(Enters& enters);
     static void AddEnter(Enters& enters, const PairKey& key, ColliderState& a, ColliderState& b,
                          const std::vector<ContactPoint>& points, Vector3 va, Vector3 vb);
@@ -112,6 +116,7 @@ class ContactTracker {
     bool listenersKnown_ = false, anyStayListener_ = false;
     std::pair<uint64_t, uint64_t> listenersAt_;
     std::map<PairKey, TriggerPair> collisionPairs_;
+    std::vector<SolidPoint> solidPoints_;  // scratch of CollectCollisionEvents
     std::vector<ContactEvent> queuedExits_;
     bool suppressEvents_ = false;
 };

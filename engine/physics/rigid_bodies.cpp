@@ -154,6 +154,15 @@ void RigidBodies::WakeMoving() {
         if (b->body && b->inWorld) b->body->activate(true);
 }
 
+void RigidBodies::WakeMovingWithin(const btVector3& lo, const btVector3& hi) {
+    for (auto& [order, b] : bodies_) {
+        if (!b->body || !b->inWorld || b->body->isActive()) continue;
+        const btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
+        if (!proxy || TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax))
+            b->body->activate(true);
+    }
+}
+
 void RigidBodies::GravityChanged() {
     btVector3 g = ToBt(CurrentSettings().gravity);
     dynamics_.setGravity(g);

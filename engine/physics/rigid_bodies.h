@@ -38,6 +38,8 @@ class RigidBodies {
 
     void SyncTeleports();
     void WakeMoving();
+    // Wakes the moving bodies whose bounds meet the box from `lo` to `hi`.
+    void WakeMovingWithin(const btVector3& lo, const btVector3& hi);
     void GravityChanged();
     void RefreshProxies();
 

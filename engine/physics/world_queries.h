@@ -15,7 +15,7 @@ namespace engine::physics::detail {
 
 class WorldQueries {
   public:
-    WorldQueries(btDbvtBroadphase& broadphase, btCollisionWorld& world)
+    WorldQueries(btBroadphaseInterface& broadphase, btCollisionWorld& world)
         : broadphase_(broadphase), world_(world) {}
 
     // The closest hit.
@@ -31,7 +31,7 @@ class WorldQueries {
                                          bool hitTriggers);
 
   private:
-    btDbvtBroadphase& broadphase_;
+    btBroadphaseInterface& broadphase_;
     btCollisionWorld& world_;
 };
 

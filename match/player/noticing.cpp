@@ -74,13 +74,28 @@ NoticingRoster::Sphere NoticingRoster::WorldSphere(const engine::SphereCollider&
 }
 
 bool NoticingRoster::Overlaps(const engine::Collider& collider, const Sphere& sphere) {
-    if (const auto* capsule = dynamic_cast<const engine::CapsuleCollider*>(&collider))
-        return CapsuleOverlaps(*capsule, sphere);
-    if (const auto* box = dynamic_cast<const engine::BoxCollider*>(&collider))
-        return BoxOverlaps(*box, sphere);
-    if (const auto* ball = dynamic_cast<const engine::SphereCollider*>(&collider)) {
-        const Sphere other = WorldSphere(*ball);
-        return Within(other.centre, sphere.centre, sphere.radius + other.radius);
+    return OverlapsAs(ShapeOf(collider), collider, sphere);
+}
+
+NoticingRoster::Shape NoticingRoster::ShapeOf(const engine::Collider& collider) {
+    if (dynamic_cast<const engine::CapsuleCollider*>(&collider)) return Shape::Capsule;
+    if (dynamic_cast<const engine::BoxCollider*>(&collider)) return Shape::Box;
+    if (dynamic_cast<const engine::SphereCollider*>(&collider)) return Shape::Sphere;
+    return Shape::Other;
+}
+
+bool NoticingRoster::OverlapsAs(Shape shape, const engine::Collider& collider, const Sphere& sphere) {
+    switch (shape) {
+        case Shape::Capsule:
+            return CapsuleOverlaps(static_cast<const engine::CapsuleCollider&>(collider), sphere);
+        case Shape::Box:
+            return BoxOverlaps(static_cast<const engine::BoxCollider&>(collider), sphere);
+        case Shape::Sphere: {
+            const Sphere other = WorldSphere(static_cast<const engine::SphereCollider&>(collider));
+            return Within(other.centre, sphere.centre, sphere.radius + other.radius);
+        }
+        case Shape::Other:
+            break;
     }
     return BoundsOverlap(collider, sphere);
 }
@@ -132,7 +147,7 @@ void NoticingRoster::Rebuild(const std::vector<engine::Transform*>& soldiers) {
     for (engine::Transform* root : soldiers)
         for (engine::Collider* collider : root->gameObject()->GetComponentsInChildren<engine::Collider>(true))
             if (collider->gameObject()->CompareTag("HitBox"))
-                boxes_.push_back({collider, collider->physicsId(), root});
+                boxes_.push_back({collider, collider->physicsId(), root, ShapeOf(*collider)});
     std::sort(boxes_.begin(), boxes_.end(), [](const Box& a, const Box& b) { return a.order < b.order; });
     MeasureBlocks();
 }

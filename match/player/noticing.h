@@ -76,10 +76,13 @@ class NoticingRoster {
     static bool Overlaps(const engine::Collider& collider, const Sphere& sphere);
 
   private:
+    // A box's kind of shape, found once when the roster is made.
+    enum class Shape : std::uint8_t { Capsule, Box, Sphere, Other };
     struct Box {
         engine::Handle<engine::Collider> collider;
         std::uint64_t order = 0;
         const engine::Transform* owner = nullptr;
+        Shape shape = Shape::Other;
     };
     // A run of boxes of one soldier, with a distance from its root's pivot that holds them all.
     struct Block {
@@ -94,9 +97,11 @@ class NoticingRoster {
         if (!inPlay_[i]) return nullptr;
         engine::Collider* collider = boxes_[i].collider.get();
         if (!collider) return nullptr;
-        if (reach == Reach::Some && !Overlaps(*collider, sphere)) return nullptr;
+        if (reach == Reach::Some && !OverlapsAs(boxes_[i].shape, *collider, sphere)) return nullptr;
         return collider;
     }
+    static Shape ShapeOf(const engine::Collider& collider);
+    static bool OverlapsAs(Shape shape, const engine::Collider& collider, const Sphere& sphere);
     // Which boxes take part this step (read once a step for every sphere that asks).
     void TakeInPlay() const;
     void StartStep(Memory& memory) const;

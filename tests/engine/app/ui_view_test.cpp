@@ -104,6 +104,10 @@ TEST_F(UiGlTest, ARenderTextureImageShowsWhatItsCameraDrewThisFrame) {
     camera->backgroundColor = Color::green();
     camera->targetTexture = render::RenderTexture::Named("TestMapTexture", 32, 32);
     camera->rect = {0, 0.5f, 1, 0.5f};  // the top half of the texture only
+    // The screen itself is cleared every frame, so nothing of an earlier frame stays on it.
+    auto* screenCamera = ActiveScene().CreateGameObject("ScreenCamera")->AddComponent<render::Camera>();
+    screenCamera->clearFlags = render::CameraClearFlags::SolidColor;
+    screenCamera->backgroundColor = Color::black();
 
     GameObject* root = ActiveScene().CreateGameObject("UI");
     root->AddComponent<ui::Canvas>();

@@ -121,6 +121,18 @@ TEST_F(RigidbodyTest, FastGrenadeDoesNotPassThroughAThinWall) {
     EXPECT_LT(rb->transform()->position().x, 3.0f);
 }
 
+// A grenade thrown down onto the floor, stopped there by the sweep, comes to rest and sleeps
+// rather than falling into the floor at every step.
+TEST_F(RigidbodyTest, FastGrenadeStoppedByTheFloorComesToRest) {
+    Floor();
+    Rigidbody* rb = Ball("Grenade", {0, 1.5f, 0}, 0.045f);
+    rb->set_velocity({0, -30, 0});
+    Frames(150);
+    EXPECT_NEAR(rb->transform()->position().y, 0.045f, 0.01f);
+    EXPECT_LT(rb->velocity().magnitude(), 0.05f);
+    EXPECT_TRUE(rb->IsSleeping());
+}
+
 TEST_F(RigidbodyTest, SameSceneSameRun) {
     auto run = [this] {
         Engine::Reset();

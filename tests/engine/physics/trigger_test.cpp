@@ -128,6 +128,62 @@ TEST_F(TriggerTest, ContactsNeedABodyAndReachTheBodysObject) {
     EXPECT_EQ(Take(), (Lines{"Grenade enter Chest", "Chest enter Range"}));
 }
 
+// Hit boxes, the level and controllers never pair among themselves, only with triggers and moving
+// bodies: whichever side moves after both rested a long while, they still meet.
+TEST_F(TriggerTest, RestingHitBoxesAndTriggersMeetWhicheverSideMoves) {
+    Box("Crate", {0, -1, 0}, {1, 1, 1});
+    GameObject* chest = HitBox("Chest", {0, 0.25f, 0});
+    GameObject* head = HitBox("Head", {0, 0.8f, 0});
+    GameObject* pad = Zone("Pad", {10, 0.5f, 0}, {2, 1, 2});
+    GameObject* blast = scene().CreateGameObject("Blast");
+    blast->transform()->set_position({-10, 0.5f, 0});
+    blast->AddComponent<Rigidbody>()->set_isKinematic(true);
+    blast->AddComponent<SphereCollider>()->set_radius(1.5f);
+    blast->GetComponent<SphereCollider>()->set_isTrigger(true);
+    Log(blast);
+    Frames(10);
+    EXPECT_TRUE(Take().empty()) << "hit boxes touching each other and the crate make no contacts";
+
+    // The trigger moves onto still boxes and the level.
+    blast->transform()->set_position({0, 0.5f, 0});
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"Blast enter Crate", "Chest enter Blast", "Blast enter Chest",
+                             "Head enter Blast", "Blast enter Head"}));
+    blast->transform()->set_position({-10, 0.5f, 0});
+    Frames(10);
+    Take();
+
+    // A still box moves into a still trigger, and out again.
+    head->transform()->set_position({10, 0.5f, 0});
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"Head enter Pad", "Pad enter Head"}));
+    head->transform()->set_position({0, 0.8f, 0});
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"Head exit Pad", "Pad exit Head"}));
+    EXPECT_EQ(Physics::OverlapSphere({0, 0.8f, 0}, 0.1f).size(), 1u) << "the head, back at its place";
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down(), hit, 10, 1 << 13));
+    EXPECT_EQ(hit.collider->gameObject(), head);
+    Frames(5);
+    chest->transform()->set_position({10, 0.5f, 0});
+    Frames(1);
+    EXPECT_EQ(Take(), (Lines{"Chest enter Pad", "Pad enter Chest"}));
+    (void)pad;
+}
+
+// A grenade thrown at a soldier lands on its hit box rather than passing through it.
+TEST_F(TriggerTest, AMovingBodyLandsOnAHitBox) {
+    GameObject* chest = HitBox("Chest", {0, 0, 0});
+    Frames(5);
+    GameObject* grenade = scene().CreateGameObject("Grenade");
+    grenade->transform()->set_position({0, 1.5f, 0});
+    grenade->AddComponent<Rigidbody>();
+    grenade->AddComponent<SphereCollider>()->set_radius(0.1f);
+    Frames(60);
+    EXPECT_NEAR(grenade->transform()->position().y, 0.35f, 0.05f) << "resting on the box's top face";
+    (void)chest;
+}
+
 TEST_F(TriggerTest, CollisionMatrixKeepsLayersApart) {
     GameObject* zone = Zone("Pad", {0, 0, 0}, {2, 2, 2});
     zone->set_layer(20);
@@ -158,7 +214,6 @@ TEST_F(TriggerTest, ControllerWalkingOntoAPadEntersIt) {
     EXPECT_EQ(pad, (Lines{"JumpPad enter Soldier", "Soldier enter JumpPad", "JumpPad exit Soldier",
                           "Soldier exit JumpPad"}));
 }
-
 
 TEST_F(TriggerTest, StaysReachAListenerThatComesWhileTheContactLasts) {
     // Nobody listens at first: the contact is kept all the same.

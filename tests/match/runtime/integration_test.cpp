@@ -155,3 +155,44 @@ TEST_F(DevelopmentRun, ABombModeRoundEndsByTheClockAndTheReportShowsTheNextRound
 }
 
 }  // namespace
+
+namespace {
+
+// The soldiers of a run report: where each stands and how the match went.
+nlohmann::json MatchOutcome(const std::string& reportFile) {
+    std::ifstream in(reportFile);
+    nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+    if (!report.contains("match")) return report;
+    const nlohmann::json& m = report["match"];
+    nlohmann::json outcome = {{"GR", m["GRKillNumber"]}, {"BL", m["BLKillNumber"]}};
+    for (const auto& s : m["soldiers"]) outcome["soldiers"].push_back({s["position"], s["HP"], s["dead"]});
+    return outcome;
+}
+
+// A second match in one run of the game plays as the first: nothing of the first outlives its
+// scene, and nothing depends on where the second one's objects happen to lie in memory. Eight
+// bots a side on the arena's spawns: soldiers are revived on one spot and have to part.
+TEST_F(DevelopmentRun, ASecondMatchWithTheSameSeedPlaysAsTheFirst) {
+    engine::Prefs::SetInt("GRNumber", 8);
+    engine::Prefs::SetInt("BLNumber", 8);
+    engine::Prefs::SetString("GRDifficulty", "中等");
+    engine::Prefs::SetString("BLDifficulty", "困难");
+    // The installation's key is drawn once, before any match, as the start-up scene does.
+    save::PlayerPrefs_MD5::Init();
+    std::vector<nlohmann::json> outcomes;
+    for (int run = 0; run < 2; ++run) {
+        engine::app::Options options;
+        options.headless = true;
+        options.scene = "竞技场";
+        options.dt = 0.02f;
+        options.seconds = 12.0;
+        options.seed = 5;
+        options.report = (dir.path() / ("report" + std::to_string(run) + ".json")).string();
+        ASSERT_EQ(engine::app::Run(options), 0);
+        outcomes.push_back(MatchOutcome(options.report));
+    }
+    ASSERT_TRUE(outcomes[0].contains("soldiers")) << outcomes[0].dump(2);
+    EXPECT_EQ(outcomes[0], outcomes[1]);
+}
+
+}  // namespace
