@@ -24,6 +24,8 @@
 #include "match/hud/hud_components.h"
 #include "match/scenes/match_install.h"
 #include "match/soldier/soldier_templates.h"
+#include "online/session/install.h"
+#include "online/session/run_mode.h"
 #include "match/maploader/map_loader.h"
 #include "match/maploader/map_scene.h"
 #include "match/mapvisuals/map_visuals.h"
@@ -117,6 +119,9 @@ void InstallGame(const engine::app::Options& options) {
         return sliced;
     });
 
+    // The start-up gate and the service session; a run given its scene is a development run.
+    online::Install();
+    if (!options.scene.empty()) online::SetDevelopmentRun(true);
     // The match: components, one scene per map, the soldier and interface templates.
     match::Install();
     soldier::RegisterSoldierTemplates();

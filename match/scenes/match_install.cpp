@@ -23,8 +23,8 @@
 #include "match/scenes/match_install.h"
 #include "match/session/blast_up_number.h"
 #include "match/session/game_stay.h"
-#include "online/stubs/get_imei.h"
-#include "online/stubs/server.h"
+#include "online/session/get_imei.h"
+#include "online/session/server.h"
 #include "settings/stubs/user_touch_manager.h"
 
 namespace match {
