@@ -116,8 +116,25 @@ int MouseButtonIndex(const std::string& name) {
     throw ParseError{"unknown mouse button '" + name + "'"};
 }
 
-InputEvent ParseAction(Words& w, bool& quit) {
+WidgetLocator& Locator() {
+    static WidgetLocator locator;
+    return locator;
+}
+
+InputEvent ParseAction(Words& w, ScriptEvent& ev) {
+    bool& quit = ev.quit;
     const std::string action = w.Next("an action");
+    if (action == "click" || action == "type") {
+        ev.gesture = action == "click" ? ScriptEvent::Gesture::Click : ScriptEvent::Gesture::Type;
+        ev.widget = w.Next("widget path");
+        if (ev.gesture == ScriptEvent::Gesture::Click) {
+            w.End();
+            return InputEvent{};
+        }
+        std::string text = w.Next("text");
+        w.End();
+        return InputEvent::TextTyped(std::move(text));
+    }
     if (action == "key") {
         bool down = DownOrUp(w);
         const std::string& name = w.Next("key name");
@@ -259,7 +276,7 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
                 if (!when.empty() && when[0] == '+') ev.time += lastTime;
                 lastTime = ev.time;
             }
-            ev.event = ParseAction(w, ev.quit);
+            ev.event = ParseAction(w, ev);
             script.events_.push_back(std::move(ev));
         } catch (const ParseError& e) {
             if (error) *error = std::string(source) + ":" + std::to_string(lineNo) + ": " + e.message;
@@ -290,6 +307,8 @@ void InputScriptSystem::BeginFrame() {
         time_ += Time::unscaledDeltaTime;
     }
     started_ = true;
+    for (InputEvent& e : nextFrame_) Input::state().Push(std::move(e));
+    nextFrame_.clear();
     // Tolerance for frame times that do not sum exactly (30 x 1/60 s in float).
     const double now = time_ + 1e-5;
     for (size_t i = next_; i < pending_.size(); ++i) {
@@ -300,10 +319,29 @@ void InputScriptSystem::BeginFrame() {
         fired_[i] = true;
         if (ev.quit)
             Engine::Get().Quit();
+        else if (ev.gesture != ScriptEvent::Gesture::None)
+            FireGesture(ev);
         else
             Input::state().Push(ev.event);
     }
     while (next_ < pending_.size() && fired_[next_]) ++next_;
+}
+
+void InputScriptSystem::FireGesture(const ScriptEvent& ev) {
+    std::optional<Vector2> centre = Locator() ? Locator()(ev.widget) : std::nullopt;
+    if (!centre) {
+        LogError("input script line " + std::to_string(ev.line) + ": no active widget at '" + ev.widget +
+                 "'");
+        return;
+    }
+    Input::state().Push(InputEvent::MouseMoveTo(*centre));
+    Input::state().Push(InputEvent::MouseButtonEvent(kMouseLeft, true));
+    Input::state().Push(InputEvent::MouseButtonEvent(kMouseLeft, false));
+    if (ev.gesture == ScriptEvent::Gesture::Type) nextFrame_.push_back(ev.event);
+}
+
+void SetWidgetLocator(WidgetLocator locator) {
+    Locator() = std::move(locator);
 }
 
 bool PlayScript(const std::string& path) {
