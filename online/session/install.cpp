@@ -1,5 +1,9 @@
 #include "online/session/install.h"
 
+#include <algorithm>
+#include <string_view>
+
+#include "engine/core/gameobject.h"
 #include "engine/core/registry.h"
 #include "engine/core/serialize.h"
 #include "engine/net/install.h"
@@ -18,17 +22,29 @@ void Add(const std::string& name) {
     if (!registry.Has(name)) registry.Register<T>(name);
 }
 
+engine::GameObject* ChildAt(engine::GameObject* go, std::string_view path) {
+    for (std::size_t at = 0; go && at <= path.size();) {
+        std::size_t slash = std::min(path.find('/', at), path.size());
+        std::string_view name = path.substr(at, slash - at);
+        engine::GameObject* next = nullptr;
+        for (engine::Transform* t : go->transform()->children())
+            if (t->gameObject()->name() == name) next = t->gameObject();
+        go = next;
+        at = slash + 1;
+    }
+    return go;
+}
+
 // The objects the session looks up under its own object.
 void CheckServerCanvas(engine::GameObject* root, std::vector<engine::LoadError>& problems) {
-    for (const char* path : {"Canvas/num", "Canvas/LeftUp"}) {
-        engine::GameObject* go = root->scene()->Find(std::string(root->name()) + "/" + path, true);
-        if (!go || !go->GetComponent<engine::ui::Text>())
-            problems.push_back({"content/ui/Server.json", root->name() + "/" + path, "",
-                                "missing text widget (the session looks it up)"});
+    for (const char* path : {"Canvas/num", "Canvas/LeftUp", "Canvas/redList"}) {
+        engine::GameObject* go = ChildAt(root, path);
+        bool text = std::string_view(path) != "Canvas/redList";
+        if (go && (!text || go->GetComponent<engine::ui::Text>())) continue;
+        problems.push_back(
+            {"content/ui/Server.json", root->name() + "/" + path, "",
+             text ? "missing text widget (the session looks it up)" : "missing (banners go under it)"});
     }
-    if (!root->scene()->Find(root->name() + "/Canvas/redList", true))
-        problems.push_back({"content/ui/Server.json", root->name() + "/Canvas/redList", "",
-                            "missing (the banners go under it)"});
 }
 
 }  // namespace
