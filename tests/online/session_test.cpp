@@ -12,6 +12,7 @@
 #include "online/session/get_imei.h"
 #include "online/session/hooks.h"
 #include "online/session/login.h"
+#include "online/session/run_mode.h"
 #include "online/session/server.h"
 #include "save/playerprefs_md5.h"
 #include "save/weapongm.h"
@@ -162,6 +163,19 @@ TEST_F(SessionTest, ARedeemAnswerReachesTheRedeemPanelOnlyForThisNickname) {
     EXPECT_TRUE(Logged("兑换失败!"));
     Session()->CDKuseCallBack("beta", 1, "AK47", "999");
     EXPECT_EQ(granted, (std::vector<std::string>{"rz", "100"}));
+}
+
+TEST_F(SessionTest, OnlyAnAnnouncementNearTheScoreTimeRefreshesTheRanking) {
+    const struct {
+        float time;
+        bool refresh;
+    } cases[] = {{6.66f, true}, {6.6f, true}, {6.69f, true}, {6.7f, false}, {6.5f, false}, {5.0f, false}};
+    for (const auto& c : cases) {
+        log.clear();
+        Session()->ShowRedHelp("公告", c.time, false);
+        EXPECT_EQ(Logged("有人上传了得分，所以所有玩家更新了排行榜"), c.refresh) << c.time;
+    }
+    EXPECT_EQ(ShownBanners().size(), 6u);
 }
 
 // The settlement's help panel: a text and its close button.
@@ -365,6 +379,31 @@ TEST_F(BrokenServerTest, NoServerAfterThePlayButtonQuitsAfterTheReconnectTries) 
     EXPECT_FALSE(engine::Engine::Get().quitRequested());
     FastFrames(0.6f);
     EXPECT_TRUE(engine::Engine::Get().quitRequested());
+}
+
+}  // namespace
+}  // namespace onlinetest
+
+namespace onlinetest {
+namespace {
+
+class DevelopmentRunTest : public OnlineTest {};
+
+TEST_F(DevelopmentRunTest, TheRankingComesFromTheLocalCopyAndToastsGoToTheLog) {
+    dir.Write("copies/日排行榜.txt", "alpha,37,12");
+    engine::config::Settings settings = engine::config::Current();
+    settings.Set("server.local_files_dir", (dir.path() / "copies").string());
+    engine::config::SetCurrent(std::move(settings));
+    online::SetDevelopmentRun(true);
+    online::Server& session = online::Server::Ensure();
+    EXPECT_FALSE(session.enabled());  // a match started on its own never switches the session on
+    session.UpdateDailyRankings();
+    FastFrames(0.05f);
+    EXPECT_EQ(session.DailyRankings, "alpha,37,12");
+    session.ShowAndrodHelp("修复成功");
+    EXPECT_TRUE(Logged("安卓：修复成功"));
+    EXPECT_TRUE(device.toasts.empty());
+    online::SetDevelopmentRun(false);
 }
 
 }  // namespace
