@@ -166,6 +166,23 @@ TEST_F(GateTest, NoIdentifierShowsItsNoticeAndKeepsTheSessionOff) {
     EXPECT_FALSE(Session()->enabled());
 }
 
+TEST_F(GateTest, AHugeStateFileIsReadAsNothingAndTheLoadingTextTimesOut) {
+    Open("skirmish Open " + std::string(2 << 20, 'x'), "version=1.1");
+    ASSERT_TRUE(FramesUntil([&] { return Logged("server file service state"); }, 6.0f));
+    FastFrames(10.0f);
+    EXPECT_EQ(TextAt("UI/ServerState"), "加载超时！\n请运行本程序拥有所有权限并检查你的网络\n");
+    EXPECT_FALSE(PlayShown());
+}
+
+TEST_F(GateTest, AVersionFileThatIsNotUtf8IsShownWithReplacementCharacters) {
+    Open("skirmish Open", "version=1.1\xFF");
+    ASSERT_TRUE(
+        FramesUntil([] { return TextAt("UI/Version").find("最新版本：") != std::string::npos; }, 4.0f));
+    EXPECT_EQ(TextAt("UI/Version"),
+              "您的版本不是最新无法进入，当前版本：1.1   最新版本：version=1.1\xEF\xBF\xBD");
+    EXPECT_TRUE(Logged("server file version: not UTF-8"));
+}
+
 TEST_F(GateTest, ADeadServerLeavesTheLoadingTextToTimeOut) {
     LoadStart();
     FastFrames(1.0f);

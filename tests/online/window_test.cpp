@@ -19,22 +19,25 @@ class StartScreen : public ::testing::Test {
 
     // Runs the game for five seconds in the start-up scene; the report's texts of every scene by path.
     std::map<std::string, std::string> Run(const std::string& name) {
-        std::string config = "[server]\nhost = \"127.0.0.1\"\npeer_port = " + std::to_string(server.peerPort()) +
-                             "\nhttp_port = " + std::to_string(server.httpPort()) + "\nstate_url = \"" +
-                             server.FolderUrl("服务器状态.txt") + "\"\nversion_url = \"" +
-                             server.FolderUrl("版本.txt") + "\"\n";
+        std::string config =
+            "[server]\nhost = \"127.0.0.1\"\npeer_port = " + std::to_string(server.peerPort()) +
+            "\nhttp_port = " + std::to_string(server.httpPort()) + "\nstate_url = \"" +
+            server.FolderUrl("服务器状态.txt") + "\"\nversion_url = \"" + server.FolderUrl("版本.txt") +
+            "\"\n";
         auto configFile = game.Write("game.toml", config);
         screenshot = game.path() / (name + ".png");
         auto report = game.path() / (name + ".json");
         pid_t pid = 0;
-        EXPECT_EQ(server_test::Spawn({SKIRMISH_EXE, "--width", "1920", "--height", "1080", "--seconds", "5",
-                                      "--config", configFile.string(), "--data-dir", (game.path() / "data").string(),
-                                      "--screenshot", screenshot.string(), "--report", report.string()},
-                                     game.path() / (name + ".log"), pid),
+        EXPECT_EQ(server_test::Spawn(
+                      {SKIRMISH_EXE, "--width", "1920", "--height", "1080", "--seconds", "5", "--config",
+                       configFile.string(), "--data-dir", (game.path() / "data").string(), "--screenshot",
+                       screenshot.string(), "--report", report.string()},
+                      game.path() / (name + ".log"), pid),
                   0);
         int status = 0;
         ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << server_test::ReadWhole(game.path() / (name + ".log"));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << server_test::ReadWhole(game.path() / (name + ".log"));
         std::map<std::string, std::string> texts;
         nlohmann::json r = nlohmann::json::parse(server_test::ReadWhole(report), nullptr, false);
         if (r.is_discarded() || r.value("scene", "") != "Start") return texts;
