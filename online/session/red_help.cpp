@@ -30,13 +30,12 @@ RedHelpCommand::Kind KindOf(std::string_view strs) {
 // Fills the words of `c`; false when a word is missing or the number does not parse.
 bool ReadWords(RedHelpCommand& c, const std::vector<std::string>& w) {
     using Kind = RedHelpCommand::Kind;
-    if (w.size() < 3) return false;
+    const std::size_t numberAt = c.kind == Kind::SetInt ? 3 : 2;
+    if (w.size() <= numberAt) return false;
     c.user = w[1];
     c.item = w[2];
     if (c.kind == Kind::Weapon) return true;
-    const std::string& numberWord = c.kind == Kind::SetInt ? (w.size() > 3 ? w[3] : std::string()) : w[2];
-    if (c.kind == Kind::SetInt && w.size() < 4) return false;
-    std::optional<std::int32_t> n = ParseCommandNumber(numberWord);
+    std::optional<std::int32_t> n = ParseCommandNumber(w[numberAt]);
     if (!n) return false;
     c.number = *n;
     return true;

@@ -150,10 +150,8 @@ engine::Task Server::updateDailyRankings() {
     }
     engine::net::Download download = FetchFile(FileUrl(std::string(kRankingFile)));
     co_await download;
-    if (download.ok())
-        DailyRankings = FetchedText(download, kRankingFile);
-    else
-        FetchedText(download, kRankingFile);
+    std::string text = FetchedText(download, kRankingFile);
+    if (download.ok()) DailyRankings = std::move(text);
 }
 
 engine::Task Server::GetLeftUpText() {
@@ -237,6 +235,7 @@ void Server::Receive(const engine::net::RemoteCall& call) {
     if (name == "SaveITEM" || name == "SaveName" || name == "UploadScore") {
         engine::LogInfo(kServerOnly);
     } else if (name == "CDKuse") {
+        // Redeem codes are checked by the server alone.
     } else if (name == "ShowRedHelp" && ArgsAre(call.args, "sf")) {
         ShowRedHelp(TextArg(call, 0), std::get<float>(call.args[1]), call.fromServer);
     } else if (name == "CDKuseCallBack" && ArgsAre(call.args, "siss")) {
