@@ -29,6 +29,8 @@
 #include "match/mapvisuals/map_visuals.h"
 #include "match/scenes/match_install.h"
 #include "match/soldier/soldier_templates.h"
+#include "online/session/install.h"
+#include "online/session/run_mode.h"
 #include "platform/device/desktop_device.h"
 #include "settings/desktop/full_screen.h"
 
@@ -115,6 +117,9 @@ void InstallGame(const engine::app::Options& options) {
         return sliced;
     });
 
+    // The start-up gate and the service session; a run given its scene is a development run.
+    online::Install();
+    if (!options.scene.empty()) online::SetDevelopmentRun(true);
     // The match: components, one scene per map, the soldier and interface templates.
     match::Install();
     soldier::RegisterSoldierTemplates();

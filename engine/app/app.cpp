@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/app/frame_loop.h"
+#include "engine/app/screen_texts.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -98,6 +99,7 @@ void WriteReport(const Options& o, const std::string& error) {
     r["time"] = Time::time;
     r["ok"] = error.empty();
     if (!error.empty()) r["error"] = error;
+    r["screenTexts"] = ScreenTexts();
     for (auto& section : ReportSections()) {
         try {
             section(r);

@@ -97,6 +97,30 @@ void Flatten(const toml::value& table, const std::string& prefix, const std::str
     }
 }
 
+// Whether `text` is well-formed UTF-8, as TOML requires: the TOML parser reads past the end of
+// some strings holding bytes that are not.
+bool IsUtf8Text(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        size_t extra = b < 0x80                   ? 0
+                       : (b >= 0xC2 && b <= 0xDF) ? 1
+                       : (b >= 0xE0 && b <= 0xEF) ? 2
+                       : (b >= 0xF0 && b <= 0xF4) ? 3
+                                                  : 4;
+        if (extra == 4 || text.size() - i <= extra) return false;
+        unsigned value = extra == 0 ? b : b & (0x3F >> extra);
+        for (size_t k = 1; k <= extra; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xC0) != 0x80) return false;
+            value = (value << 6) | (c & 0x3F);
+        }
+        static constexpr unsigned kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (value < kLeast[extra] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
 // How deep tables and lists may nest. The game's settings are two levels deep; the TOML
 // parser recurses once per level, so a file of thousands of "[" must never reach it.
 constexpr int kMaxNesting = 16;
@@ -241,6 +265,10 @@ bool ParseText(std::string_view text, const std::string& source, ValueMap& out,
     if (text.size() > kMaxSettingsBytes) {
         errors.push_back("bad settings file " + source + ": larger than " +
                          std::to_string(kMaxSettingsBytes) + " bytes");
+        return false;
+    }
+    if (!IsUtf8Text(text)) {
+        errors.push_back("bad settings file " + source + ": not UTF-8 text");
         return false;
     }
     if (std::string problem = NestingScan(text).Problem(); !problem.empty()) {

@@ -33,7 +33,7 @@ public:
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (Component* c : components_)
-            if (!c->lifeState().destroying && (includeInactive || c->gameObject()->activeInHierarchy()))
+            if (c && !c->lifeState().destroying && (includeInactive || c->gameObject()->activeInHierarchy()))
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
     }
@@ -41,7 +41,7 @@ public:
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (Component* c : components_)
-            if (!c->lifeState().destroying && (includeInactive || c->gameObject()->activeInHierarchy()))
+            if (c && !c->lifeState().destroying && (includeInactive || c->gameObject()->activeInHierarchy()))
                 if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
         return out;
     }

@@ -170,8 +170,25 @@ uint64_t Seed(Words& w) {
     return v;
 }
 
-InputEvent ParseAction(Words& w, bool& quit) {
+WidgetLocator& Locator() {
+    static WidgetLocator locator;
+    return locator;
+}
+
+InputEvent ParseAction(Words& w, ScriptEvent& ev) {
+    bool& quit = ev.quit;
     const std::string action = w.Next("an action");
+    if (action == "click" || action == "type") {
+        ev.gesture = action == "click" ? ScriptEvent::Gesture::Click : ScriptEvent::Gesture::Type;
+        ev.widget = w.Next("widget path");
+        if (ev.gesture == ScriptEvent::Gesture::Click) {
+            w.End();
+            return InputEvent{};
+        }
+        std::string text = w.Next("text");
+        w.End();
+        return InputEvent::TextTyped(std::move(text));
+    }
     if (action == "key") return KeyAction(w);
     if (action == "mouse") {
         const std::string what = w.Next("mouse action");
@@ -317,7 +334,7 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
                 w.End();
                 continue;
             }
-            ev.event = ParseAction(w, ev.quit);
+            ev.event = ParseAction(w, ev);
             script.events_.push_back(std::move(ev));
         } catch (const ParseError& e) {
             if (error) *error = std::string(source) + ":" + std::to_string(lineNo) + ": " + e.message;
@@ -348,6 +365,8 @@ void InputScriptSystem::BeginFrame() {
         time_ += Time::unscaledDeltaTime;
     }
     started_ = true;
+    for (InputEvent& e : nextFrame_) Input::state().Push(std::move(e));
+    nextFrame_.clear();
     // Tolerance for frame times that do not sum exactly (30 x 1/60 s in float).
     const double now = time_ + 1e-5;
     for (size_t i = next_; i < pending_.size(); ++i) {
@@ -358,6 +377,8 @@ void InputScriptSystem::BeginFrame() {
         fired_[i] = true;
         if (ev.quit)
             Engine::Get().Quit();
+        else if (ev.gesture != ScriptEvent::Gesture::None)
+            FireGesture(ev);
         else
             Input::state().Push(ev.event);
     }
@@ -492,6 +513,23 @@ void InputRecorder::Finish() {
 void Play(InputScript script) {
     InstallCore();
     Engine::Get().AddSystem(std::make_unique<InputScriptSystem>(std::move(script)), kScriptPriority);
+}
+
+void InputScriptSystem::FireGesture(const ScriptEvent& ev) {
+    std::optional<Vector2> centre = Locator() ? Locator()(ev.widget) : std::nullopt;
+    if (!centre) {
+        LogError("input script line " + std::to_string(ev.line) + ": no active widget at '" + ev.widget +
+                 "'");
+        return;
+    }
+    Input::state().Push(InputEvent::MouseMoveTo(*centre));
+    Input::state().Push(InputEvent::MouseButtonEvent(kMouseLeft, true));
+    Input::state().Push(InputEvent::MouseButtonEvent(kMouseLeft, false));
+    if (ev.gesture == ScriptEvent::Gesture::Type) nextFrame_.push_back(ev.event);
+}
+
+void SetWidgetLocator(WidgetLocator locator) {
+    Locator() = std::move(locator);
 }
 
 bool PlayScript(const std::string& path) {

@@ -5,6 +5,8 @@
 //   at 0.5s key down W
 //   at frame 120 key up W
 //   at 2s touch down 1 960 540
+//   at 3s click UI/PlayButton
+//   at 4s type UI/NameField "alpha"
 //
 // A recording (InputRecorder) adds the seed of its run and the length of its frames:
 //
@@ -12,6 +14,7 @@
 //   at frame 0 lasts 0.0166667s
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +33,17 @@ struct ScriptEvent {
     int line = 0;
     bool quit = false;  // "quit": ask the engine to stop
     InputEvent event;
+    // "click PATH" and "type PATH TEXT": a left click at the centre of the widget at PATH (found
+    // when the line fires); a typed text follows in the next frame.
+    enum class Gesture { None, Click, Type };
+    Gesture gesture = Gesture::None;
+    std::string widget;
 };
+
+// Finds the centre of the active widget at an object path, in screen pixels (bottom-left, y up).
+// The interface sets it; without one, click and type lines fire nothing (logged).
+using WidgetLocator = std::function<std::optional<Vector2>(std::string_view path)>;
+void SetWidgetLocator(WidgetLocator locator);
 
 class InputScript {
   public:
@@ -96,7 +109,10 @@ class InputScriptSystem final : public System {
     long framesRun() const { return frame_; }
 
   private:
-    std::vector<ScriptEvent> pending_;  // in the order they fire
+    void FireGesture(const ScriptEvent& ev);
+
+    std::vector<ScriptEvent> pending_;   // in the order they fire
+    std::vector<InputEvent> nextFrame_;  // the texts of type lines, after their click
     std::vector<bool> fired_;
     size_t next_ = 0;  // first event not yet fired (all before it have fired)
     long frame_ = 0;

@@ -1,6 +1,8 @@
 #include "engine/ui/install.h"
 
+#include "engine/core/gameobject.h"
 #include "engine/core/registry.h"
+#include "engine/input/input_script.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/event_system.h"
@@ -11,6 +13,20 @@
 #include "engine/ui/selectable.h"
 
 namespace engine::ui {
+
+namespace {
+
+// The centre of an active widget, with the interface laid out for the current screen.
+std::optional<Vector2> WidgetCentre(std::string_view path) {
+    GameObject* go = GameObject::Find(path);
+    RectTransform* rect = go ? go->GetComponent<RectTransform>() : nullptr;
+    if (!rect) return std::nullopt;
+    Canvas::LayoutAll();
+    rect->ApplyLayoutChain();
+    return rect->WorldBounds().center();
+}
+
+}  // namespace
 
 void Install() {
     ComponentRegistry& reg = ComponentRegistry::Get();
@@ -39,6 +55,7 @@ void Install() {
     reg.RegisterMethod<InputField>("set_text", &InputField::set_text);
     reg.RegisterMethod<InputField>("ActivateInputField", &InputField::ActivateInputField);
     InstallEventSystem();
+    input::SetWidgetLocator(WidgetCentre);
 }
 
 }  // namespace engine::ui

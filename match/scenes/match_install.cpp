@@ -24,8 +24,8 @@
 #include "match/scenes/settings_link.h"
 #include "match/session/blast_up_number.h"
 #include "match/session/game_stay.h"
-#include "online/stubs/get_imei.h"
-#include "online/stubs/server.h"
+#include "online/session/get_imei.h"
+#include "online/session/server.h"
 #include "settings/install/install.h"
 
 namespace match {

@@ -61,7 +61,7 @@ class DesktopDevice : public DeviceBridge {
     void SetRumbleHandler(std::function<void()> handler) { rumble_ = std::move(handler); }
 
     // Starts the opener on `address`; false (logged) when it could not be started.
-    bool OpenAddress(const std::string& address);
+    bool OpenAddress(const std::string& address) override;
 
   private:
     std::optional<std::string> IdFromMachineId() const;

@@ -17,6 +17,8 @@ class DeviceBridge {
     virtual void SetVibrator() = 0;
     virtual void OpenQQ() = 0;
     virtual void OpenWX() = 0;
+    // Opens a web address in the system browser; false when no browser could be started.
+    virtual bool OpenAddress(const std::string& /*address*/) { return false; }
 };
 
 // The bridge of the running platform (the desktop one on Linux).

@@ -7,7 +7,7 @@
 #include "engine/core/serialize.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
-#include "online/stubs/server.h"
+#include "online/session/server.h"
 #include "settings/assist/rewarded_video.h"
 
 namespace settings {

@@ -2,7 +2,7 @@
 
 #include "engine/core/gameobject.h"
 #include "engine/core/transform.h"
-#include "online/stubs/server.h"
+#include "online/session/server.h"
 
 namespace settings {
 

@@ -12,7 +12,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/window/quality.h"
 #include "engine/window/screen.h"
-#include "online/stubs/server.h"
+#include "online/session/server.h"
 #include "save/records.h"
 #include "settings/desktop/full_screen.h"
 #include "settings/options/option.h"

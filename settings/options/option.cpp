@@ -14,7 +14,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/window/quality.h"
 #include "engine/window/screen.h"
-#include "online/stubs/server.h"
+#include "online/session/server.h"
 #include "save/number_text.h"
 #include "save/records.h"
 #include "settings/options/stored_settings.h"

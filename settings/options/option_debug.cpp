@@ -6,7 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/render/components.h"
-#include "online/stubs/server.h"
+#include "online/session/server.h"
 #include "save/number_text.h"
 #include "settings/assist/help_in_game.h"
 #include "settings/options/option.h"

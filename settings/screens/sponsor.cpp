@@ -4,7 +4,7 @@
 
 #include "engine/config/settings.h"
 #include "engine/core/serialize.h"
-#include "online/stubs/server.h"
+#include "online/session/server.h"
 #include "platform/device/device_bridge.h"
 #include "platform/webview/browser.h"
 

@@ -6,7 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/serialize.h"
 #include "engine/net/http.h"
-#include "online/stubs/server.h"
+#include "online/session/server.h"
 #include "platform/webview/browser.h"
 
 namespace settings {

@@ -6,7 +6,7 @@
 #include "engine/core/serialize.h"
 #include "engine/core/time.h"
 #include "engine/prefs/prefs.h"
-#include "online/stubs/server.h"
+#include "online/session/server.h"
 #include "save/records.h"
 #include "settings/options/option.h"
 #include "settings/touch/user_touch_item.h"

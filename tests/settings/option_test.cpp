@@ -170,7 +170,7 @@ TEST_F(SettingsTest, MenuButtonsCloseOpenAndLeaveForTheLobby) {
     EXPECT_TRUE(state.menuClosed);
     engine::LogCapture log;
     Click("EcsUI/返回仓库");
-    EXPECT_TRUE(log.Contains("daily ranking refresh"));
+    EXPECT_TRUE(log.Contains("daily ranking: fetched again"));
     Frame(3);
     EXPECT_FALSE(log.Contains("'House'")) << "not before 0.1 s";
     Frame(5);
@@ -185,7 +185,7 @@ TEST_F(SettingsTest, LayoutFileIsCreatedOnceAndRemovedAndEachEndsTheGame) {
     engine::LogCapture log;
     Click("Option/创建外部");
     EXPECT_TRUE(std::filesystem::exists(file));
-    EXPECT_TRUE(log.Contains("安卓：创建成功！5秒后自动退出游戏"));
+    EXPECT_TRUE(log.Contains("创建成功！5秒后自动退出游戏"));
     ResetEngine();
     settings::Option* option = StartMatch();
     EXPECT_TRUE(At("Option/使用默认")->activeSelf()) << "the next match offers the restore button";

@@ -25,7 +25,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/window/quality.h"
 #include "engine/window/screen.h"
-#include "online/stubs/server.h"
+#include "online/session/server.h"
 #include "save/records.h"
 #include "settings/install/install.h"
 #include "settings/options/option.h"

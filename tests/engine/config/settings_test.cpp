@@ -165,6 +165,18 @@ TEST(Settings, FilesThatAreNotSettingsFilesAreRefusedUnread) {
     }
 }
 
+// TOML is UTF-8; the parser reads past the end of some strings holding other bytes.
+TEST(Settings, TextThatIsNotUtf8IsRefusedBeforeParsing) {
+    for (const std::string& text : {std::string("'# Po\x8E\x8D of'\nx = 1\n"), std::string("host = \"\xC3\""),
+                                    std::string("a = '\xED\xA0\x80'"), std::string("b = 1 # \xF8")}) {
+        auto r = Settings::Parse(kDefaults, text, "defaults", "bytes.toml");
+        ASSERT_EQ(r.errors.size(), 1u) << text;
+        EXPECT_NE(r.errors[0].find("not UTF-8"), std::string::npos) << r.errors[0];
+        EXPECT_EQ(r.settings.GetString("server.host"), "example.test");
+    }
+    EXPECT_TRUE(Settings::Parse(kDefaults, "[server]\nhost = \"主机\"\n", "defaults", "ok.toml").ok());
+}
+
 // The TOML parser recurses once per level of nesting; text that nests deeper than any
 // settings file is refused before it gets there, wherever the nesting comes from.
 TEST(Settings, DeepNestingIsRefusedBeforeParsing) {
