@@ -33,6 +33,7 @@
 #include "engine/ui/toast.h"
 #include "engine/touch/install.h"
 #include "engine/window/sdl_input.h"
+#include "frontend/install.h"
 #include "platform/device/desktop_device.h"
 
 namespace skirmish {
@@ -123,6 +124,7 @@ void InstallGame(const engine::app::Options& options) {
     combat::RegisterWeaponTemplates();
     hud::RegisterHudComponents();
     hud::RegisterHudResource();
+    frontend::InstallFrontend();
     engine::ui::SetToastProvider([] {
         std::vector<engine::ui::ToastView> views;
         for (const auto& t : platform::Desktop().ActiveToasts()) {

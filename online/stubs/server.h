@@ -3,9 +3,13 @@
 // title, the enciphered match-kill counter and the toast helper. It outlives scene loads.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/gameobject.h"
 #include "engine/core/object.h"
+#include "engine/core/task.h"
+#include "online/settlement/ranking_upload.h"
 
 namespace online {
 
@@ -22,6 +26,30 @@ class Server final : public engine::ComponentT<Server> {
     // The match-kill counter, enciphered with the build's fixed key.
     std::string frontKill;
 
+    // Stand-ins of the full session's state, kept here until the session replaces this stub. The
+    // lobby, the shop and the settlement read and write them by these names.
+    // Legacy-save flag: missing weapon companions are tolerated while it is set.
+    bool isyaunban = false;
+    // The lobby notice, fetched once and then shown from here.
+    std::string HouseNotice;
+    // Host of the server files and of the peer connection.
+    std::string ServerText;
+    // Screen size taken at start-up.
+    std::int32_t W = 0;
+    std::int32_t H = 0;
+    // One score upload is still allowed in this lobby visit.
+    bool one = true;
+    // The last fetched daily ranking text.
+    std::string DailyRankings;
+    // Remote calls this stub would have sent, in order ("UploadScore", "ShowRedHelp"): the stub
+    // has no connection, so it keeps them for whoever looks (tests, the log).
+    struct SentCall {
+        std::string name;
+        std::string text;
+        float time = 0.0f;
+    };
+    std::vector<SentCall> sent;
+
     void Awake() override;
     void OnDestroy() override;
 
@@ -29,6 +57,15 @@ class Server final : public engine::ComponentT<Server> {
     void ShowAndrodHelp(const std::string& help);
     std::int32_t GetfrontKill() const;
     void SetfrontKill(std::int32_t kill);
+
+    // Starts a fresh fetch of the daily ranking (the stub has nothing to fetch from: it keeps the
+    // text it has).
+    void UpdateDailyRankings();
+    // The score upload: the rule, the ranking's new text and the place, shown in the panel `HELP`
+    // (its "HelpText" and "EnterButton"). Runs on this object so it outlives the settlement scene.
+    engine::Task uploadScore(ScoreEndItem scoreEndItem, engine::Handle<engine::GameObject> HELP);
+    // The inventory's data clear: 10 s, the notice, 1 s, the store erased, the game quits.
+    engine::Task adSike_Weapon();
 
     // The running session; one is made (kept across scene loads) when no start-up scene made it.
     static Server& Ensure();
