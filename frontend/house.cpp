@@ -61,7 +61,6 @@ constexpr float kClearDelay = 0.05f;
 constexpr float kQuitDelay = 2.0f;
 constexpr float kLoadingMin = 0.1f;
 constexpr float kLoadingMax = 0.8f;
-constexpr engine::Vector3 kSidePanelOn{231.8893f, -154.7138f, 0.0f};
 constexpr engine::Vector3 kSidePanelOff{9999.0f, 9999.0f, 0.0f};
 constexpr const char* kEntryTemplate = "HouseItem";
 constexpr const char* kNoticeFile = "仓库公告.txt";
@@ -97,6 +96,7 @@ void House::ShowPanel(size_t i, bool shown) {
 void House::Awake() {
     if (zzImei.empty()) zzImei = engine::config::Current().GetString("lobby.privileged_id");
     if (md.empty()) md = platform::AdvertUnit();
+    if (engine::GameObject* side = Panel(kSidePanel)) sidePanelOn_ = side->transform()->localPosition();
 }
 
 void House::OnDestroy() {
@@ -149,6 +149,8 @@ void House::MakeEntries() {
 }
 
 void House::Start() {
+    if (Hid.size() <= kPreview) Hid.resize(kPreview + 1);
+    if (!PreviewHolder.empty()) Hid[kPreview] = engine::GameObject::Find(PreviewHolder);
     PrepareSave();
     MakeEntries();
     ShowBag(Prefs::GetInt(rec::kFrontBag));
@@ -161,6 +163,7 @@ void House::Start() {
     GRButton();
     UserItmeUpdate();
     WriteDefaultMatchSettings();
+    online::GetIMEI::Ensure();
     if (online::GetIMEI::HasIdentifier())
         for (auto& t : IMEIText) SetText(t, online::GetIMEI::ThisIMEI);
     if (server.HouseNotice.empty()) {
@@ -342,6 +345,10 @@ void House::SetName(const std::string& name) {
     UserItmeUpdate();
 }
 
+void House::ConfirmName() {
+    if (auto* field = NameInput.get()) SetName(field->text());
+}
+
 void House::OnClose更新补偿() {
     Show(更新补偿, false);
 }
@@ -356,7 +363,7 @@ void House::WeaponButton_In() {
 void House::PlayerButton_In() {
     PlayIdle();
     ShowPanel(kWeaponList, false);
-    if (engine::GameObject* side = Panel(kSidePanel)) side->transform()->set_localPosition(kSidePanelOn);
+    if (engine::GameObject* side = Panel(kSidePanel)) side->transform()->set_localPosition(sidePanelOn_);
     ShowPanel(kItemList, false);
     PlayerButton();
 }
@@ -417,9 +424,9 @@ void House::CreatorPlayerMode(const std::string& PlayerModeName) {
     if (!engine::Resources::Exists(templateName)) return;
     engine::GameObject* model = engine::Instantiate(templateName, holder->transform());
     if (!model) return;
+    // The soldier models keep the rotation and scale their file gives them (the rig is authored
+    // lying along its own axes); the preview only puts them on the turntable.
     model->transform()->set_localPosition({0, 0, 0});
-    model->transform()->set_localEulerAngles({1, 1, 1});
-    model->transform()->set_localScale({1, 1, 1});
     previewAnimator_ = model->GetComponent<engine::anim::Animator>();
     for (const auto& entry : PlayerLength)
         if (auto* e = entry.get(); e && e->name() == PlayerModeName) previewGender_ = e->PlayerType;
@@ -561,6 +568,8 @@ void House::Deserialize(const nlohmann::json& f, engine::SceneLoadContext& ctx) 
     ReadObject(f, "WeaponList", ctx, self, WeaponList);
     ReadObject(f, "PlayerList", ctx, self, PlayerList);
     ReadObject(f, "ToolList", ctx, self, ToolList);
+    PreviewHolder = engine::ReadString(f, "PreviewHolder", PreviewHolder);
+    ReadReference(f, "NameInput", ctx, self, NameInput);
 }
 
 void House::RemapReferences(const engine::CloneMap& map) {
@@ -575,6 +584,7 @@ void House::RemapReferences(const engine::CloneMap& map) {
         map.Remap(*h);
     for (auto* h : {&更新补偿, &HouseNoticeEnterButton, &WeaponList, &PlayerList, &ToolList}) map.Remap(*h);
     map.Remap(canvasScaler);
+    map.Remap(NameInput);
 }
 
 }  // namespace frontend

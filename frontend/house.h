@@ -11,6 +11,7 @@
 #include "engine/core/task.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
 
 namespace engine::anim {
@@ -53,6 +54,9 @@ class House final : public engine::ComponentT<House> {
     // Where the lists' entries are made (content/ui/HouseItem.json for each catalogue item).
     engine::Handle<engine::GameObject> WeaponList, PlayerList, ToolList;
     std::vector<engine::Handle<HouseItme>> WeaponLength, PlayerLength, ToolLength;
+    // The scene object the model preview stands on (panel 5: it lives in the scene, not the screen).
+    std::string PreviewHolder;
+    engine::Handle<engine::ui::InputField> NameInput;
 
     void Awake() override;
     void Start() override;
@@ -80,6 +84,7 @@ class House final : public engine::ComponentT<House> {
     void SetNameUI_ON();
     // Takes the nickname typed into the dialog (any non-empty name for now).
     void SetName(const std::string& name);
+    void ConfirmName();
     void OnClose更新补偿();
     void WeaponButton_In();
     void PlayerButton_In();
@@ -122,6 +127,8 @@ class House final : public engine::ComponentT<House> {
     engine::Task wAITb();
     engine::Handle<engine::anim::Animator> previewAnimator_;
     std::string previewGender_ = "Man";
+    // Where the side panel stands on the model tab: where the screen file puts it.
+    engine::Vector3 sidePanelOn_{};
 };
 
 }  // namespace frontend

@@ -42,6 +42,7 @@ void RegisterHouse(ComponentRegistry& r) {
     r.RegisterMethod<House>("DisplayHelp", &House::DisplayHelp);
     r.RegisterMethod<House>("SetNameUI_ON", &House::SetNameUI_ON);
     r.RegisterMethod<House>("SetName", &House::SetName);
+    r.RegisterMethod<House>("ConfirmName", &House::ConfirmName);
     r.RegisterMethod<House>("OnClose更新补偿", &House::OnClose更新补偿);
     r.RegisterMethod<House>("WeaponButton_In", &House::WeaponButton_In);
     r.RegisterMethod<House>("PlayerButton_In", &House::PlayerButton_In);

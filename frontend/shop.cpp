@@ -203,8 +203,6 @@ void Shop::Preview(const std::string& model) {
     engine::GameObject* go = engine::Instantiate(templateName, holder->transform());
     if (!go) return;
     go->transform()->set_localPosition({0, 0, 0});
-    go->transform()->set_localEulerAngles({1, 1, 1});
-    go->transform()->set_localScale({1, 1, 1});
     const CatalogueItem* item = FindCatalogueItem(model);
     std::string state = (item && !item->gender.empty() ? item->gender : "Man") + "_House_Idle";
     if (auto* animator = go->GetComponent<engine::anim::Animator>(); animator && animator->HasState(0, state))
