@@ -74,8 +74,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!engine::Prefs::Open(engine::config::DataDir())) {
-        std::fprintf(stderr, "skirmish: cannot open the saved game in %s\n",
-                     engine::config::DataDir().c_str());
+        std::fprintf(stderr, "skirmish: cannot open the saved game in %s\n", engine::config::DataDir().c_str());
         return 1;
     }
     skirmish::InstallGame(options);
