@@ -134,6 +134,8 @@ void Shop::MakeEntries() {
 
 void Shop::Start() {
     _this = this;
+    if (Hid.size() <= kPreview) Hid.resize(kPreview + 1);
+    if (!PreviewHolder.empty()) Hid[kPreview] = engine::GameObject::Find(PreviewHolder);
     if (engine::Screen::width() >= kWideScreen)
         if (auto* scaler = canvasScaler.get())
             scaler->referenceResolution = {static_cast<float>(engine::Screen::width()), kReferenceHeight};
@@ -143,6 +145,7 @@ void Shop::Start() {
     GRButton();
     WeaponButton_In();
     SetText(PlayerNameY, Prefs::GetString(rec::kFrontPlayer));
+    online::GetIMEI::Ensure();
     if (online::GetIMEI::HasIdentifier())
         for (auto& t : IMEIText) SetText(t, online::GetIMEI::ThisIMEI);
     platform::Ads().Request(md);
@@ -360,6 +363,7 @@ void Shop::Deserialize(const nlohmann::json& f, engine::SceneLoadContext& ctx) {
     ReadObject(f, "WeaponList", ctx, self, WeaponList);
     ReadObject(f, "PlayerList", ctx, self, PlayerList);
     ReadObject(f, "ToolList", ctx, self, ToolList);
+    PreviewHolder = engine::ReadString(f, "PreviewHolder", PreviewHolder);
 }
 
 void Shop::RemapReferences(const engine::CloneMap& map) {

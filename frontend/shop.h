@@ -41,6 +41,8 @@ class Shop final : public engine::ComponentT<Shop> {
     engine::Handle<BUY> BuyUI;
     // Where the entries are made (content/ui/ShopItem.json for each catalogue item on sale).
     engine::Handle<engine::GameObject> WeaponList, PlayerList, ToolList;
+    // The scene object the model preview stands on (panel 0: it lives in the scene, not the screen).
+    std::string PreviewHolder;
 
     void Awake() override;
     void Start() override;

@@ -57,6 +57,7 @@ std::string IntRecord(std::string_view name) {
 void GameEnd::Start() {
     SetUpScreen();
     GetServer();
+    GetIMEI::Ensure();
     if (engine::Transform* imei = transform()->Find("ModeTAG (1)"))
         if (auto* t = imei->gameObject()->GetComponent<engine::ui::Text>()) t->text = GetIMEI::ThisIMEI;
     if (Server::Ensure().GameisFZ) {
