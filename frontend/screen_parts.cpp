@@ -77,7 +77,9 @@ void ModelTurntable::Deserialize(const nlohmann::json& f, engine::SceneLoadConte
 namespace frontend {
 
 void ScreenSpawner::Awake() {
-    if (!screen.empty()) engine::Instantiate(screen);
+    if (screen.empty()) return;
+    // Named as its file, so that its objects are found by the paths the file uses.
+    if (engine::GameObject* made = engine::Instantiate(screen)) made->set_name(screen);
 }
 
 void ScreenSpawner::Deserialize(const nlohmann::json& f, engine::SceneLoadContext&) {
