@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
         engine::Prefs::Close();
         return 0;
     }
+    skirmish::RunningGameLock running(engine::config::DataDir());
     if (!engine::Prefs::Open(engine::config::DataDir())) {
         std::fprintf(stderr, "skirmish: cannot open the saved game in %s\n", engine::config::DataDir().c_str());
         return 1;

@@ -1,5 +1,9 @@
 #include "app/prefs_command.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <string_view>
 
 #include "engine/config/paths.h"
@@ -91,6 +95,21 @@ void Delete(const PrefsEdit& e) {
 
 }  // namespace
 
+RunningGameLock::RunningGameLock(const std::filesystem::path& dataDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    fd_ = ::open((dataDir / "game.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) return;
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+RunningGameLock::~RunningGameLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
 bool IsPrefsEdit(int argc, char** argv) {
     if (argc < 3 || std::string_view(argv[1]) != "prefs") return false;
     std::string_view verb = argv[2];
@@ -133,10 +152,15 @@ std::optional<PrefsEdit> ParsePrefsEdit(int argc, char** argv, std::string& erro
 
 int RunPrefsEdit(const PrefsEdit& edit, std::ostream& err) {
     const auto dir = engine::config::DataDir();
+    RunningGameLock noGame(dir);
+    if (!noGame.held()) {
+        err << "skirmish: a game is running on the saved game in " << dir.string()
+            << "; close it first (nothing was changed)\n";
+        return 1;
+    }
     if (!engine::Prefs::Open(dir) || !engine::Prefs::SavesToFile()) {
         engine::Prefs::Close();
-        err << "skirmish: the saved game in " << dir.string()
-            << " is in use by a running game (or cannot be written); nothing was changed\n";
+        err << "skirmish: the saved game in " << dir.string() << " cannot be written; nothing was changed\n";
         return 1;
     }
     if (edit.isProtected) {

@@ -4,6 +4,7 @@
 // write goes through the same calls as the game's own (protected records enciphered with the
 // installation key, the premium balance through SetGold), and neither runs while a game holds
 // the store open.
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -19,6 +20,20 @@ struct PrefsEdit {
     bool isProtected = false;
     std::string dataDir;
     std::string configFile;
+};
+
+// Held by a running game for as long as it has its store open: an advisory lock on the file
+// "game.lock" of the data folder, which the system lets go when the game ends in any way.
+class RunningGameLock {
+  public:
+    explicit RunningGameLock(const std::filesystem::path& dataDir);
+    ~RunningGameLock();
+    RunningGameLock(const RunningGameLock&) = delete;
+    RunningGameLock& operator=(const RunningGameLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
 };
 
 // Whether argv is a "prefs set" or "prefs delete" command line (argv[1] and argv[2]).

@@ -160,6 +160,29 @@ TEST_F(HouseScene, LegacySaveToleratesAMissingCompanion) {
     EXPECT_FALSE(Quitting());
 }
 
+TEST_F(HouseScene, SaveOfAnOlderBuildOpensAndIsMigrated) {
+    // Plain profile records only, items without companions, a bag naming a weapon long gone.
+    engine::Prefs::SetString("UserName", "老兵");
+    engine::Prefs::SetInt("UserExp", 20);
+    engine::Prefs::SetInt("UserWin", 50);
+    engine::Prefs::SetInt("UserGP", 800);
+    engine::Prefs::SetInt("AK47", 30);
+    engine::Prefs::SetString("BAG_1_Main", "M4A1-A");
+    engine::Prefs::SetString("FrontPlayer", "刀锋");
+    Load("House");
+    Seconds(12.0f);
+    EXPECT_FALSE(StoreCleared());
+    EXPECT_FALSE(Quitting());
+    EXPECT_EQ(save::PlayerPrefs_MD5::GetString("UserName"), "老兵");
+    EXPECT_EQ(save::PlayerPrefs_MD5::GetInt("UserExp"), 20);
+    EXPECT_FALSE(Shown("HouseUI/NameDialog"));
+    EXPECT_EQ(Text("BAG_1_Main"), "M16");
+    EXPECT_EQ(Text("FrontPlayer"), "新斯沃特");
+    EXPECT_EQ(Int("AK47"), 30);
+    EXPECT_EQ(TextAt("HouseUI/TopBar/UserExp"), "等级：20");
+    EXPECT_EQ(TextAt("HouseUI/TopBar/GPChip/Value"), "806 GP");
+}
+
 TEST_F(HouseScene, ArenaRefusesEveryModeButTheKnifeFight) {
     Load("House");
     auto* caption = Lobby().MapDropdown.get();
