@@ -106,6 +106,7 @@ void RegisterScreenParts(ComponentRegistry& r) {
     r.Register<GridArrange>("GridArrange");
     r.Register<ModelTurntable>("ModelTurntable");
     r.Register<ScreenSpawner>("ScreenSpawner");
+    r.Register<ButtonKey>("ButtonKey");
 }
 
 // The objects the screens' code finds by name or path at run time.

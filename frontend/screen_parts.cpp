@@ -7,6 +7,7 @@
 #include "engine/core/serialize.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/input/input.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 
@@ -84,6 +85,51 @@ void ScreenSpawner::Awake() {
 
 void ScreenSpawner::Deserialize(const nlohmann::json& f, engine::SceneLoadContext&) {
     screen = engine::ReadString(f, "screen", screen);
+}
+
+}  // namespace frontend
+
+namespace frontend {
+
+void ButtonKey::OnEnable() {
+    shownFrame_ = engine::Time::frameCount;
+}
+
+void ButtonKey::Update() {
+    if (engine::Time::frameCount == shownFrame_) return;
+    auto* button = GetComponent<engine::ui::Button>();
+    if (!button || !button->IsInteractable()) return;
+    for (const auto& blocker : unless)
+        if (blocker && blocker->activeInHierarchy()) return;
+    for (engine::input::KeyCode key : keys) {
+        if (!engine::input::Input::GetKeyDown(key)) continue;
+        button->Press();
+        return;
+    }
+}
+
+void ButtonKey::Deserialize(const nlohmann::json& f, engine::SceneLoadContext& ctx) {
+    if (const nlohmann::json* list = engine::FindField(f, "keys")) {
+        keys.clear();
+        for (const nlohmann::json& k : *list) {
+            std::optional<engine::input::KeyCode> key =
+                k.is_string() ? engine::input::KeyFromName(k.get<std::string>()) : std::nullopt;
+            if (key)
+                keys.push_back(*key);
+            else
+                engine::ReportFieldError("no key named " + k.dump());
+        }
+    }
+    if (const nlohmann::json* list = engine::FindField(f, "unless"); list && list->is_array()) {
+        unless.clear();
+        for (const nlohmann::json& p : *list)
+            if (p.is_string())
+                unless.emplace_back(engine::ResolvePath(ctx, gameObject(), p.get<std::string>()));
+    }
+}
+
+void ButtonKey::RemapReferences(const engine::CloneMap& map) {
+    for (auto& h : unless) map.Remap(h);
 }
 
 }  // namespace frontend

@@ -3,8 +3,11 @@
 // one, a grid that places the active entries of a list, and the turntable the soldier model
 // preview stands on.
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/input/keycode.h"
 
 namespace frontend {
 
@@ -47,6 +50,26 @@ class ScreenSpawner final : public engine::ComponentT<ScreenSpawner> {
     std::string screen;
     void Awake() override;
     void Deserialize(const nlohmann::json& fields, engine::SceneLoadContext& ctx) override;
+};
+
+}  // namespace frontend
+
+namespace frontend {
+
+// Presses the button on its object when one of `keys` goes down, while the button can be pressed
+// and none of the `unless` objects (dialogs over it) is shown. Not in the frame it appeared in,
+// so one key press does not go through a button and the one it opens.
+class ButtonKey final : public engine::ComponentT<ButtonKey> {
+  public:
+    std::vector<engine::input::KeyCode> keys;
+    std::vector<engine::Handle<engine::GameObject>> unless;
+    void OnEnable() override;
+    void Update() override;
+    void Deserialize(const nlohmann::json& fields, engine::SceneLoadContext& ctx) override;
+    void RemapReferences(const engine::CloneMap& map) override;
+
+  private:
+    long shownFrame_ = -1;
 };
 
 }  // namespace frontend

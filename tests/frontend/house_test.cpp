@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/input/input.h"
+#include "engine/ui/canvas.h"
 #include "frontend/house.h"
 #include "frontend/house_itme.h"
 #include "platform/device/device_bridge.h"
@@ -233,6 +235,39 @@ TEST_F(HouseScene, UsedUpWeaponFallsBackToTheDefaultAtTheNextVisit) {
     EXPECT_FALSE(rec::HasCompanion("AK47-茉莉"));
     EXPECT_EQ(Text("BAG_1_Main"), "M16");
     EXPECT_FALSE(Quitting());
+}
+
+TEST_F(HouseScene, ButtonsWorkByMouseTouchAndKeyboardAt1280x720) {
+    using engine::input::Input;
+    using engine::input::InputEvent;
+    engine::ui::SetScreenSize(1280, 720);
+    save::PlayerPrefs_MD5::SetString("UserName", "新兵");
+    engine::Prefs::SetInt("V1.99.53", 1);
+    Load("House");
+    // The start button: bottom right, 420 x 130 at 30 from the edges on the 1920 x 1080 layout.
+    const engine::Vector2 play{1280 - 20 - 140, 20 + 43};
+    Input::state().Push(InputEvent::MouseMoveTo(play));
+    Input::state().Push(InputEvent::MouseButtonEvent(0, true));
+    Frames(1);
+    Input::state().Push(InputEvent::MouseButtonEvent(0, false));
+    Frames(1);
+    EXPECT_TRUE(Shown("HouseUI/SetUpPanel"));
+    Input::state().Push(InputEvent::KeyEvent(engine::input::KeyCode::Escape, true));
+    Frames(1);
+    Input::state().Push(InputEvent::KeyEvent(engine::input::KeyCode::Escape, false));
+    Frames(1);
+    EXPECT_FALSE(Shown("HouseUI/SetUpPanel"));
+    Input::state().Push(InputEvent::Touch(engine::input::EventType::TouchDown, 0, play));
+    Frames(1);
+    Input::state().Push(InputEvent::TouchRelease(0));
+    Frames(1);
+    EXPECT_TRUE(Shown("HouseUI/SetUpPanel"));
+    Input::state().Push(InputEvent::KeyEvent(engine::input::KeyCode::Escape, true));
+    Frames(2);
+    Input::state().Push(InputEvent::KeyEvent(engine::input::KeyCode::Escape, false));
+    Input::state().Push(InputEvent::KeyEvent(engine::input::KeyCode::Alpha2, true));
+    Frames(2);
+    EXPECT_EQ(Int("FrontBAG"), 2);
 }
 
 TEST_F(HouseScene, SetUpButtonsWriteTheRecordsAndMarkTheChoice) {
