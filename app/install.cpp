@@ -21,6 +21,7 @@
 #include "engine/ui/sprite.h"
 #include "engine/ui/toast.h"
 #include "engine/window/sdl_input.h"
+#include "frontend/install.h"
 #include "match/bundle/mesh_test.h"
 #include "match/hud/hud_resource.h"
 #include "match/hud/hud_components.h"
@@ -126,6 +127,7 @@ void InstallGame(const engine::app::Options& options) {
     combat::RegisterWeaponTemplates();
     hud::RegisterHudComponents();
     hud::RegisterHudResource();
+    frontend::InstallFrontend();
     engine::ui::SetToastProvider([] {
         std::vector<engine::ui::ToastView> views;
         for (const auto& t : platform::Desktop().ActiveToasts()) {

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/install.h"
+#include "app/prefs_command.h"
 #include "engine/app/app.h"
 #include "engine/config/paths.h"
 #include "engine/config/settings.h"
@@ -12,7 +13,34 @@
 #include "save/dump.h"
 #include "settings/desktop/full_screen.h"
 
+namespace {
+
+// "prefs set" and "prefs delete": their own command line, then the same folders as the game.
+int EditPrefs(int argc, char** argv) {
+    std::string error;
+    auto edit = skirmish::ParsePrefsEdit(argc, argv, error);
+    if (!edit) {
+        std::fprintf(stderr, "skirmish: %s\n", error.c_str());
+        return 2;
+    }
+    if (!edit->dataDir.empty() && !engine::config::SetDataDir(edit->dataDir)) {
+        std::fprintf(stderr, "skirmish: cannot use data folder %s\n", edit->dataDir.c_str());
+        return 2;
+    }
+    std::optional<std::filesystem::path> configFile;
+    if (!edit->configFile.empty()) configFile = edit->configFile;
+    if (!engine::config::LoadCurrent(configFile) && configFile) {
+        std::fprintf(stderr, "skirmish: cannot use settings file %s\n", edit->configFile.c_str());
+        return 2;
+    }
+    engine::SetLogLevel(engine::LogLevel::Warning);
+    return skirmish::RunPrefsEdit(*edit, std::cerr);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (skirmish::IsPrefsEdit(argc, argv)) return EditPrefs(argc, argv);
     std::string error;
     auto parsed = engine::app::ParseCommandLine(argc, argv, error);
     if (!parsed) {
@@ -47,6 +75,7 @@ int main(int argc, char** argv) {
         engine::Prefs::Close();
         return 0;
     }
+    skirmish::RunningGameLock running(engine::config::DataDir());
     if (!engine::Prefs::Open(engine::config::DataDir())) {
         std::fprintf(stderr, "skirmish: cannot open the saved game in %s\n",
                      engine::config::DataDir().c_str());

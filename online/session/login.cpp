@@ -252,14 +252,7 @@ void Login::Play() {
 }
 
 void Login::LoadLobby() {
-    engine::Engine& e = engine::Engine::Get();
-    const std::vector<std::string>& scenes = e.buildList();
-    if (scenes.size() > kLobbyBuildIndex && e.CanLoadScene(scenes[kLobbyBuildIndex])) {
-        e.LoadScene(kLobbyBuildIndex);
-        return;
-    }
-    engine::LogInfo("play: no lobby scene yet; loading " + std::string(kLobbyStandInScene));
-    e.LoadScene(std::string(kLobbyStandInScene));
+    engine::Engine::Get().LoadScene(kLobbyBuildIndex);
 }
 
 void Login::UpdateGame() {

@@ -23,8 +23,7 @@ class Text;
 
 namespace online {
 
-// The scene the play button loads while the lobby "House" cannot be loaded yet.
-inline constexpr std::string_view kLobbyStandInScene = "运输船";
+// The lobby "House": the second scene of the build list.
 inline constexpr int kLobbyBuildIndex = 1;
 
 class Login final : public engine::ComponentT<Login> {

@@ -14,6 +14,7 @@
 #include "online/session/get_imei.h"
 #include "online/session/hooks.h"
 #include "online/session/run_mode.h"
+#include "online/settlement/ranking_upload.h"
 #include "platform/device/device_bridge.h"
 #include "save/number_text.h"
 #include "save/playerprefs_md5.h"
@@ -30,7 +31,6 @@ using engine::net::PeerState;
 constexpr std::string_view kServerOnly = "仅在服务器执行";
 constexpr std::string_view kRankingFile = "日排行榜.txt";
 constexpr std::string_view kWatermarkFile = "左上角水印.txt";
-constexpr std::size_t kRankingPlaces = 15;
 
 void Show(engine::GameObject* go, bool on) {
     if (go) go->SetActive(on);
@@ -356,48 +356,26 @@ void Server::UploadRefused(engine::GameObject* HELP, const std::string& text) {
 
 engine::Task Server::uploadScore(ScoreEndItem scoreEndItem, engine::GameObject* HELP) {
     engine::Handle<engine::GameObject> help(HELP);
-    const std::string enemyDifficulty = engine::Prefs::GetString("MyTeam") == "GR"
-                                            ? engine::Prefs::GetString("BLDifficulty")
-                                            : engine::Prefs::GetString("GRDifficulty");
-    const std::string target = engine::Prefs::GetString("GameTarget");
-    bool allowed = engine::Prefs::GetString("GameMode") == "团队模式" && enemyDifficulty == "困难" &&
-                   (target == "5 分钟" || target == "10 分钟");
-    if (!allowed) {
-        UploadRefused(help.get(), "只有团队模式和困难的敌人和十分钟或五分钟才能上传！");
+    if (!UploadAllowed(engine::Prefs::GetString("GameMode"), engine::Prefs::GetString("MyTeam"),
+                       engine::Prefs::GetString("GRDifficulty"), engine::Prefs::GetString("BLDifficulty"),
+                       engine::Prefs::GetString("GameTarget"))) {
+        UploadRefused(help.get(), std::string(kUploadRefused));
         co_return;
     }
     if (!one) {
-        UploadRefused(help.get(), "不能重复上传");
+        UploadRefused(help.get(), std::string(kUploadRepeated));
         co_return;
     }
     StartCoroutine(updateDailyRankings());
     co_await engine::WaitSeconds{0.2f};
-    std::vector<ScoreEndItem> list = files::ReadDailyRanking(DailyRankings);
-    std::size_t firstPlaces = std::min(list.size(), kRankingPlaces);
-    for (std::size_t i = firstPlaces; i-- > 0;) {
-        if (list[i].name != scoreEndItem.name) continue;
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-        break;
-    }
-    list.push_back(scoreEndItem);
-    std::stable_sort(list.begin(), list.end(),
-                     [](const ScoreEndItem& a, const ScoreEndItem& b) { return a.CompareTo(&b) < 0; });
-    std::string ranking;
-    for (std::size_t i = 0; i < std::min(list.size(), kRankingPlaces); ++i)
-        ranking += (i ? "\r\n" : "") + list[i].ToStr();
-    auto place =
-        std::lower_bound(list.begin(), list.end(), scoreEndItem,
-                         [](const ScoreEndItem& a, const ScoreEndItem& b) { return a.CompareTo(&b) < 0; });
-    std::size_t p = static_cast<std::size_t>(place - list.begin());
-    if (p >= kRankingPlaces) {
-        UploadRefused(help.get(), "上传成功！但你未进入前 15 名！");
+    RankingUpdate update = InsertScore(files::ReadDailyRanking(DailyRankings), scoreEndItem);
+    if (!update.ranked()) {
+        UploadRefused(help.get(), std::string(kUploadNotRanked));
     } else {
-        UploadRefused(help.get(), "上传成功！恭喜你获得第 " + std::to_string(p + 1) + " 名！");
-        CallServer("UploadScore", {ranking});
-        CallAll("ShowRedHelp",
-                {"公告：恭喜玩家 " + scoreEndItem.name + " 杀敌 " + std::to_string(scoreEndItem.score) +
-                     " 获得排行榜第 " + std::to_string(p + 1) + " 名！",
-                 6.66f});
+        UploadRefused(help.get(), UploadRankedText(update.place));
+        CallServer("UploadScore", {update.text});
+        CallAll("ShowRedHelp", {UploadAnnouncement(scoreEndItem.name, scoreEndItem.score, update.place),
+                                kRankingRefreshTime});
     }
     one = false;
 }

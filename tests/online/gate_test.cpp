@@ -136,25 +136,19 @@ TEST_F(GateTest, AnotherDevicesBanLeavesThisOneFreeToPlay) {
     EXPECT_EQ(online::GetIMEI::IMEIS.size(), 2u);
 }
 
-TEST_F(GateTest, PlayChecksTheIdentifierThenLoadsTheLobbysStandIn) {
-    bool loaded = false;
-    engine::Engine::Get().RegisterSceneSource(std::string(online::kLobbyStandInScene), [&](engine::Scene&) {
-        loaded = true;
-        return true;
-    });
+TEST_F(GateTest, PlayChecksTheIdentifierThenLoadsTheLobby) {
     device.id = "8612345678901";  // 13 characters: not a phone's identifier
     Open("skirmish Open", "version=1.1");
     ASSERT_TRUE(FramesUntil(PlayShown, 6.0f));
     online::Login::_this->Play();
     RealFrames(0.2f);
     EXPECT_TRUE(Shown("UI/noGETITME"));
-    EXPECT_FALSE(loaded);
+    EXPECT_EQ(engine::ActiveScene().name(), "Start");
     online::GetIMEI::ThisIMEI = "861234567890123";
     engine::input::Input::state().Push(
         engine::input::InputEvent::KeyEvent(engine::input::KeyCode::Return, true));
     RealFrames(0.1f);
-    EXPECT_TRUE(loaded);
-    EXPECT_EQ(engine::ActiveScene().name(), online::kLobbyStandInScene);
+    EXPECT_EQ(engine::ActiveScene().name(), "House");
     EXPECT_TRUE(Session() != nullptr);  // the session outlives the start-up scene
 }
 

@@ -172,9 +172,9 @@ TEST_F(SettingsTest, MenuButtonsCloseOpenAndLeaveForTheLobby) {
     Click("EcsUI/返回仓库");
     EXPECT_TRUE(log.Contains("daily ranking: fetched again"));
     Frame(3);
-    EXPECT_FALSE(log.Contains("'House'")) << "not before 0.1 s";
+    EXPECT_NE(engine::ActiveScene().name(), "House") << "not before 0.1 s";
     Frame(5);
-    EXPECT_TRUE(log.Contains("Scene 'House'")) << "the lobby is loaded by name";
+    EXPECT_EQ(engine::ActiveScene().name(), "House");
 }
 
 TEST_F(SettingsTest, LayoutFileIsCreatedOnceAndRemovedAndEachEndsTheGame) {

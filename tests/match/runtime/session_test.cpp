@@ -116,15 +116,15 @@ TEST_F(SessionTest, TimedMatchRunsItsClockToTheEndAndRecordsTheResult) {
     for (PlayerMove* s : game->Soldiers()) EXPECT_TRUE(s->WeaponFrameOf()->isEnd);
     EXPECT_FALSE(engine::Engine::Get().quitRequested()) << "simulated time never trips the clock check";
 
-    // The end actions ran once; the clock holds at 00:00; "GameEnd" is asked for after 5 s.
-    engine::LogCapture log;
+    // The end actions ran once; the clock holds at 00:00; the settlement "GameEnd" loads after 5 s.
     Frames(4 * 4, kDt);
-    EXPECT_FALSE(log.Contains("GameEnd"));
-    Frames(4 * 2, kDt);
-    EXPECT_TRUE(log.Contains("GameEnd"));
     EXPECT_EQ(Prefs::GetInt("UserWin"), 4);
     EXPECT_EQ(game->GRKillNumber, 1);
     EXPECT_EQ(Clock(), "00:00");
+    EXPECT_NE(engine::ActiveScene().name(), "GameEnd");
+    Frames(4 * 2, kDt);
+    EXPECT_EQ(engine::ActiveScene().name(), "GameEnd");
+    EXPECT_EQ(Prefs::GetInt("UserWin"), 4);
 }
 
 TEST_F(SessionTest, TimedMatchWithEqualCountersIsADrawThatCreditsNothing) {
@@ -141,9 +141,8 @@ TEST_F(SessionTest, TimedMatchWithEqualCountersIsADrawThatCreditsNothing) {
     EXPECT_EQ(Prefs::GetInt("UserWin"), 0);
     EXPECT_EQ(Prefs::GetInt("UserLost"), 0);
     EXPECT_FALSE(Prefs::HasKey("GameState"));
-    engine::LogCapture log;
     Frames(21, 0.25f);
-    EXPECT_TRUE(log.Contains("GameEnd")) << "the user is not left in an ended match";
+    EXPECT_EQ(engine::ActiveScene().name(), "GameEnd") << "the user is not left in an ended match";
 }
 
 TEST_F(SessionTest, KillTargetEndsAtTheTargetForTheTeamThatReachedIt) {
