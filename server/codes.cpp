@@ -103,7 +103,7 @@ RedeemResult CodeStore::Redeem(std::string_view typed, std::string_view name, st
             bool perUser = find.Int(2) != 0;
             std::string expires = find.Text(3);
             Statement used(*db_, perUser ? "SELECT 1 FROM redemptions WHERE code = ? AND device = ?"
-                                        : "SELECT 1 FROM redemptions WHERE code = ?");
+                                         : "SELECT 1 FROM redemptions WHERE code = ?");
             used.Bind(1, code);
             if (perUser) used.Bind(2, device);
             if (find.Int(4) != 0) {

@@ -18,7 +18,9 @@ namespace {
 constexpr int kObjects = 20;
 constexpr int kBones = 20;
 
-std::string BonePath(int i) { return "Scene Root/Bone" + std::to_string(i); }
+std::string BonePath(int i) {
+    return "Scene Root/Bone" + std::to_string(i);
+}
 
 // Moves bones [first, last) with ten rotation and position keys each.
 ClipPtr MakeClip(const std::string& name, int first, int last, float length) {
@@ -68,7 +70,8 @@ void BM_SoldierAnimators(benchmark::State& state) {
     for (auto _ : state) {
         // Every 30 frames the soldiers change direction with a 0.2 s blend.
         if (++frame % 30 == 0)
-            for (Animator* a : animators) a->CrossFadeInFixedTime(frame % 60 ? "Run_Up" : "Run_Down", 0.2f, 2);
+            for (Animator* a : animators)
+                a->CrossFadeInFixedTime(frame % 60 ? "Run_Up" : "Run_Down", 0.2f, 2);
         system->PostUpdate();
     }
     state.SetItemsProcessed(state.iterations() * kObjects);

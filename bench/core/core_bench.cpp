@@ -6,7 +6,7 @@
 namespace {
 
 class Mover : public engine::ComponentT<Mover> {
-public:
+  public:
     float speed = 1.0f;
     void Update() override {
         auto* t = transform();
@@ -41,7 +41,8 @@ void BM_FindByPath(benchmark::State& state) {
         for (int k = 0; k < 20; ++k) s.CreateGameObject("Other" + std::to_string(k), parent->transform());
         parent = s.CreateGameObject("Level" + std::to_string(d), parent->transform());
     }
-    for (auto _ : state) benchmark::DoNotOptimize(ui->transform()->Find("Level0/Level1/Level2/Level3/Level4"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ui->transform()->Find("Level0/Level1/Level2/Level3/Level4"));
     engine::Engine::Reset();
 }
 BENCHMARK(BM_FindByPath);

@@ -43,14 +43,23 @@ Path BodyPath(int tier, float cx, float cy, float size) {
     switch (tier) {
         case 0:
         case 1:
-        case 2: return ShieldPath(cx, cy, size * 0.78f, size * 0.9f);
+        case 2:
+            return ShieldPath(cx, cy, size * 0.78f, size * 0.9f);
         case 3:
-        case 4: return Path().Star(cx, cy, size * 0.47f, size * 0.47f, 6, 30);
+        case 4:
+            return Path().Star(cx, cy, size * 0.47f, size * 0.47f, 6, 30);
         case 5:
-        case 6: return Path().Star(cx, cy, size * 0.5f, size * 0.36f, 8, 22.5f);
-        case 7: return Path().Star(cx, cy, size * 0.5f, size * 0.4f, 12);
-        case 8: return Path().Polygon({{cx, cy - size * 0.5f}, {cx + size * 0.42f, cy}, {cx, cy + size * 0.5f}, {cx - size * 0.42f, cy}});
-        default: return Path().Star(cx, cy, size * 0.5f, size * 0.42f, 16);
+        case 6:
+            return Path().Star(cx, cy, size * 0.5f, size * 0.36f, 8, 22.5f);
+        case 7:
+            return Path().Star(cx, cy, size * 0.5f, size * 0.4f, 12);
+        case 8:
+            return Path().Polygon({{cx, cy - size * 0.5f},
+                                   {cx + size * 0.42f, cy},
+                                   {cx, cy + size * 0.5f},
+                                   {cx - size * 0.42f, cy}});
+        default:
+            return Path().Star(cx, cy, size * 0.5f, size * 0.42f, 16);
     }
 }
 
@@ -84,7 +93,13 @@ Image LevelBadge(int level) {
     if (tier >= 6) Wings(c, m, m + 2, 96, t);
     if (tier == 9) {  // crown on top
         Path crown;
-        crown.Polygon({{m - 20, m - 28}, {m - 24, m - 44}, {m - 10, m - 34}, {m, m - 47}, {m + 10, m - 34}, {m + 24, m - 44}, {m + 20, m - 28}});
+        crown.Polygon({{m - 20, m - 28},
+                       {m - 24, m - 44},
+                       {m - 10, m - 34},
+                       {m, m - 47},
+                       {m + 10, m - 34},
+                       {m + 24, m - 44},
+                       {m + 20, m - 28}});
         c.Fill(crown, LinearGradient({0, m - 47}, {0, m - 28}, {1, 0.95f, 0.6f, 1}, {0.85f, 0.6f, 0.1f, 1}));
     }
     const Path shape = BodyPath(tier, m, m + (tier == 9 ? 4.0f : 0.0f), body);
@@ -97,7 +112,8 @@ Image LevelBadge(int level) {
         return Color{1, 1, 1, 0.18f * inside};
     });
     const int digits = static_cast<int>(std::to_string(level).size());
-    const float height = std::min(34.0f, 54.0f / (static_cast<float>(digits) * 0.6f + static_cast<float>(digits - 1) * 0.16f));
+    const float height =
+        std::min(34.0f, 54.0f / (static_cast<float>(digits) * 0.6f + static_cast<float>(digits - 1) * 0.16f));
     StrokeStyle style;
     style.fill = {1, 1, 1, 1};
     style.outline = {t.rim.r * 0.6f, t.rim.g * 0.6f, t.rim.b * 0.6f, 0.95f};

@@ -9,10 +9,14 @@ namespace {
 
 constexpr float kPi = engine::Mathf::PI;
 
-float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+float Clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
 
 // 0..1 to a byte, rounded.
-uint8_t ToByte(float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f); }
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f);
+}
 
 // Area coverage of one line segment, accumulated the way font rasterisers do it: every pixel
 // a segment crosses receives the signed area to its right; a running sum along the row then gives
@@ -108,7 +112,8 @@ Path& Path::QuadTo(float cx, float cy, float x, float y) {
     for (int i = 1; i <= kSteps; ++i) {
         const float t = static_cast<float>(i) / kSteps;
         const float u = 1 - t;
-        contours_.back().push_back({u * u * p0.x + 2 * u * t * cx + t * t * x, u * u * p0.y + 2 * u * t * cy + t * t * y});
+        contours_.back().push_back(
+            {u * u * p0.x + 2 * u * t * cx + t * t * x, u * u * p0.y + 2 * u * t * cy + t * t * y});
     }
     return *this;
 }
@@ -157,7 +162,8 @@ Path& Path::Star(float cx, float cy, float outer, float inner, int points, float
     const int n = std::max(3, points);
     for (int i = 0; i < n * 2; ++i) {
         const float r = (i % 2 == 0) ? outer : inner;
-        pts.push_back(OnCircle(cx, cy, r, rotationDeg + 180.0f * static_cast<float>(i) / static_cast<float>(n)));
+        pts.push_back(
+            OnCircle(cx, cy, r, rotationDeg + 180.0f * static_cast<float>(i) / static_cast<float>(n)));
     }
     return Polygon(pts);
 }
@@ -177,7 +183,9 @@ Path Path::Transformed(float scale, float rotationDeg, Vector2 offset) const {
     return out;
 }
 
-float SdCircle(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
+float SdCircle(float x, float y, float cx, float cy, float r) {
+    return std::hypot(x - cx, y - cy) - r;
+}
 
 float SdRoundedBox(float x, float y, float cx, float cy, float halfW, float halfH, float r) {
     const float qx = std::fabs(x - cx) - halfW + r;
@@ -205,7 +213,9 @@ void Canvas::Blend(int x, int y, Color c, float coverage) {
     const float da = d[3] / 255.0f;
     const float outA = sa + da * (1 - sa);
     const float keep = da * (1 - sa) / 255.0f;
-    const auto mix = [&](float s, uint8_t dst) { return ToByte((Clamp01(s) * sa + static_cast<float>(dst) * keep) / outA); };
+    const auto mix = [&](float s, uint8_t dst) {
+        return ToByte((Clamp01(s) * sa + static_cast<float>(dst) * keep) / outA);
+    };
     d[0] = mix(c.r, d[0]);
     d[1] = mix(c.g, d[1]);
     d[2] = mix(c.b, d[2]);
@@ -264,10 +274,13 @@ void Canvas::FillShape(const Distance& d, float fx0, float fy0, float fx1, float
     }
 }
 
-void Canvas::Circle(float cx, float cy, float r, Color c) { Circle(cx, cy, r, Solid(c)); }
+void Canvas::Circle(float cx, float cy, float r, Color c) {
+    Circle(cx, cy, r, Solid(c));
+}
 
 void Canvas::Circle(float cx, float cy, float r, const Paint& paint) {
-    FillShape([=](float x, float y) { return SdCircle(x, y, cx, cy, r); }, cx - r, cy - r, cx + r, cy + r, paint);
+    FillShape([=](float x, float y) { return SdCircle(x, y, cx, cy, r); }, cx - r, cy - r, cx + r, cy + r,
+              paint);
 }
 
 void Canvas::Ring(float cx, float cy, float r, float width, Color c) {
@@ -309,7 +322,9 @@ void Canvas::RoundedRectOutline(float x0, float y0, float x1, float y1, float r,
               x0 - half, y0 - half, x1 + half, y1 + half, Solid(c));
 }
 
-void Canvas::Line(Vector2 a, Vector2 b, float width, Color c) { Polyline({a, b}, width, c); }
+void Canvas::Line(Vector2 a, Vector2 b, float width, Color c) {
+    Polyline({a, b}, width, c);
+}
 
 void Canvas::Polyline(const std::vector<Vector2>& points, float width, Color c, bool closed) {
     if (points.empty()) return;
@@ -378,7 +393,8 @@ void AddShadow(Image& image, int dx, int dy, int blur, Color color) {
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const int sx = x - dx, sy = y - dy;
-            if (sx >= 0 && sx < w && sy >= 0 && sy < h) alpha[static_cast<size_t>(y) * w + x] = image.At(sx, sy)[3] / 255.0f;
+            if (sx >= 0 && sx < w && sy >= 0 && sy < h)
+                alpha[static_cast<size_t>(y) * w + x] = image.At(sx, sy)[3] / 255.0f;
         }
     }
     // Two box-blur passes, horizontal then vertical.
@@ -439,7 +455,8 @@ void Composite(Image& bottom, const Image& top, int ox, int oy) {
             const float outA = sa + da * (1 - sa);
             const float keep = da * (1 - sa);
             for (int k = 0; k < 3; ++k) {
-                d[k] = static_cast<uint8_t>((static_cast<float>(s[k]) * sa + static_cast<float>(d[k]) * keep) / outA + 0.5f);
+                d[k] = static_cast<uint8_t>(
+                    (static_cast<float>(s[k]) * sa + static_cast<float>(d[k]) * keep) / outA + 0.5f);
             }
             d[3] = ToByte(outA);
         }

@@ -24,7 +24,7 @@ Paint RadialGradient(Vector2 centre, float radius, Color inner, Color outer);
 
 // Closed contours; a contour wound the other way cuts a hole.
 class Path {
-public:
+  public:
     Path& MoveTo(float x, float y);
     Path& LineTo(float x, float y);
     Path& QuadTo(float cx, float cy, float x, float y);
@@ -40,7 +40,7 @@ public:
 
     const std::vector<std::vector<Vector2>>& Contours() const { return contours_; }
 
-private:
+  private:
     std::vector<std::vector<Vector2>> contours_;
 };
 
@@ -52,7 +52,7 @@ float SdRoundedBox(float x, float y, float cx, float cy, float halfW, float half
 float SdSegment(float x, float y, Vector2 a, Vector2 b);
 
 class Canvas {
-public:
+  public:
     explicit Canvas(Image& target) : image_(target) {}
     Image& image() { return image_; }
     int width() const { return image_.width; }
@@ -74,7 +74,7 @@ public:
     void Line(Vector2 a, Vector2 b, float width, Color c);
     void Polyline(const std::vector<Vector2>& points, float width, Color c, bool closed = false);
 
-private:
+  private:
     void Blend(int x, int y, Color c, float coverage);
     Image& image_;
 };

@@ -13,7 +13,8 @@ using Stroke = std::vector<Vector2>;
 // Points on an ellipse arc in the digit box; angles in degrees, 0 = up, clockwise.
 void ArcTo(Stroke& s, float cx, float cy, float rx, float ry, float a0, float a1, int steps = 10) {
     for (int i = 0; i <= steps; ++i) {
-        const float a = (a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(steps)) * engine::Mathf::Deg2Rad;
+        const float a =
+            (a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(steps)) * engine::Mathf::Deg2Rad;
         s.push_back({cx + std::sin(a) * rx, cy - std::cos(a) * ry});
     }
 }
@@ -95,12 +96,15 @@ void DrawNumber(Canvas& canvas, int value, float cx, float cy, float height, con
         const float left = x0 + static_cast<float>(i) * height * (kDigitWidth + kDigitGap);
         for (const Stroke& s : DigitStrokes(text[i] - '0')) {
             std::vector<Vector2> pts;
-            for (const Vector2& p : s) pts.push_back({left + pad + p.x * (height * kDigitWidth - 2 * pad) / kDigitWidth, y0 + p.y * scaleY});
+            for (const Vector2& p : s)
+                pts.push_back(
+                    {left + pad + p.x * (height * kDigitWidth - 2 * pad) / kDigitWidth, y0 + p.y * scaleY});
             strokes.push_back(pts);
         }
     }
     if (style.outlineWidth > 0) {
-        for (const auto& pts : strokes) canvas.Polyline(pts, style.width + 2 * style.outlineWidth, style.outline);
+        for (const auto& pts : strokes)
+            canvas.Polyline(pts, style.width + 2 * style.outlineWidth, style.outline);
     }
     for (const auto& pts : strokes) canvas.Polyline(pts, style.width, style.fill);
 }
@@ -112,7 +116,8 @@ void DrawSkull(Canvas& canvas, float cx, float cy, float size, Color color, Colo
     canvas.Circle(cx - 0.13f * s, cy - 0.02f * s, 0.09f * s, holes);
     canvas.Circle(cx + 0.13f * s, cy - 0.02f * s, 0.09f * s, holes);
     Path nose;
-    nose.Polygon({{cx, cy + 0.08f * s}, {cx + 0.045f * s, cy + 0.16f * s}, {cx - 0.045f * s, cy + 0.16f * s}});
+    nose.Polygon(
+        {{cx, cy + 0.08f * s}, {cx + 0.045f * s, cy + 0.16f * s}, {cx - 0.045f * s, cy + 0.16f * s}});
     canvas.Fill(nose, holes);
     for (const float x : {-0.1f, 0.0f, 0.1f}) {
         canvas.Line({cx + x * s, cy + 0.25f * s}, {cx + x * s, cy + 0.36f * s}, 0.035f * s, holes);

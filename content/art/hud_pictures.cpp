@@ -56,9 +56,10 @@ Image ScopeOverlay(int type) {
     Image image(kSize, kSize);
     Canvas c(image);
     // the dark surround: everything outside the lens, with a soft inner edge
-    c.FillShape([&](float x, float y) { return -(SdCircle(x, y, m, m, r)); }, 0, 0, kSize, kSize, Solid({0, 0, 0, 1}));
-    c.FillShape([&](float x, float y) { return std::fabs(SdCircle(x, y, m, m, r - 6)) - 6; }, 0, 0, kSize, kSize,
-                Solid({0, 0, 0, 0.45f}));
+    c.FillShape([&](float x, float y) { return -(SdCircle(x, y, m, m, r)); }, 0, 0, kSize, kSize,
+                Solid({0, 0, 0, 1}));
+    c.FillShape([&](float x, float y) { return std::fabs(SdCircle(x, y, m, m, r - 6)) - 6; }, 0, 0, kSize,
+                kSize, Solid({0, 0, 0, 0.45f}));
     Color line{0, 0, 0, 0.9f}, rim{0.1f, 0.1f, 0.1f, 1};
     if (type == 1) line = {0.95f, 0.78f, 0.25f, 0.95f}, rim = {0.85f, 0.65f, 0.2f, 1};
     if (type == 2) line = {1.0f, 0.25f, 0.1f, 0.95f}, rim = {0.7f, 0.12f, 0.05f, 1};
@@ -66,7 +67,8 @@ Image ScopeOverlay(int type) {
     if (type != 0) {
         c.Ring(m, m, r + 3, 8, rim);
         for (int i = 0; i < 12; ++i) {  // ornamental notches round the rim
-            const Vector2 a = OnCircle(m, m, r + 4, 30.0f * i + 15), b = OnCircle(m, m, r + 16, 30.0f * i + 15);
+            const Vector2 a = OnCircle(m, m, r + 4, 30.0f * i + 15),
+                          b = OnCircle(m, m, r + 16, 30.0f * i + 15);
             c.Line(a, b, 5, rim);
         }
     }
@@ -89,7 +91,12 @@ Image ScopeOverlay(int type) {
         c.Polyline({{m - 14, m + 16}, {m, m + 2}, {m + 14, m + 16}}, 2.5f, line);
     }
     if (type == 3) {  // crown of three points over the centre
-        c.Polyline({{m - 18, m - 10}, {m - 12, m - 26}, {m - 4, m - 14}, {m, m - 30}, {m + 4, m - 14}, {m + 12, m - 26},
+        c.Polyline({{m - 18, m - 10},
+                    {m - 12, m - 26},
+                    {m - 4, m - 14},
+                    {m, m - 30},
+                    {m + 4, m - 14},
+                    {m + 12, m - 26},
                     {m + 18, m - 10}},
                    2.2f, line);
     }
@@ -165,7 +172,8 @@ Image MinimapMarker(int kind) {
 Image TeamIcon(int team) {
     Image image(64, 64);
     Canvas c(image);
-    const Color fill = team == 1 ? Color{0.25f, 0.5f, 1, 1} : (team == 0 ? Color{1, 0.3f, 0.2f, 1} : Color{0.3f, 0.3f, 0.32f, 0.8f});
+    const Color fill = team == 1 ? Color{0.25f, 0.5f, 1, 1}
+                                 : (team == 0 ? Color{1, 0.3f, 0.2f, 1} : Color{0.3f, 0.3f, 0.32f, 0.8f});
     c.RoundedRect(4, 4, 60, 60, 10, {0, 0, 0, 0.45f});
     DrawHead(c, 32, 34, 44, fill);
     if (team < 0) c.Line({14, 50}, {50, 14}, 4, {0.6f, 0.6f, 0.6f, 0.9f});
@@ -181,7 +189,8 @@ Image MuzzleFlash(int variant) {
     std::vector<Vector2> spikes;
     const int n = 9 + variant * 2;
     for (int i = 0; i < n * 2; ++i) {
-        const float angle = 360.0f * static_cast<float>(i) / static_cast<float>(n * 2) + HashUnit(i, variant, seed) * 8;
+        const float angle =
+            360.0f * static_cast<float>(i) / static_cast<float>(n * 2) + HashUnit(i, variant, seed) * 8;
         const float r = (i % 2 == 0) ? 34 + 26 * HashUnit(i, 1, seed) : 10 + 6 * HashUnit(i, 2, seed);
         spikes.push_back(OnCircle(m, m, r, angle));
     }
@@ -205,12 +214,16 @@ Image ImpactMark(int surface) {
         }
         return image;
     }
-    const Color ring = surface == 0 ? Color{0.75f, 0.75f, 0.78f, 0.9f} : (surface == 1 ? Color{0.55f, 0.4f, 0.22f, 0.85f} : Color{0.4f, 0.38f, 0.35f, 0.6f});
-    c.Circle(m, m, 14, RadialGradient({m, m}, 14, {ring.r, ring.g, ring.b, ring.a}, {ring.r, ring.g, ring.b, 0}));
+    const Color ring =
+        surface == 0 ? Color{0.75f, 0.75f, 0.78f, 0.9f}
+                     : (surface == 1 ? Color{0.55f, 0.4f, 0.22f, 0.85f} : Color{0.4f, 0.38f, 0.35f, 0.6f});
+    c.Circle(m, m, 14,
+             RadialGradient({m, m}, 14, {ring.r, ring.g, ring.b, ring.a}, {ring.r, ring.g, ring.b, 0}));
     if (surface == 1) {  // splinters
         for (int i = 0; i < 7; ++i) {
             const float a = 360.0f * HashUnit(i, 0, seed);
-            c.Line(OnCircle(m, m, 5, a), OnCircle(m, m, 12 + 8 * HashUnit(i, 1, seed), a), 2, {0.35f, 0.22f, 0.1f, 0.9f});
+            c.Line(OnCircle(m, m, 5, a), OnCircle(m, m, 12 + 8 * HashUnit(i, 1, seed), a), 2,
+                   {0.35f, 0.22f, 0.1f, 0.9f});
         }
     }
     if (surface == 0) c.Ring(m, m, 6.5f, 2.5f, {0.9f, 0.9f, 0.92f, 1});
@@ -262,21 +275,25 @@ Image EmptySlot() {
 void AddHudPictures(Recipes& out) {
     for (int s = 0; s < kCrosshairShapes; ++s) {
         for (int i = 0; i < kCrosshairSpreads; ++i) {
-            out.push_back({"Crosshair_" + std::to_string(s) + "_" + std::to_string(i), [s, i] { return Crosshair(s, i); }, {}});
+            out.push_back({"Crosshair_" + std::to_string(s) + "_" + std::to_string(i),
+                           [s, i] { return Crosshair(s, i); },
+                           {}});
         }
         // the options panel shows each shape at rest
         out.push_back({"CrosshairPreview_" + std::to_string(s), [s] { return Crosshair(s, 2); }, {}});
     }
-    for (int t = 0; t < 4; ++t) out.push_back({"Scope_" + std::to_string(t), [t] { return ScopeOverlay(t); }, {}});
+    for (int t = 0; t < 4; ++t)
+        out.push_back({"Scope_" + std::to_string(t), [t] { return ScopeOverlay(t); }, {}});
     out.push_back({"RedDot", [] { return RedDot(); }, {}});
     out.push_back({"DamageArrow", [] { return DamageArrow(); }, {}});
-    const char* markers[] = {"Minimap_Self_Dead", "Minimap_Self", "Minimap_Mate_Dead", "Minimap_Mate", "Minimap_Enemy",
-                             "Minimap_Bomb"};
+    const char* markers[] = {"Minimap_Self_Dead", "Minimap_Self",  "Minimap_Mate_Dead",
+                             "Minimap_Mate",      "Minimap_Enemy", "Minimap_Bomb"};
     for (int k = 0; k < 6; ++k) out.push_back({markers[k], [k] { return MinimapMarker(k); }, {}});
     out.push_back({"Team_GR", [] { return TeamIcon(1); }, {}});
     out.push_back({"Team_BL", [] { return TeamIcon(0); }, {}});
     out.push_back({"Team_Empty", [] { return TeamIcon(-1); }, {}});
-    for (int v = 0; v < 4; ++v) out.push_back({"MuzzleFlash_" + std::to_string(v), [v] { return MuzzleFlash(v); }, {}});
+    for (int v = 0; v < 4; ++v)
+        out.push_back({"MuzzleFlash_" + std::to_string(v), [v] { return MuzzleFlash(v); }, {}});
     const char* marks[] = {"Mark_Metal", "Mark_Wood", "Mark_Plain", "Mark_Slash"};
     for (int k = 0; k < 4; ++k) out.push_back({marks[k], [k] { return ImpactMark(k); }, {}});
     out.push_back({"Slot_Empty", [] { return EmptySlot(); }, {}});

@@ -73,10 +73,10 @@ Image HeadshotIcon(int index) {
     Image image(kSize, kSize);
     Canvas c(image);
     const bool premium = index >= 11;
-    const Color mark = index == 9 ? Color{1, 0.15f, 0.1f, 1}
-                     : index == 10 ? Color{1, 0.55f, 0.1f, 1}
-                     : index == 11 ? Color{1, 0.8f, 0.25f, 1}
-                                   : Color{0.75f, 0.45f, 1, 1};
+    const Color mark = index == 9    ? Color{1, 0.15f, 0.1f, 1}
+                       : index == 10 ? Color{1, 0.55f, 0.1f, 1}
+                       : index == 11 ? Color{1, 0.8f, 0.25f, 1}
+                                     : Color{0.75f, 0.45f, 1, 1};
     if (premium) Wings(c, m, m + 6, 128, mark);
     c.Circle(m, m, 40, kDark);
     c.Ring(m, m, 38, premium ? 6 : 4, mark);
@@ -103,7 +103,8 @@ Image KillCountMark(int index) {
         DrawSkull(c, m, m, 36, {0.95f, 0.95f, 0.95f, 1}, kDark);
     } else {
         DrawHead(c, m, m + 3, 32, {0.92f, 0.92f, 0.92f, 1});
-        DrawCrosshairMark(c, m, m - 1, 22, 2.5f, index == 2 ? Color{1, 0.15f, 0.1f, 1} : Color{1, 0.55f, 0.1f, 1});
+        DrawCrosshairMark(c, m, m - 1, 22, 2.5f,
+                          index == 2 ? Color{1, 0.15f, 0.1f, 1} : Color{1, 0.55f, 0.1f, 1});
     }
     return image;
 }
@@ -138,10 +139,14 @@ Image FeedHeadshot() {
 void AddKillPictures(Recipes& out) {
     // Entry 0 is the idle picture: nothing shows while no streak runs.
     out.push_back({"KillIcon_0", [] { return Image(128, 128); }, {}});
-    for (int n = 1; n <= 8; ++n) out.push_back({"KillIcon_" + std::to_string(n), [n] { return StreakIcon(n); }, {}});
-    for (int i = 9; i <= 12; ++i) out.push_back({"KillIcon_" + std::to_string(i), [i] { return HeadshotIcon(i); }, {}});
-    for (int i = 0; i <= 3; ++i) out.push_back({"KillDisplay_" + std::to_string(i), [i] { return KillCountMark(i); }, {}});
-    for (int n = 2; n <= 8; ++n) out.push_back({"KillFeedStreak_" + std::to_string(n), [n] { return FeedStreak(n); }, {}});
+    for (int n = 1; n <= 8; ++n)
+        out.push_back({"KillIcon_" + std::to_string(n), [n] { return StreakIcon(n); }, {}});
+    for (int i = 9; i <= 12; ++i)
+        out.push_back({"KillIcon_" + std::to_string(i), [i] { return HeadshotIcon(i); }, {}});
+    for (int i = 0; i <= 3; ++i)
+        out.push_back({"KillDisplay_" + std::to_string(i), [i] { return KillCountMark(i); }, {}});
+    for (int n = 2; n <= 8; ++n)
+        out.push_back({"KillFeedStreak_" + std::to_string(n), [n] { return FeedStreak(n); }, {}});
     out.push_back({"KillFeed_Headshot", [] { return FeedHeadshot(); }, {}});
 }
 

@@ -22,12 +22,16 @@ constexpr const char* kTeams[] = {"GR", "BL"};
 engine::Image Checker() {
     engine::Image image(32, 32);
     for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) image.SetPixel(x, y, ((x / 8 + y / 8) % 2) ? engine::Color(1, 0, 1, 1) : engine::Color(0, 0, 0, 1));
+        for (int x = 0; x < 32; ++x)
+            image.SetPixel(x, y,
+                           ((x / 8 + y / 8) % 2) ? engine::Color(1, 0, 1, 1) : engine::Color(0, 0, 0, 1));
     }
     return image;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
 
 std::string_view WithoutThirdPerson(std::string_view name) {
     if (name.size() > kThirdPerson.size() && name.substr(name.size() - kThirdPerson.size()) == kThirdPerson) {
@@ -38,11 +42,13 @@ std::string_view WithoutThirdPerson(std::string_view name) {
 
 // The weapon drawn for each kind of kill icon.
 const std::pair<WeaponShape, std::string_view> kKindWeapons[] = {
-    {WeaponShape::Rifle, "AK47"},           {WeaponShape::MachineGun, "M60"},   {WeaponShape::Gatling, "加特林-炼狱"},
-    {WeaponShape::SubMachineGun, "MP5"},    {WeaponShape::Shotgun, "XM1014"},   {WeaponShape::SniperRifle, "AWM"},
-    {WeaponShape::Pistol, "沙漠之鹰"},      {WeaponShape::Knife, "KNIFE"},      {WeaponShape::Axe, "轻型军用手斧"},
-    {WeaponShape::Shovel, "军用铁锹"},      {WeaponShape::Club, "开花♂棒"},     {WeaponShape::Grenade, "Grenade"},
-    {WeaponShape::SmokeGrenade, "烟雾弹"},  {WeaponShape::Flashbang, "闪光弹"},
+    {WeaponShape::Rifle, "AK47"},          {WeaponShape::MachineGun, "M60"},
+    {WeaponShape::Gatling, "加特林-炼狱"}, {WeaponShape::SubMachineGun, "MP5"},
+    {WeaponShape::Shotgun, "XM1014"},      {WeaponShape::SniperRifle, "AWM"},
+    {WeaponShape::Pistol, "沙漠之鹰"},     {WeaponShape::Knife, "KNIFE"},
+    {WeaponShape::Axe, "轻型军用手斧"},    {WeaponShape::Shovel, "军用铁锹"},
+    {WeaponShape::Club, "开花♂棒"},        {WeaponShape::Grenade, "Grenade"},
+    {WeaponShape::SmokeGrenade, "烟雾弹"}, {WeaponShape::Flashbang, "闪光弹"},
 };
 
 }  // namespace
@@ -62,21 +68,34 @@ Library::Library() : missing_(Checker()) {
         const std::string source(weapon);
         // Kind icons are plain white, whatever the skin of the weapon that stands for the kind.
         recipes_["Kill_" + std::string(ShapeName(shape))] = {
-            "Kill_" + std::string(ShapeName(shape)), [this, source] { return WeaponSilhouette(GetWeaponModel(source), Skin{}); }, {}};
+            "Kill_" + std::string(ShapeName(shape)),
+            [this, source] { return WeaponSilhouette(GetWeaponModel(source), Skin{}); },
+            {}};
     }
     recipes_["Kill_Melee"] = {"Kill_Melee", [this] { return GetImage("Kill_Knife"); }, {}};
     recipes_["Kill_Headshot"] = {"Kill_Headshot", [this] { return GetImage("KillFeed_Headshot"); }, {}};
     for (const SoldierEntry& s : SoldierCatalogue()) {
         const std::string name(s.name);
-        recipes_[name + "Down"] = {name + "Down", [this, name] { return SoldierBust(GetSoldierModel(name, "GR")); }, {}};
-        recipes_[name + "Up"] = {name + "Up", [this, name] { return SoldierPortraitRim(GetImage(name + "Down"), LookOf(name, "GR").accent); }, {}};
+        recipes_[name + "Down"] = {
+            name + "Down", [this, name] { return SoldierBust(GetSoldierModel(name, "GR")); }, {}};
+        recipes_[name + "Up"] = {
+            name + "Up",
+            [this, name] { return SoldierPortraitRim(GetImage(name + "Down"), LookOf(name, "GR").accent); },
+            {}};
         recipes_[std::string(kItemIcon) + name] = {
             std::string(kItemIcon) + name,
-            [this, name] { return SoldierItemIcon(GetSoldierModel(name, "GR"), GetImage(name + "Down")); }, {}};
+            [this, name] { return SoldierItemIcon(GetSoldierModel(name, "GR"), GetImage(name + "Down")); },
+            {}};
         for (const char* team : kTeams) {
             const std::string t(team);
-            recipes_[name + "Hand" + t] = {name + "Hand" + t, [this, name, t] { return ArmTexture(GetSoldierModel(name, t), true); }, {}};
-            recipes_[name + "Arm" + t] = {name + "Arm" + t, [this, name, t] { return ArmTexture(GetSoldierModel(name, t), false); }, {}};
+            recipes_[name + "Hand" + t] = {
+                name + "Hand" + t,
+                [this, name, t] { return ArmTexture(GetSoldierModel(name, t), true); },
+                {}};
+            recipes_[name + "Arm" + t] = {
+                name + "Arm" + t,
+                [this, name, t] { return ArmTexture(GetSoldierModel(name, t), false); },
+                {}};
         }
     }
 }
@@ -90,10 +109,14 @@ void Library::AddItemRecipes(std::string_view weapon) {
     const std::string name(weapon);
     recipes_[std::string(kItemIcon) + name] = {
         std::string(kItemIcon) + name,
-        [this, name] { return WeaponItemIcon(GetWeaponModel(name), GetSkin(name), GetSkinTexture(name)); }, {}};
-    recipes_[std::string(kSilhouette) + name] = {std::string(kSilhouette) + name,
-                                                 [this, name] { return WeaponSilhouette(GetWeaponModel(name), GetSkin(name)); }, {}};
-    recipes_[std::string(kSkin) + name] = {std::string(kSkin) + name, [this, name] { return SkinTexture(GetSkin(name)); }, {}};
+        [this, name] { return WeaponItemIcon(GetWeaponModel(name), GetSkin(name), GetSkinTexture(name)); },
+        {}};
+    recipes_[std::string(kSilhouette) + name] = {
+        std::string(kSilhouette) + name,
+        [this, name] { return WeaponSilhouette(GetWeaponModel(name), GetSkin(name)); },
+        {}};
+    recipes_[std::string(kSkin) + name] = {
+        std::string(kSkin) + name, [this, name] { return SkinTexture(GetSkin(name)); }, {}};
 }
 
 const engine::Image* Library::Make(std::string_view name) {
@@ -117,7 +140,9 @@ const engine::Image* Library::Make(std::string_view name) {
     return &images_.insert_or_assign(std::string(name), std::move(image)).first->second;
 }
 
-const engine::Image* Library::FindImage(std::string_view name) { return Make(name); }
+const engine::Image* Library::FindImage(std::string_view name) {
+    return Make(name);
+}
 
 const engine::Image& Library::GetImage(std::string_view name) {
     if (const engine::Image* image = Make(name)) return *image;
@@ -142,9 +167,13 @@ const engine::Image& Library::GetItemIcon(std::string_view item) {
     return GetImage(std::string(kItemIcon) + std::string(item));
 }
 
-const engine::Image& Library::GetSilhouette(std::string_view weapon) { return GetImage(std::string(kSilhouette) + std::string(weapon)); }
+const engine::Image& Library::GetSilhouette(std::string_view weapon) {
+    return GetImage(std::string(kSilhouette) + std::string(weapon));
+}
 
-const engine::Image& Library::GetSkinTexture(std::string_view weapon) { return GetImage(std::string(kSkin) + std::string(weapon)); }
+const engine::Image& Library::GetSkinTexture(std::string_view weapon) {
+    return GetImage(std::string(kSkin) + std::string(weapon));
+}
 
 const engine::Image& Library::GetCrosshair(int shape, int spread) {
     shape = std::clamp(shape, 0, kCrosshairShapes - 1);
@@ -169,7 +198,9 @@ const WeaponModel& Library::GetWeaponModel(std::string_view weapon) {
     return weapons_.emplace(std::string(weapon), std::move(model)).first->second;
 }
 
-const engine::MeshData& Library::GetWeaponMesh(std::string_view weapon) { return GetWeaponModel(weapon).mesh; }
+const engine::MeshData& Library::GetWeaponMesh(std::string_view weapon) {
+    return GetWeaponModel(weapon).mesh;
+}
 
 const SoldierModel& Library::GetSoldierModel(std::string_view model, std::string_view team) {
     const std::string key = std::string(model) + "|" + std::string(team);
@@ -190,7 +221,8 @@ const engine::MeshData* Library::FindMesh(std::string_view name) {
         const std::string_view team = rest.substr(rest.size() - 2);
         const std::string_view model = rest.substr(0, rest.size() - 2);
         if ((team == "GR" || team == "BL") && IsSoldierModel(model)) {
-            return &meshes_.emplace(std::string(name), GetSoldierModel(model, team).RestPoseMesh()).first->second;
+            return &meshes_.emplace(std::string(name), GetSoldierModel(model, team).RestPoseMesh())
+                        .first->second;
         }
     }
     return nullptr;

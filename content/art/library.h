@@ -17,7 +17,7 @@
 namespace art {
 
 class Library {
-public:
+  public:
     Library();
     // The shared library of the running game.
     static Library& Get();
@@ -32,10 +32,10 @@ public:
     // "ItemIcon_" + item: weapons (76) and soldier models (8). A weapon name that is not in the
     // catalogue still gets an icon, of the shape its name suggests, and a warning in the log.
     const engine::Image& GetItemIcon(std::string_view item);
-    const engine::Image& GetSilhouette(std::string_view weapon);      // "Silhouette_" + weapon
-    const engine::Image& GetSkinTexture(std::string_view weapon);     // "Skin_" + weapon
-    const engine::Image& GetCrosshair(int shape, int spread);         // "Crosshair_<shape>_<spread>", clamped
-    const engine::Image& GetLevelBadge(int level);                    // "Level_<level>", clamped to 1..100
+    const engine::Image& GetSilhouette(std::string_view weapon);   // "Silhouette_" + weapon
+    const engine::Image& GetSkinTexture(std::string_view weapon);  // "Skin_" + weapon
+    const engine::Image& GetCrosshair(int shape, int spread);      // "Crosshair_<shape>_<spread>", clamped
+    const engine::Image& GetLevelBadge(int level);                 // "Level_<level>", clamped to 1..100
 
     const Skin& GetSkin(std::string_view weapon);
     // Weapon models by display name; the third-person name (weapon + "_3P") gives the same model.
@@ -52,7 +52,7 @@ public:
 
     void BuildAll();
 
-private:
+  private:
     const engine::Image* Make(std::string_view name);
     void AddItemRecipes(std::string_view weapon);
 

@@ -49,7 +49,9 @@ float SignedArea(const std::vector<Vector2>& pts) {
     return area * 0.5f;
 }
 
-float Cross2(Vector2 o, Vector2 a, Vector2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+float Cross2(Vector2 o, Vector2 a, Vector2 b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 bool InTriangle(Vector2 p, Vector2 a, Vector2 b, Vector2 c) {
     return Cross2(a, b, p) >= 0 && Cross2(b, c, p) >= 0 && Cross2(c, a, p) >= 0;
@@ -64,7 +66,8 @@ std::vector<uint32_t> Triangulate(const std::vector<Vector2>& pts) {
     while (left.size() > 3 && guard++ < pts.size() * pts.size()) {
         bool clipped = false;
         for (size_t i = 0; i < left.size(); ++i) {
-            const uint32_t ia = left[(i + left.size() - 1) % left.size()], ib = left[i], ic = left[(i + 1) % left.size()];
+            const uint32_t ia = left[(i + left.size() - 1) % left.size()], ib = left[i],
+                           ic = left[(i + 1) % left.size()];
             const Vector2 a = pts[ia], b = pts[ib], c = pts[ic];
             if (Cross2(a, b, c) <= 1e-9f) continue;  // reflex or flat corner
             bool empty = true;
@@ -98,9 +101,9 @@ void AddBox(MeshData& mesh, Vector3 size, Color color, const Matrix4x4& at) {
         const Vector3 h = size * 0.5f;
         // For each face: normal, and two axes spanning it.
         const Vector3 faces[6][3] = {
-            {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-            {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-            {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+            {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+            {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+            {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
         };
         for (const auto& f : faces) {
             const Vector3 n = f[0], u = f[1], v = f[2];
@@ -207,8 +210,9 @@ void AddTorus(MeshData& mesh, float radius, float tubeRadius, int segments, int 
             for (int j = 0; j <= tubeSegments; ++j) {
                 const float b = static_cast<float>(j) / tubeSegments * kTau;
                 const Vector3 n = dir * std::cos(b) + Vector3{0, std::sin(b), 0};
-                line.push_back(AddVertex(m, dir * radius + n * tubeRadius, n,
-                                         {static_cast<float>(i) / segments, static_cast<float>(j) / tubeSegments}, color));
+                line.push_back(AddVertex(
+                    m, dir * radius + n * tubeRadius, n,
+                    {static_cast<float>(i) / segments, static_cast<float>(j) / tubeSegments}, color));
             }
             grid.push_back(line);
         }
@@ -232,7 +236,8 @@ void AddExtrusion(MeshData& mesh, const std::vector<Vector2>& outline, float thi
             const Vector3 n{side, 0, 0};
             const uint32_t base = static_cast<uint32_t>(m.positions.size());
             for (const Vector2& p : pts) AddVertex(m, {side * hx, p.y, p.x}, n, {p.x, p.y}, color);
-            for (size_t t = 0; t + 2 < tris.size(); t += 3) AddTri(m, base + tris[t], base + tris[t + 1], base + tris[t + 2]);
+            for (size_t t = 0; t + 2 < tris.size(); t += 3)
+                AddTri(m, base + tris[t], base + tris[t + 1], base + tris[t + 2]);
         }
         for (size_t i = 0; i < pts.size(); ++i) {
             const Vector2 p = pts[i], q = pts[(i + 1) % pts.size()];

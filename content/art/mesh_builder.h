@@ -35,7 +35,8 @@ void AddCylinder(MeshData& mesh, float radiusBottom, float radiusTop, float heig
 void AddCapsule(MeshData& mesh, float radius, float height, int segments, Color color,
                 const Matrix4x4& at = Matrix4x4::Identity());
 // UV sphere; scale it in `at` for an ellipsoid.
-void AddSphere(MeshData& mesh, float radius, int segments, Color color, const Matrix4x4& at = Matrix4x4::Identity());
+void AddSphere(MeshData& mesh, float radius, int segments, Color color,
+               const Matrix4x4& at = Matrix4x4::Identity());
 // Ring in the XZ plane around +Y.
 void AddTorus(MeshData& mesh, float radius, float tubeRadius, int segments, int tubeSegments, Color color,
               const Matrix4x4& at = Matrix4x4::Identity());

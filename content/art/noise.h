@@ -16,11 +16,14 @@ inline uint32_t Hash32(uint32_t x) {
 }
 
 inline uint32_t Hash2(int x, int y, uint32_t seed) {
-    return Hash32(static_cast<uint32_t>(x) * 0x9E3779B1U ^ Hash32(static_cast<uint32_t>(y) + seed * 0x85EBCA77U));
+    return Hash32(static_cast<uint32_t>(x) * 0x9E3779B1U ^
+                  Hash32(static_cast<uint32_t>(y) + seed * 0x85EBCA77U));
 }
 
 // 0..1
-inline float HashUnit(int x, int y, uint32_t seed) { return static_cast<float>(Hash2(x, y, seed) >> 8) / 16777216.0f; }
+inline float HashUnit(int x, int y, uint32_t seed) {
+    return static_cast<float>(Hash2(x, y, seed) >> 8) / 16777216.0f;
+}
 
 inline uint32_t HashText(std::string_view s) {
     uint32_t h = 2166136261U;
@@ -39,7 +42,9 @@ inline float TileNoise(float u, float v, int period, uint32_t seed) {
     const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
     // Periods are powers of two in practice; the mask is then the cheap way to wrap.
     const bool pow2 = (period & (period - 1)) == 0;
-    const auto wrap = [period, pow2](int i) { return pow2 ? (i & (period - 1)) : ((i % period) + period) % period; };
+    const auto wrap = [period, pow2](int i) {
+        return pow2 ? (i & (period - 1)) : ((i % period) + period) % period;
+    };
     const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
     const float a = HashUnit(wrap(x0), wrap(y0), seed), b = HashUnit(wrap(x0 + 1), wrap(y0), seed);
     const float c = HashUnit(wrap(x0), wrap(y0 + 1), seed), d = HashUnit(wrap(x0 + 1), wrap(y0 + 1), seed);

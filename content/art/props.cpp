@@ -13,9 +13,9 @@ MeshData Crate() {
     const float e = 0.07f, h = 0.5f - e * 0.5f;
     for (const float a : {-h, h}) {
         for (const float b : {-h, h}) {
-            AddBox(m, {e, 1.0f, e}, frame, Place({a, 0.5f, b}));       // uprights
-            AddBox(m, {1.0f, e, e}, frame, Place({0, 0.5f + a, b}));   // along X
-            AddBox(m, {e, e, 1.0f}, frame, Place({a, 0.5f + b, 0}));   // along Z
+            AddBox(m, {e, 1.0f, e}, frame, Place({a, 0.5f, b}));      // uprights
+            AddBox(m, {1.0f, e, e}, frame, Place({0, 0.5f + a, b}));  // along X
+            AddBox(m, {e, e, 1.0f}, frame, Place({a, 0.5f + b, 0}));  // along Z
         }
     }
     // a diagonal brace on each side face
@@ -32,16 +32,20 @@ MeshData Container(Color paint) {
     // corrugation ribs on both long sides
     for (int i = 0; i < 24; ++i) {
         const float z = -size.z * 0.5f + 0.2f + static_cast<float>(i) * (size.z - 0.4f) / 23.0f;
-        for (const float x : {-size.x * 0.5f, size.x * 0.5f}) AddBox(m, {0.05f, size.y - 0.2f, 0.08f}, paint, Place({x, size.y * 0.5f, z}));
+        for (const float x : {-size.x * 0.5f, size.x * 0.5f})
+            AddBox(m, {0.05f, size.y - 0.2f, 0.08f}, paint, Place({x, size.y * 0.5f, z}));
     }
     // frame rails and corner posts
     for (const float x : {-size.x * 0.5f + 0.05f, size.x * 0.5f - 0.05f}) {
-        for (const float y : {0.06f, size.y - 0.06f}) AddBox(m, {0.12f, 0.12f, size.z}, dark, Place({x, y, 0}));
-        for (const float z : {-size.z * 0.5f + 0.05f, size.z * 0.5f - 0.05f}) AddBox(m, {0.12f, size.y, 0.12f}, dark, Place({x, size.y * 0.5f, z}));
+        for (const float y : {0.06f, size.y - 0.06f})
+            AddBox(m, {0.12f, 0.12f, size.z}, dark, Place({x, y, 0}));
+        for (const float z : {-size.z * 0.5f + 0.05f, size.z * 0.5f - 0.05f})
+            AddBox(m, {0.12f, size.y, 0.12f}, dark, Place({x, size.y * 0.5f, z}));
     }
     // door bars on the +Z end
     for (const float x : {-0.8f, -0.35f, 0.35f, 0.8f}) {
-        AddCylinder(m, 0.025f, 0.025f, size.y - 0.3f, 8, {0.6f, 0.6f, 0.6f, 1}, Place({x, 0.15f, size.z * 0.5f + 0.02f}));
+        AddCylinder(m, 0.025f, 0.025f, size.y - 0.3f, 8, {0.6f, 0.6f, 0.6f, 1},
+                    Place({x, 0.15f, size.z * 0.5f + 0.02f}));
     }
     return m;
 }
@@ -64,7 +68,8 @@ MeshData Railing() {
         AddCylinder(m, 0.025f, 0.025f, 1.0f, 10, post, Place({x, 0, 0}));
         AddBox(m, {0.12f, 0.01f, 0.12f}, post, Place({x, 0.005f, 0}));  // foot plate
     }
-    for (const float y : {0.5f, 1.0f}) AddCylinder(m, 0.022f, 0.022f, 2.05f, 10, paint, Place({1.025f, y, 0}, {0, 0, 90}));
+    for (const float y : {0.5f, 1.0f})
+        AddCylinder(m, 0.022f, 0.022f, 2.05f, 10, paint, Place({1.025f, y, 0}, {0, 0, 90}));
     return m;
 }
 
@@ -78,8 +83,9 @@ MeshData StairsStep() {
 }  // namespace
 
 const std::vector<std::string>& PropNames() {
-    static const std::vector<std::string> names = {"Crate",   "Container",  "Container_Blue", "Container_Green", "Barrel",
-                                                   "Barrel_Red", "Barrel_Rust", "Railing",  "StairsStep"};
+    static const std::vector<std::string> names = {"Crate",           "Container", "Container_Blue",
+                                                   "Container_Green", "Barrel",    "Barrel_Red",
+                                                   "Barrel_Rust",     "Railing",   "StairsStep"};
     return names;
 }
 

@@ -23,8 +23,8 @@ Color Sample(const engine::Image& t, Vector2 uv) {
 
 }  // namespace
 
-engine::Image RenderMesh(const engine::MeshData& mesh, const engine::Image* texture, size_t texturedIndexCount,
-                         const IconView& view) {
+engine::Image RenderMesh(const engine::MeshData& mesh, const engine::Image* texture,
+                         size_t texturedIndexCount, const IconView& view) {
     const int ss = std::max(1, view.supersample);
     const int w = view.width * ss, h = view.height * ss;
     engine::Image out(view.width, view.height);
@@ -67,7 +67,9 @@ engine::Image RenderMesh(const engine::MeshData& mesh, const engine::Image* text
         const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
         const int y1 = std::min(h - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
         const bool textured = texture != nullptr && t < texturedIndexCount && !mesh.uvs.empty();
-        const auto colorOf = [&](uint32_t i) { return i < mesh.colors.size() ? mesh.colors[i] : Color::white(); };
+        const auto colorOf = [&](uint32_t i) {
+            return i < mesh.colors.size() ? mesh.colors[i] : Color::white();
+        };
         const auto uvOf = [&](uint32_t i) { return i < mesh.uvs.size() ? mesh.uvs[i] : Vector2{}; };
         // Edge functions stepped along each row instead of recomputed per sample.
         const float inv = 1.0f / area;
@@ -92,7 +94,8 @@ engine::Image RenderMesh(const engine::MeshData& mesh, const engine::Image* text
                 const float h3 = h1 * h1 * h1, h6 = h3 * h3, h12 = h6 * h6;
                 const float spec = h12 * h12 * 0.35f;  // a tight highlight, power 24
                 const float k = view.ambient + (1 - view.ambient) * diffuse;
-                colour[static_cast<size_t>(y) * w + x] = {std::min(1.0f, base.r * k + spec), std::min(1.0f, base.g * k + spec),
+                colour[static_cast<size_t>(y) * w + x] = {std::min(1.0f, base.r * k + spec),
+                                                          std::min(1.0f, base.g * k + spec),
                                                           std::min(1.0f, base.b * k + spec), 1};
             }
         }

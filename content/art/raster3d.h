@@ -12,8 +12,8 @@ namespace art {
 struct IconView {
     int width = 256;
     int height = 128;
-    float margin = 8;            // pixels kept free on every side
-    engine::Quaternion rotation;  // model to view (view: x right, y up, looking along +z)
+    float margin = 8;                            // pixels kept free on every side
+    engine::Quaternion rotation;                 // model to view (view: x right, y up, looking along +z)
     engine::Vector3 light{0.45f, -0.65f, 0.6f};  // direction the light travels, view space
     float ambient = 0.45f;
     int supersample = 3;
@@ -25,7 +25,7 @@ struct IconView {
 
 // Renders `mesh`; indices [0, texturedIndexCount) sample `texture` (if given) times the vertex
 // colour, the rest use the vertex colour alone. Background transparent.
-engine::Image RenderMesh(const engine::MeshData& mesh, const engine::Image* texture, size_t texturedIndexCount,
-                         const IconView& view);
+engine::Image RenderMesh(const engine::MeshData& mesh, const engine::Image* texture,
+                         size_t texturedIndexCount, const IconView& view);
 
 }  // namespace art

@@ -73,9 +73,15 @@ bool EndsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
-Color Mix(Color a, Color b, float t) { return Color::Lerp(a, b, t); }
-Color Scale(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
-float Frac(float x) { return x - std::floor(x); }
+Color Mix(Color a, Color b, float t) {
+    return Color::Lerp(a, b, t);
+}
+Color Scale(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
+float Frac(float x) {
+    return x - std::floor(x);
+}
 float Smooth(float e0, float e1, float x) {
     const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
     return t * t * (3 - 2 * t);
@@ -123,10 +129,12 @@ Skin PlainSkin(std::string_view name) {
         s.base = {0.56f, 0.32f, 0.15f};
         s.accent = {0.28f, 0.15f, 0.06f};
     }
-    if (!IsCatalogueWeapon(name) && shape == WeaponShape::Rifle && name.find("AK") == std::string_view::npos) {
+    if (!IsCatalogueWeapon(name) && shape == WeaponShape::Rifle &&
+        name.find("AK") == std::string_view::npos) {
         // An unknown gun keeps the gunmetal look with a hue of its own.
         const float hue = static_cast<float>(HashText(name) % 360) / 360.0f;
-        s.base = Mix(s.base, {0.5f + 0.3f * std::sin(hue * kTau), 0.45f, 0.5f + 0.3f * std::cos(hue * kTau)}, 0.25f);
+        s.base = Mix(s.base, {0.5f + 0.3f * std::sin(hue * kTau), 0.45f, 0.5f + 0.3f * std::cos(hue * kTau)},
+                     0.25f);
     }
     return s;
 }
@@ -296,7 +304,8 @@ Color Royal(const Skin& s, float u, float v, uint32_t seed) {
     const float x = Frac(u * kCells), y = Frac(v * kCells);
     const float diamond = std::fabs(x - 0.5f) + std::fabs(y - 0.5f);  // 0 centre, 0.5 at the lattice
     const float sheen = 0.5f + 0.5f * std::sin((u + v) * 2 * kTau);
-    Color c = Mix(Scale(s.base, 0.8f), Mix(s.base, {1, 1, 1, 1}, 0.35f), sheen * 0.7f + 0.3f * TileNoise(u, v, 32, seed));
+    Color c = Mix(Scale(s.base, 0.8f), Mix(s.base, {1, 1, 1, 1}, 0.35f),
+                  sheen * 0.7f + 0.3f * TileNoise(u, v, 32, seed));
     if (std::fabs(diamond - 0.5f) < 0.04f) c = Mix(s.accent, {1, 1, 1, 1}, 0.1f);
     if (diamond < 0.12f) c = Mix(s.accent, {1, 1, 1, 1}, 0.35f * (1 - diamond / 0.12f));
     return c;
@@ -323,7 +332,8 @@ Color Carbon(const Skin& s, float u, float v, uint32_t) {
     const float x = Frac(u * kCells), y = Frac(v * kCells);
     const int cx = static_cast<int>(std::floor(u * kCells)), cy = static_cast<int>(std::floor(v * kCells));
     const bool across = ((cx + cy) & 1) == 0;
-    const float shade = across ? 0.7f + 0.5f * std::sin(y * engine::Mathf::PI) : 0.7f + 0.5f * std::sin(x * engine::Mathf::PI);
+    const float shade = across ? 0.7f + 0.5f * std::sin(y * engine::Mathf::PI)
+                               : 0.7f + 0.5f * std::sin(x * engine::Mathf::PI);
     Color c = Scale(s.base, shade);
     if (Frac(v * 2) < 0.04f) c = s.accent;  // a thin racing line
     return c;
@@ -331,21 +341,36 @@ Color Carbon(const Skin& s, float u, float v, uint32_t) {
 
 Color Shade(const Skin& s, float u, float v, uint32_t seed) {
     switch (s.pattern) {
-        case Pattern::Gunmetal: return Gunmetal(s, u, v, seed);
-        case Pattern::Wood: return Wood(s, u, v, seed);
-        case Pattern::Camouflage: return Camouflage(s, u, v, seed);
-        case Pattern::Gold: return Gold(s, u, v, seed);
-        case Pattern::Crystal: return Crystal(s, u, v, seed);
-        case Pattern::Candy: return Candy(s, u, v, seed);
-        case Pattern::Scales: return Scales(s, u, v, seed);
-        case Pattern::Flames: return Flames(s, u, v, seed);
-        case Pattern::Lightning: return Lightning(s, u, v, seed);
-        case Pattern::Petals: return Petals(s, u, v, seed);
-        case Pattern::Dots: return Dots(s, u, v, seed);
-        case Pattern::Stripes: return Stripes(s, u, v, seed);
-        case Pattern::Royal: return Royal(s, u, v, seed);
-        case Pattern::Circuit: return Circuit(s, u, v, seed);
-        case Pattern::Carbon: return Carbon(s, u, v, seed);
+        case Pattern::Gunmetal:
+            return Gunmetal(s, u, v, seed);
+        case Pattern::Wood:
+            return Wood(s, u, v, seed);
+        case Pattern::Camouflage:
+            return Camouflage(s, u, v, seed);
+        case Pattern::Gold:
+            return Gold(s, u, v, seed);
+        case Pattern::Crystal:
+            return Crystal(s, u, v, seed);
+        case Pattern::Candy:
+            return Candy(s, u, v, seed);
+        case Pattern::Scales:
+            return Scales(s, u, v, seed);
+        case Pattern::Flames:
+            return Flames(s, u, v, seed);
+        case Pattern::Lightning:
+            return Lightning(s, u, v, seed);
+        case Pattern::Petals:
+            return Petals(s, u, v, seed);
+        case Pattern::Dots:
+            return Dots(s, u, v, seed);
+        case Pattern::Stripes:
+            return Stripes(s, u, v, seed);
+        case Pattern::Royal:
+            return Royal(s, u, v, seed);
+        case Pattern::Circuit:
+            return Circuit(s, u, v, seed);
+        case Pattern::Carbon:
+            return Carbon(s, u, v, seed);
     }
     return s.base;
 }
@@ -425,8 +450,8 @@ engine::Image SkinTexture(const Skin& skin, int size) {
 
 std::string_view PatternName(Pattern pattern) {
     static constexpr std::array<std::string_view, 15> names = {
-        "gunmetal", "wood",   "camouflage", "gold",  "crystal", "candy",   "scales", "flames",
-        "lightning", "petals", "dots",      "stripes", "royal", "circuit", "carbon",
+        "gunmetal",  "wood",   "camouflage", "gold",    "crystal", "candy",   "scales", "flames",
+        "lightning", "petals", "dots",       "stripes", "royal",   "circuit", "carbon",
     };
     return names[static_cast<size_t>(pattern)];
 }

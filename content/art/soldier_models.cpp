@@ -44,22 +44,78 @@ struct ModelLook {
 };
 
 const ModelLook kLooks[] = {
-    {"刀锋", {0.20f, 0.21f, 0.23f}, {0.08f, 0.08f, 0.09f}, {0.10f, 0.10f, 0.11f}, {0.80f, 0.62f, 0.48f},
-     {0.06f, 0.06f, 0.06f}, {0.05f, 0.05f, 0.05f}, {0.10f, 0.08f, 0.07f}, {0.85f, 0.12f, 0.12f}},
-    {"夜玫瑰", {0.18f, 0.12f, 0.22f}, {0.10f, 0.07f, 0.12f}, {0.14f, 0.08f, 0.16f}, {0.95f, 0.80f, 0.70f},
-     {0.08f, 0.05f, 0.08f}, {0.06f, 0.04f, 0.06f}, {0.06f, 0.05f, 0.07f}, {0.85f, 0.10f, 0.30f}},
-    {"新奥摩", {0.70f, 0.60f, 0.42f}, {0.45f, 0.35f, 0.22f}, {0.55f, 0.47f, 0.32f}, {0.62f, 0.44f, 0.32f},
-     {0.30f, 0.24f, 0.16f}, {0.28f, 0.20f, 0.12f}, {0.12f, 0.09f, 0.07f}, {0.90f, 0.75f, 0.30f}},
-    {"新斯沃特", {0.13f, 0.17f, 0.30f}, {0.07f, 0.08f, 0.11f}, {0.09f, 0.10f, 0.14f}, {0.86f, 0.68f, 0.54f},
-     {0.05f, 0.05f, 0.06f}, {0.05f, 0.05f, 0.06f}, {0.20f, 0.14f, 0.10f}, {0.90f, 0.90f, 0.90f}},
-    {"新赛斯", {0.30f, 0.36f, 0.22f}, {0.22f, 0.26f, 0.16f}, {0.26f, 0.30f, 0.19f}, {0.74f, 0.55f, 0.40f},
-     {0.16f, 0.14f, 0.10f}, {0.12f, 0.10f, 0.07f}, {0.18f, 0.12f, 0.08f}, {0.70f, 0.62f, 0.30f}},
-    {"灵狐者", {0.85f, 0.87f, 0.90f}, {0.55f, 0.60f, 0.66f}, {0.80f, 0.82f, 0.86f}, {0.97f, 0.84f, 0.75f},
-     {0.30f, 0.33f, 0.38f}, {0.30f, 0.32f, 0.36f}, {0.90f, 0.86f, 0.70f}, {0.30f, 0.75f, 1.00f}},
-    {"猎狐者", {0.55f, 0.45f, 0.32f}, {0.36f, 0.27f, 0.18f}, {0.42f, 0.33f, 0.22f}, {0.93f, 0.76f, 0.62f},
-     {0.20f, 0.15f, 0.10f}, {0.18f, 0.13f, 0.09f}, {0.40f, 0.24f, 0.12f}, {1.00f, 0.55f, 0.15f}},
-    {"猎狐者-X", {0.12f, 0.10f, 0.11f}, {0.20f, 0.05f, 0.06f}, {0.12f, 0.08f, 0.09f}, {0.93f, 0.76f, 0.62f},
-     {0.06f, 0.05f, 0.05f}, {0.06f, 0.05f, 0.05f}, {0.70f, 0.10f, 0.08f}, {1.00f, 0.20f, 0.15f}},
+    {"刀锋",
+     {0.20f, 0.21f, 0.23f},
+     {0.08f, 0.08f, 0.09f},
+     {0.10f, 0.10f, 0.11f},
+     {0.80f, 0.62f, 0.48f},
+     {0.06f, 0.06f, 0.06f},
+     {0.05f, 0.05f, 0.05f},
+     {0.10f, 0.08f, 0.07f},
+     {0.85f, 0.12f, 0.12f}},
+    {"夜玫瑰",
+     {0.18f, 0.12f, 0.22f},
+     {0.10f, 0.07f, 0.12f},
+     {0.14f, 0.08f, 0.16f},
+     {0.95f, 0.80f, 0.70f},
+     {0.08f, 0.05f, 0.08f},
+     {0.06f, 0.04f, 0.06f},
+     {0.06f, 0.05f, 0.07f},
+     {0.85f, 0.10f, 0.30f}},
+    {"新奥摩",
+     {0.70f, 0.60f, 0.42f},
+     {0.45f, 0.35f, 0.22f},
+     {0.55f, 0.47f, 0.32f},
+     {0.62f, 0.44f, 0.32f},
+     {0.30f, 0.24f, 0.16f},
+     {0.28f, 0.20f, 0.12f},
+     {0.12f, 0.09f, 0.07f},
+     {0.90f, 0.75f, 0.30f}},
+    {"新斯沃特",
+     {0.13f, 0.17f, 0.30f},
+     {0.07f, 0.08f, 0.11f},
+     {0.09f, 0.10f, 0.14f},
+     {0.86f, 0.68f, 0.54f},
+     {0.05f, 0.05f, 0.06f},
+     {0.05f, 0.05f, 0.06f},
+     {0.20f, 0.14f, 0.10f},
+     {0.90f, 0.90f, 0.90f}},
+    {"新赛斯",
+     {0.30f, 0.36f, 0.22f},
+     {0.22f, 0.26f, 0.16f},
+     {0.26f, 0.30f, 0.19f},
+     {0.74f, 0.55f, 0.40f},
+     {0.16f, 0.14f, 0.10f},
+     {0.12f, 0.10f, 0.07f},
+     {0.18f, 0.12f, 0.08f},
+     {0.70f, 0.62f, 0.30f}},
+    {"灵狐者",
+     {0.85f, 0.87f, 0.90f},
+     {0.55f, 0.60f, 0.66f},
+     {0.80f, 0.82f, 0.86f},
+     {0.97f, 0.84f, 0.75f},
+     {0.30f, 0.33f, 0.38f},
+     {0.30f, 0.32f, 0.36f},
+     {0.90f, 0.86f, 0.70f},
+     {0.30f, 0.75f, 1.00f}},
+    {"猎狐者",
+     {0.55f, 0.45f, 0.32f},
+     {0.36f, 0.27f, 0.18f},
+     {0.42f, 0.33f, 0.22f},
+     {0.93f, 0.76f, 0.62f},
+     {0.20f, 0.15f, 0.10f},
+     {0.18f, 0.13f, 0.09f},
+     {0.40f, 0.24f, 0.12f},
+     {1.00f, 0.55f, 0.15f}},
+    {"猎狐者-X",
+     {0.12f, 0.10f, 0.11f},
+     {0.20f, 0.05f, 0.06f},
+     {0.12f, 0.08f, 0.09f},
+     {0.93f, 0.76f, 0.62f},
+     {0.06f, 0.05f, 0.05f},
+     {0.06f, 0.05f, 0.05f},
+     {0.70f, 0.10f, 0.08f},
+     {1.00f, 0.20f, 0.15f}},
 };
 
 const ModelLook& FindLook(std::string_view model) {
@@ -114,12 +170,15 @@ SoldierModel BuildSoldierModel(std::string_view modelName, std::string_view team
         AddBox(m, {0.32f * slim, 0.16f, 0.2f}, look.uniform, Place({0, -0.02f, 0}));
         AddBox(m, {0.33f * slim, 0.04f, 0.21f}, look.boots, Place({0, 0.05f, 0}));  // belt
     }
-    AddBox(part("Torso", "M-bone Spine"), {0.34f * slim, 0.38f, 0.2f * slim}, look.uniform, Place({0, 0.18f, 0}));
+    AddBox(part("Torso", "M-bone Spine"), {0.34f * slim, 0.38f, 0.2f * slim}, look.uniform,
+           Place({0, 0.18f, 0}));
     {
         MeshData& m = part("Vest", "M-bone Spine1");
         AddBox(m, {0.37f * slim, 0.32f, 0.25f * slim}, look.vest, Place({0, 0.04f, 0}));
         for (const float x : {-0.09f, 0.0f, 0.09f}) {
-            AddBox(m, {0.07f * slim, 0.08f, 0.04f}, Color{look.vest.r * 0.8f, look.vest.g * 0.8f, look.vest.b * 0.8f, 1}, Place({x * slim, -0.04f, 0.13f * slim}));
+            AddBox(m, {0.07f * slim, 0.08f, 0.04f},
+                   Color{look.vest.r * 0.8f, look.vest.g * 0.8f, look.vest.b * 0.8f, 1},
+                   Place({x * slim, -0.04f, 0.13f * slim}));
         }
         for (const float x : {-0.16f, 0.16f}) {  // team patches on the shoulders
             AddBox(m, {0.06f, 0.03f, 0.16f}, look.team, Place({x * slim, 0.19f, 0}));
@@ -129,17 +188,19 @@ SoldierModel BuildSoldierModel(std::string_view modelName, std::string_view team
         MeshData& m = part("Head", "M-bone Head");
         AddSphere(m, 0.105f, 16, look.skin, Place({0, 0.08f, 0.01f}, {}, {0.95f, 1.1f, 1.0f}));
         AddBox(m, {0.07f, 0.09f, 0.07f}, look.skin, Place({0, -0.03f, 0}));  // neck
-        for (const float x : {-0.035f, 0.035f}) AddBox(m, {0.022f, 0.012f, 0.01f}, {0.05f, 0.05f, 0.05f, 1}, Place({x, 0.1f, 0.105f}));
+        for (const float x : {-0.035f, 0.035f})
+            AddBox(m, {0.022f, 0.012f, 0.01f}, {0.05f, 0.05f, 0.05f, 1}, Place({x, 0.1f, 0.105f}));
     }
     {
         MeshData& m = part("Helmet", "M-bone Head");
         if (woman) {
-            AddSphere(m, 0.115f, 16, look.helmet, Place({0, 0.14f, -0.005f}, {-8, 0, 0}, {1.05f, 0.55f, 1.05f}));  // beret
+            AddSphere(m, 0.115f, 16, look.helmet,
+                      Place({0, 0.14f, -0.005f}, {-8, 0, 0}, {1.05f, 0.55f, 1.05f}));  // beret
             AddBox(m, {0.05f, 0.03f, 0.01f}, look.team, Place({0.05f, 0.16f, 0.1f}));
         } else {
             AddSphere(m, 0.125f, 16, look.helmet, Place({0, 0.12f, 0}, {}, {1.0f, 0.8f, 1.06f}));
             AddBox(m, {0.2f, 0.018f, 0.06f}, look.helmet, Place({0, 0.085f, 0.11f}, {-12, 0, 0}));  // brim
-            AddBox(m, {0.2f, 0.025f, 0.02f}, look.accent, Place({0, 0.15f, 0.12f}));                 // goggles
+            AddBox(m, {0.2f, 0.025f, 0.02f}, look.accent, Place({0, 0.15f, 0.12f}));                // goggles
             AddBox(m, {0.04f, 0.02f, 0.2f}, look.team, Place({0, 0.215f, 0}));
         }
     }
@@ -151,19 +212,20 @@ SoldierModel BuildSoldierModel(std::string_view modelName, std::string_view team
     for (const char side : {'L', 'R'}) {
         const std::string s(1, side);
         const std::string suffix = "_" + s;
-        AddCapsule(part("UpperArm" + suffix, "M-bone " + s + " UpperArm"), 0.055f * slim, 0.32f, 12, look.uniform,
-                   Place({0, -0.14f, 0}));
-        AddCapsule(part("LowerArm" + suffix, "M-bone " + s + " Forearm"), 0.045f * slim, 0.28f, 12, look.uniform,
-                   Place({0, -0.125f, 0}));
-        AddBox(part("Hand" + suffix, "M-bone " + s + " Hand"), {0.06f * slim, 0.1f, 0.09f * slim}, look.gloves,
-               Place({0, -0.05f, 0.01f}));
-        AddCapsule(part("UpperLeg" + suffix, "M-bone " + s + " Thigh"), 0.075f * slim, 0.46f, 12, look.uniform,
-                   Place({0, -0.21f, 0}));
+        AddCapsule(part("UpperArm" + suffix, "M-bone " + s + " UpperArm"), 0.055f * slim, 0.32f, 12,
+                   look.uniform, Place({0, -0.14f, 0}));
+        AddCapsule(part("LowerArm" + suffix, "M-bone " + s + " Forearm"), 0.045f * slim, 0.28f, 12,
+                   look.uniform, Place({0, -0.125f, 0}));
+        AddBox(part("Hand" + suffix, "M-bone " + s + " Hand"), {0.06f * slim, 0.1f, 0.09f * slim},
+               look.gloves, Place({0, -0.05f, 0.01f}));
+        AddCapsule(part("UpperLeg" + suffix, "M-bone " + s + " Thigh"), 0.075f * slim, 0.46f, 12,
+                   look.uniform, Place({0, -0.21f, 0}));
         {
             MeshData& m = part("LowerLeg" + suffix, "M-bone " + s + " Calf");
             AddCapsule(m, 0.06f * slim, 0.42f, 12, look.uniform, Place({0, -0.2f, 0}));
-            AddCylinder(m, 0.065f * slim, 0.065f * slim, 0.16f, 12, look.boots, Place({0, -0.36f, 0}));  // boot top
-            AddBox(m, {0.13f * slim, 0.1f, 0.04f}, look.vest, Place({0, -0.02f, 0.06f}));              // knee pad
+            AddCylinder(m, 0.065f * slim, 0.065f * slim, 0.16f, 12, look.boots,
+                        Place({0, -0.36f, 0}));                                            // boot top
+            AddBox(m, {0.13f * slim, 0.1f, 0.04f}, look.vest, Place({0, -0.02f, 0.06f}));  // knee pad
         }
         AddBox(part("Foot" + suffix, "M-bone " + s + " Foot"), {0.1f * slim, 0.08f, 0.25f}, look.boots,
                Place({0, -0.04f, 0.05f}));

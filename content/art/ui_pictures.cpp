@@ -24,7 +24,8 @@ Image Button(Color top, Color bottom, bool pressed) {
     Image image(64, 64);
     Canvas c(image);
     c.RoundedRect(1, pressed ? 3.0f : 1.0f, 63, 63, 14, {0, 0, 0, 0.35f});  // drop edge
-    c.RoundedRect(1, pressed ? 3.0f : 1.0f, 63, pressed ? 63.0f : 59.0f, 14, LinearGradient({0, 0}, {0, 60}, top, bottom));
+    c.RoundedRect(1, pressed ? 3.0f : 1.0f, 63, pressed ? 63.0f : 59.0f, 14,
+                  LinearGradient({0, 0}, {0, 60}, top, bottom));
     if (!pressed) c.RoundedRect(6, 4, 58, 22, 9, {1, 1, 1, 0.18f});  // gloss
     c.RoundedRectOutline(2, pressed ? 4.0f : 2.0f, 62, pressed ? 62.0f : 58.0f, 13, 1.5f, {1, 1, 1, 0.35f});
     return image;
@@ -37,7 +38,9 @@ Image Bar(Color fill, bool back) {
         c.RoundedRect(0.5f, 0.5f, 31.5f, 15.5f, 7, {0, 0, 0, 0.5f});
         c.RoundedRectOutline(1, 1, 31, 15, 6.5f, 1, {1, 1, 1, 0.3f});
     } else {
-        c.RoundedRect(1.5f, 1.5f, 30.5f, 14.5f, 6, LinearGradient({0, 1}, {0, 15}, fill, Color{fill.r * 0.7f, fill.g * 0.7f, fill.b * 0.7f, fill.a}));
+        c.RoundedRect(1.5f, 1.5f, 30.5f, 14.5f, 6,
+                      LinearGradient({0, 1}, {0, 15}, fill,
+                                     Color{fill.r * 0.7f, fill.g * 0.7f, fill.b * 0.7f, fill.a}));
         c.RoundedRect(4, 3, 28, 6.5f, 2, {1, 1, 1, 0.25f});
     }
     return image;
@@ -53,7 +56,8 @@ Image JoystickBase() {
     c.Ring(m, m, 80, 1.5f, {1, 1, 1, 0.15f});
     for (int i = 0; i < 4; ++i) {  // direction chevrons
         const float a = 90.0f * static_cast<float>(i);
-        c.Polyline({OnCircle(m, m, 96, a - 9), OnCircle(m, m, 108, a), OnCircle(m, m, 96, a + 9)}, 4, {1, 1, 1, 0.55f});
+        c.Polyline({OnCircle(m, m, 96, a - 9), OnCircle(m, m, 108, a), OnCircle(m, m, 96, a + 9)}, 4,
+                   {1, 1, 1, 0.55f});
     }
     return image;
 }
@@ -64,7 +68,8 @@ Image JoystickKnob() {
     Image image(kSize, kSize);
     Canvas c(image);
     c.Circle(m, m + 3, 58, {0, 0, 0, 0.3f});
-    c.Circle(m, m, 56, RadialGradient({m - 14, m - 18}, 80, {0.95f, 0.97f, 1, 0.9f}, {0.55f, 0.6f, 0.7f, 0.85f}));
+    c.Circle(m, m, 56,
+             RadialGradient({m - 14, m - 18}, 80, {0.95f, 0.97f, 1, 0.9f}, {0.55f, 0.6f, 0.7f, 0.85f}));
     c.Ring(m, m, 55, 2, {1, 1, 1, 0.7f});
     return image;
 }
@@ -108,7 +113,8 @@ Image TouchButton(int glyph) {
             break;
         case 4:  // reload: a circular arrow
             c.Arc(m, m, 24, 40, 330, w, kGlyph);
-            c.Fill(Path().Polygon({OnCircle(m, m, 14, 40), OnCircle(m, m, 34, 40), OnCircle(m, m, 24, 75)}), kGlyph);
+            c.Fill(Path().Polygon({OnCircle(m, m, 14, 40), OnCircle(m, m, 34, 40), OnCircle(m, m, 24, 75)}),
+                   kGlyph);
             break;
         case 5:  // weapon select: two opposed arrows
             c.Line({m - 24, m - 10}, {m + 20, m - 10}, w, kGlyph);
@@ -122,7 +128,7 @@ Image TouchButton(int glyph) {
             c.Ring(m + 14, m - 20, 6, 3, kGlyph);
             c.Line({m - 6, m - 18}, {m - 18, m + 2}, 4, kGlyph);
             break;
-        case 7:  // melee: a knife
+        case 7:    // melee: a knife
         case 8: {  // heavy melee: the knife with a burst
             Path blade;
             blade.Polygon({{m - 4, m + 6}, {m + 26, m - 26}, {m + 12, m + 10}});
@@ -132,7 +138,8 @@ Image TouchButton(int glyph) {
             if (glyph == 8) {
                 for (int i = 0; i < 5; ++i) {
                     const float a = 200.0f + 25.0f * static_cast<float>(i);
-                    c.Line(OnCircle(m + 4, m - 4, 30, a), OnCircle(m + 4, m - 4, 40, a), 3.5f, {1, 0.75f, 0.2f, 1});
+                    c.Line(OnCircle(m + 4, m - 4, 30, a), OnCircle(m + 4, m - 4, 40, a), 3.5f,
+                           {1, 0.75f, 0.2f, 1});
                 }
             }
             break;
@@ -153,11 +160,31 @@ Image TouchButton(int glyph) {
 void AddUiPictures(Recipes& out) {
     const SliceBorder panel{20, 20, 20, 20};
     out.push_back({"UI_Panel", [] { return Panel({0.07f, 0.09f, 0.13f, 0.85f}, {1, 1, 1, 0.22f}); }, panel});
-    out.push_back({"UI_PanelLight", [] { return Panel({0.92f, 0.94f, 0.97f, 0.95f}, {0.55f, 0.6f, 0.7f, 0.8f}); }, panel});
-    out.push_back({"UI_Button", [] { return Button({1, 0.7f, 0.2f, 1}, {0.92f, 0.42f, 0.05f, 1}, false); }, panel});
-    out.push_back({"UI_ButtonPressed", [] { return Button({0.85f, 0.5f, 0.1f, 1}, {0.75f, 0.32f, 0.04f, 1}, true); }, panel});
-    out.push_back({"UI_ButtonBlue", [] { return Button({0.35f, 0.7f, 1, 1}, {0.1f, 0.38f, 0.85f, 1}, false); }, panel});
-    out.push_back({"UI_ButtonGrey", [] { return Button({0.6f, 0.62f, 0.66f, 1}, {0.38f, 0.4f, 0.44f, 1}, false); }, panel});
+    out.push_back({"UI_PanelLight",
+                   [] {
+                       return Panel({0.92f, 0.94f, 0.97f, 0.95f}, {0.55f, 0.6f, 0.7f, 0.8f});
+                   },
+                   panel});
+    out.push_back({"UI_Button",
+                   [] {
+                       return Button({1, 0.7f, 0.2f, 1}, {0.92f, 0.42f, 0.05f, 1}, false);
+                   },
+                   panel});
+    out.push_back({"UI_ButtonPressed",
+                   [] {
+                       return Button({0.85f, 0.5f, 0.1f, 1}, {0.75f, 0.32f, 0.04f, 1}, true);
+                   },
+                   panel});
+    out.push_back({"UI_ButtonBlue",
+                   [] {
+                       return Button({0.35f, 0.7f, 1, 1}, {0.1f, 0.38f, 0.85f, 1}, false);
+                   },
+                   panel});
+    out.push_back({"UI_ButtonGrey",
+                   [] {
+                       return Button({0.6f, 0.62f, 0.66f, 1}, {0.38f, 0.4f, 0.44f, 1}, false);
+                   },
+                   panel});
     const SliceBorder bar{8, 7, 8, 7};
     out.push_back({"UI_BarBack", [] { return Bar({}, true); }, bar});
     out.push_back({"UI_BarHealth", [] { return Bar({0.3f, 0.9f, 0.35f, 1}, false); }, bar});
@@ -165,8 +192,9 @@ void AddUiPictures(Recipes& out) {
     out.push_back({"UI_BarDurability", [] { return Bar({1, 0.75f, 0.2f, 1}, false); }, bar});
     out.push_back({"UI_Joystick_Base", [] { return JoystickBase(); }, {}});
     out.push_back({"UI_Joystick_Knob", [] { return JoystickKnob(); }, {}});
-    const char* touch[] = {"Touch_Fire",        "Touch_Jump",    "Touch_Crouch", "Touch_Stand", "Touch_Reload",
-                           "Touch_WeaponSelect", "Touch_Grenade", "Touch_Melee",  "Touch_MeleeHeavy", "Touch_Scope"};
+    const char* touch[] = {"Touch_Fire",       "Touch_Jump",         "Touch_Crouch",  "Touch_Stand",
+                           "Touch_Reload",     "Touch_WeaponSelect", "Touch_Grenade", "Touch_Melee",
+                           "Touch_MeleeHeavy", "Touch_Scope"};
     for (int g = 0; g < 10; ++g) out.push_back({touch[g], [g] { return TouchButton(g); }, {}});
 }
 

@@ -15,17 +15,23 @@ constexpr Color kGlass{0.20f, 0.50f, 0.85f, 1};
 constexpr Color kWoodHandle{0.45f, 0.28f, 0.12f, 1};
 constexpr float kSkinTile = 0.25f;  // metres per repeat of the skin texture
 
-bool Has(std::string_view name, std::string_view word) { return name.find(word) != std::string_view::npos; }
+bool Has(std::string_view name, std::string_view word) {
+    return name.find(word) != std::string_view::npos;
+}
 
 // Collects skinned and plain triangles apart so that the skinned ones come first in the mesh.
 class Builder {
-public:
+  public:
     explicit Builder(const Skin& skin) : skin_(skin) {}
 
     const Skin& skin() const { return skin_; }
 
-    void SkinBox(Vector3 size, Vector3 pos, Vector3 euler = {}) { AddBox(skinned_, size, kWhite, Place(pos, euler)); }
-    void Box(Vector3 size, Vector3 pos, Color c, Vector3 euler = {}) { AddBox(plain_, size, c, Place(pos, euler)); }
+    void SkinBox(Vector3 size, Vector3 pos, Vector3 euler = {}) {
+        AddBox(skinned_, size, kWhite, Place(pos, euler));
+    }
+    void Box(Vector3 size, Vector3 pos, Color c, Vector3 euler = {}) {
+        AddBox(plain_, size, c, Place(pos, euler));
+    }
     void MetalBox(Vector3 size, Vector3 pos, Vector3 euler = {}) { Box(size, pos, skin_.metal, euler); }
     void AccentBox(Vector3 size, Vector3 pos, Vector3 euler = {}) { Box(size, pos, skin_.accent, euler); }
 
@@ -47,10 +53,12 @@ public:
         AddCylinder(skinned ? skinned_ : plain_, r, r, length, 18, skinned ? kWhite : c,
                     Place(centre + Vector3{length * 0.5f, 0, 0}, {0, 0, 90}));
     }
-    void SkinProfile(const std::vector<Vector2>& zy, float thickness, Vector3 offset = {}, Vector3 euler = {}) {
+    void SkinProfile(const std::vector<Vector2>& zy, float thickness, Vector3 offset = {},
+                     Vector3 euler = {}) {
         AddExtrusion(skinned_, zy, thickness, kWhite, Place(offset, euler));
     }
-    void Profile(const std::vector<Vector2>& zy, float thickness, Color c, Vector3 offset = {}, Vector3 euler = {}) {
+    void Profile(const std::vector<Vector2>& zy, float thickness, Color c, Vector3 offset = {},
+                 Vector3 euler = {}) {
         AddExtrusion(plain_, zy, thickness, c, Place(offset, euler));
     }
     void Sphere(float r, Vector3 centre, Color c, Vector3 scale = {1, 1, 1}, bool skinned = false) {
@@ -60,7 +68,9 @@ public:
     void Column(float r0, float r1, float y0, float y1, Color c) {
         AddCylinder(plain_, r0, r1, y1 - y0, 18, c, Place({0, y0, 0}));
     }
-    void SkinColumn(float r, float y0, float y1) { AddCylinder(skinned_, r, r, y1 - y0, 20, kWhite, Place({0, y0, 0})); }
+    void SkinColumn(float r, float y0, float y1) {
+        AddCylinder(skinned_, r, r, y1 - y0, 20, kWhite, Place({0, y0, 0}));
+    }
     void Ring(float r, float tube, Vector3 centre, Vector3 euler, Color c) {
         AddTorus(plain_, r, tube, 16, 6, c, Place(centre, euler));
     }
@@ -84,7 +94,7 @@ public:
         return model;
     }
 
-private:
+  private:
     const Skin& skin_;
     MeshData skinned_;
     MeshData plain_;
@@ -105,35 +115,35 @@ void Rifle(Builder& b, std::string_view name) {
     const bool king = Has(name, "王者") || Has(name, "♂");
     const float barrelEnd = m16 ? 0.72f : (ak ? 0.66f : 0.62f);
 
-    b.SkinBox({0.05f, 0.075f, 0.34f}, {0, 0.05f, 0.06f});                 // receiver
+    b.SkinBox({0.05f, 0.075f, 0.34f}, {0, 0.05f, 0.06f});  // receiver
     if (ak) {
-        b.SkinBox({0.058f, 0.062f, 0.22f}, {0, 0.043f, 0.34f});           // wooden handguard
-        b.MetalTube(0.009f, 0, 0.088f, 0.24f, 0.46f);                       // gas tube
+        b.SkinBox({0.058f, 0.062f, 0.22f}, {0, 0.043f, 0.34f});  // wooden handguard
+        b.MetalTube(0.009f, 0, 0.088f, 0.24f, 0.46f);            // gas tube
         b.MetalTube(0.011f, 0, 0.045f, 0.45f, barrelEnd);
-        b.MetalBox({0.012f, 0.055f, 0.015f}, {0, 0.07f, barrelEnd - 0.03f}); // front sight post
-        b.MetalBox({0.046f, 0.012f, 0.30f}, {0, 0.093f, 0.05f});             // dust cover
+        b.MetalBox({0.012f, 0.055f, 0.015f}, {0, 0.07f, barrelEnd - 0.03f});  // front sight post
+        b.MetalBox({0.046f, 0.012f, 0.30f}, {0, 0.093f, 0.05f});              // dust cover
         // curved magazine: two segments bending forward
         b.SkinBox({0.03f, 0.10f, 0.065f}, {0, -0.035f, 0.13f}, {-10, 0, 0});
         b.SkinBox({0.03f, 0.10f, 0.065f}, {0, -0.115f, 0.16f}, {-28, 0, 0});
         b.SkinBox({0.048f, 0.085f, 0.26f}, {0, 0.015f, -0.23f}, {6, 0, 0});  // stock
     } else {
-        b.SkinBox({0.056f, 0.06f, 0.24f}, {0, 0.045f, 0.35f});              // handguard
+        b.SkinBox({0.056f, 0.06f, 0.24f}, {0, 0.045f, 0.35f});  // handguard
         b.MetalTube(0.011f, 0, 0.05f, 0.47f, barrelEnd);
-        b.MetalBox({0.025f, 0.012f, 0.30f}, {0, 0.094f, 0.12f});              // top rail
-        b.MetalBox({0.01f, 0.05f, 0.015f}, {0, 0.1f, 0.45f});                 // front sight
-        b.SkinBox({0.028f, 0.16f, 0.06f}, {0, -0.06f, 0.12f}, {-8, 0, 0});   // magazine
+        b.MetalBox({0.025f, 0.012f, 0.30f}, {0, 0.094f, 0.12f});            // top rail
+        b.MetalBox({0.01f, 0.05f, 0.015f}, {0, 0.1f, 0.45f});               // front sight
+        b.SkinBox({0.028f, 0.16f, 0.06f}, {0, -0.06f, 0.12f}, {-8, 0, 0});  // magazine
         if (m16) {
-            b.SkinBox({0.02f, 0.035f, 0.15f}, {0, 0.13f, 0.04f});             // carry handle
+            b.SkinBox({0.02f, 0.035f, 0.15f}, {0, 0.13f, 0.04f});  // carry handle
             b.SkinBox({0.02f, 0.04f, 0.02f}, {0, 0.105f, -0.02f});
             b.SkinBox({0.02f, 0.04f, 0.02f}, {0, 0.105f, 0.10f});
             b.SkinBox({0.045f, 0.09f, 0.30f}, {0, 0.025f, -0.26f}, {4, 0, 0});
         } else {
-            b.MetalTube(0.01f, 0, 0.04f, -0.36f, -0.11f);                     // buffer tube
-            b.SkinBox({0.045f, 0.085f, 0.14f}, {0, 0.02f, -0.31f});           // collapsible stock
+            b.MetalTube(0.01f, 0, 0.04f, -0.36f, -0.11f);            // buffer tube
+            b.SkinBox({0.045f, 0.085f, 0.14f}, {0, 0.02f, -0.31f});  // collapsible stock
         }
     }
     b.PlainTube(0.016f, 0, ak ? 0.045f : 0.05f, barrelEnd, barrelEnd + 0.05f, kRubber);  // muzzle device
-    b.Box({0.05f, 0.09f, 0.02f}, {0, 0.015f, m16 ? -0.41f : -0.385f}, kRubber);           // butt pad
+    b.Box({0.05f, 0.09f, 0.02f}, {0, 0.015f, m16 ? -0.41f : -0.385f}, kRubber);          // butt pad
     PistolGrip(b, {0, -0.035f, 0});
     if (king) {
         // ornamental fins along the handguard
@@ -149,12 +159,13 @@ void Rifle(Builder& b, std::string_view name) {
 
 void MachineGun(Builder& b) {
     b.SkinBox({0.07f, 0.10f, 0.40f}, {0, 0.05f, 0.05f});
-    b.SkinBox({0.06f, 0.07f, 0.22f}, {0, 0.04f, 0.36f});                      // forend
+    b.SkinBox({0.06f, 0.07f, 0.22f}, {0, 0.04f, 0.36f});  // forend
     b.MetalTube(0.014f, 0, 0.05f, 0.47f, 0.88f);
-    for (int i = 0; i < 4; ++i) b.PlainTube(0.02f, 0, 0.05f, 0.50f + 0.08f * i, 0.53f + 0.08f * i, b.skin().metal);
+    for (int i = 0; i < 4; ++i)
+        b.PlainTube(0.02f, 0, 0.05f, 0.50f + 0.08f * i, 0.53f + 0.08f * i, b.skin().metal);
     b.PlainTube(0.02f, 0, 0.05f, 0.88f, 0.93f, kRubber);
     b.Box({0.06f, 0.09f, 0.11f}, {-0.065f, -0.02f, 0.08f}, b.skin().accent);  // ammo box
-    b.MetalBox({0.018f, 0.02f, 0.12f}, {0, 0.125f, 0.08f});                    // carry handle
+    b.MetalBox({0.018f, 0.02f, 0.12f}, {0, 0.125f, 0.08f});                   // carry handle
     b.MetalBox({0.018f, 0.03f, 0.015f}, {0, 0.11f, 0.04f});
     b.MetalBox({0.018f, 0.03f, 0.015f}, {0, 0.11f, 0.12f});
     // bipod legs spread forward and out
@@ -174,11 +185,11 @@ void Gatling(Builder& b) {
         const float a = static_cast<float>(i) / kBarrels * 2.0f * engine::Mathf::PI;
         b.MetalTube(0.009f, std::cos(a) * 0.032f, 0.06f + std::sin(a) * 0.032f, 0.10f, 0.78f, 10);
     }
-    b.SkinTube(0.052f, 0.052f, 0, 0.06f, 0.30f, 0.34f);                      // middle clamp
-    b.SkinTube(0.05f, 0.05f, 0, 0.06f, 0.70f, 0.73f);                        // front clamp
-    b.SkinTube(0.075f, 0.06f, 0, 0.06f, -0.22f, 0.10f, 20);                  // motor housing
-    b.CrossTube(0.09f, 0.07f, {0, -0.07f, -0.04f}, b.skin().accent);           // ammo drum
-    b.MetalBox({0.02f, 0.02f, 0.22f}, {0, 0.16f, -0.04f});                      // top handle
+    b.SkinTube(0.052f, 0.052f, 0, 0.06f, 0.30f, 0.34f);               // middle clamp
+    b.SkinTube(0.05f, 0.05f, 0, 0.06f, 0.70f, 0.73f);                 // front clamp
+    b.SkinTube(0.075f, 0.06f, 0, 0.06f, -0.22f, 0.10f, 20);           // motor housing
+    b.CrossTube(0.09f, 0.07f, {0, -0.07f, -0.04f}, b.skin().accent);  // ammo drum
+    b.MetalBox({0.02f, 0.02f, 0.22f}, {0, 0.16f, -0.04f});            // top handle
     b.MetalBox({0.02f, 0.05f, 0.02f}, {0, 0.14f, -0.13f});
     b.MetalBox({0.02f, 0.05f, 0.02f}, {0, 0.14f, 0.05f});
     PistolGrip(b, {0, -0.04f, -0.24f});
@@ -191,22 +202,22 @@ void SubMachineGun(Builder& b, std::string_view name) {
     const bool conqueror = Has(name, "征服者");
     if (conqueror) {
         b.SkinBox({0.065f, 0.095f, 0.32f}, {0, 0.05f, 0.08f});
-        b.SkinTube(0.03f, 0.03f, 0, 0.05f, 0.24f, 0.40f, 16);                 // shroud
+        b.SkinTube(0.03f, 0.03f, 0, 0.05f, 0.24f, 0.40f, 16);  // shroud
         b.MetalTube(0.012f, 0, 0.05f, 0.40f, 0.46f);
-        b.CrossTube(0.075f, 0.045f, {0, -0.07f, 0.12f}, kWhite, true);          // drum magazine
+        b.CrossTube(0.075f, 0.045f, {0, -0.07f, 0.12f}, kWhite, true);  // drum magazine
         b.SkinBox({0.05f, 0.09f, 0.20f}, {0, 0.03f, -0.17f});
         b.AccentBox({0.067f, 0.012f, 0.30f}, {0, 0.1f, 0.08f});
     } else {
         b.SkinBox({0.045f, 0.065f, 0.26f}, {0, 0.05f, 0.07f});
-        b.SkinBox({0.05f, 0.05f, 0.12f}, {0, 0.04f, 0.25f});                   // forend
+        b.SkinBox({0.05f, 0.05f, 0.12f}, {0, 0.04f, 0.25f});  // forend
         b.MetalTube(0.01f, 0, 0.05f, 0.31f, 0.38f);
         b.PlainTube(0.014f, 0, 0.05f, 0.38f, 0.40f, kRubber);
-        b.SkinBox({0.024f, 0.12f, 0.04f}, {0, -0.045f, 0.10f}, {-16, 0, 0});   // curved magazine
+        b.SkinBox({0.024f, 0.12f, 0.04f}, {0, -0.045f, 0.10f}, {-16, 0, 0});  // curved magazine
         b.SkinBox({0.024f, 0.07f, 0.04f}, {0, -0.12f, 0.13f}, {-30, 0, 0});
-        b.MetalBox({0.008f, 0.008f, 0.2f}, {0.016f, 0.06f, -0.14f});           // stock rods
+        b.MetalBox({0.008f, 0.008f, 0.2f}, {0.016f, 0.06f, -0.14f});  // stock rods
         b.MetalBox({0.008f, 0.008f, 0.2f}, {-0.016f, 0.06f, -0.14f});
         b.Box({0.04f, 0.08f, 0.015f}, {0, 0.04f, -0.245f}, kRubber);
-        b.MetalTube(0.012f, 0, 0.095f, 0.04f, 0.14f);                           // rear drum sight
+        b.MetalTube(0.012f, 0, 0.095f, 0.04f, 0.14f);  // rear drum sight
     }
     PistolGrip(b, {0, -0.03f, 0}, 0.09f);
     const float muzzleZ = conqueror ? 0.46f : 0.40f;
@@ -218,9 +229,9 @@ void SubMachineGun(Builder& b, std::string_view name) {
 void Shotgun(Builder& b) {
     b.SkinBox({0.05f, 0.07f, 0.26f}, {0, 0.05f, 0.05f});
     b.MetalTube(0.012f, 0, 0.065f, 0.18f, 0.76f);
-    b.MetalTube(0.012f, 0, 0.035f, 0.18f, 0.63f);                               // tube magazine
-    b.SkinBox({0.05f, 0.05f, 0.2f}, {0, 0.04f, 0.32f});                          // forend
-    b.MetalBox({0.014f, 0.03f, 0.014f}, {0, 0.1f, 0.0f});                        // ghost ring
+    b.MetalTube(0.012f, 0, 0.035f, 0.18f, 0.63f);          // tube magazine
+    b.SkinBox({0.05f, 0.05f, 0.2f}, {0, 0.04f, 0.32f});    // forend
+    b.MetalBox({0.014f, 0.03f, 0.014f}, {0, 0.1f, 0.0f});  // ghost ring
     b.MetalBox({0.008f, 0.02f, 0.01f}, {0, 0.085f, 0.74f});
     b.SkinBox({0.05f, 0.10f, 0.30f}, {0, 0.015f, -0.24f}, {8, 0, 0});
     b.Box({0.052f, 0.11f, 0.025f}, {0, -0.005f, -0.395f}, kRubber);
@@ -232,11 +243,11 @@ void Shotgun(Builder& b) {
 
 void Scope(Builder& b, float y, float z0, float z1) {
     b.SkinTube(0.019f, 0.019f, 0, y, z0 + 0.05f, z1 - 0.06f);
-    b.SkinTube(0.02f, 0.028f, 0, y, z1 - 0.06f, z1);                             // objective bell
-    b.SkinTube(0.026f, 0.02f, 0, y, z0, z0 + 0.05f);                             // eyepiece
+    b.SkinTube(0.02f, 0.028f, 0, y, z1 - 0.06f, z1);  // objective bell
+    b.SkinTube(0.026f, 0.02f, 0, y, z0, z0 + 0.05f);  // eyepiece
     b.PlainTube(0.024f, 0, y, z1, z1 + 0.004f, kGlass);
     b.PlainTube(0.02f, 0, y, z0 - 0.004f, z0, kGlass);
-    b.CrossTube(0.01f, 0.05f, {0, y, (z0 + z1) * 0.5f}, b.skin().metal);         // turrets
+    b.CrossTube(0.01f, 0.05f, {0, y, (z0 + z1) * 0.5f}, b.skin().metal);  // turrets
     b.MetalTube(0.008f, 0, y + 0.025f, (z0 + z1) * 0.5f - 0.008f, (z0 + z1) * 0.5f + 0.008f);
     b.MetalBox({0.02f, y - 0.08f, 0.02f}, {0, (y + 0.08f) * 0.5f, z0 + 0.09f});  // mounts
     b.MetalBox({0.02f, y - 0.08f, 0.02f}, {0, (y + 0.08f) * 0.5f, z1 - 0.09f});
@@ -250,9 +261,9 @@ void SniperRifle(Builder& b, std::string_view name) {
     if (m82) {
         b.SkinBox({0.06f, 0.10f, 0.52f}, {0, 0.05f, 0.10f});
         b.MetalTube(0.016f, 0, 0.06f, 0.36f, 0.95f);
-        b.SkinTube(0.028f, 0.028f, 0, 0.06f, 0.36f, 0.58f);                      // barrel shroud
-        b.MetalBox({0.06f, 0.04f, 0.07f}, {0, 0.06f, 0.98f});                   // muzzle brake
-        b.SkinBox({0.035f, 0.12f, 0.08f}, {0, -0.06f, 0.16f});                  // magazine
+        b.SkinTube(0.028f, 0.028f, 0, 0.06f, 0.36f, 0.58f);     // barrel shroud
+        b.MetalBox({0.06f, 0.04f, 0.07f}, {0, 0.06f, 0.98f});   // muzzle brake
+        b.SkinBox({0.035f, 0.12f, 0.08f}, {0, -0.06f, 0.16f});  // magazine
         b.MetalBox({0.012f, 0.24f, 0.014f}, {0.05f, -0.06f, 0.55f}, {-20, 0, -22});
         b.MetalBox({0.012f, 0.24f, 0.014f}, {-0.05f, -0.06f, 0.55f}, {-20, 0, 22});
         b.SkinBox({0.05f, 0.11f, 0.22f}, {0, 0.02f, -0.27f});
@@ -262,14 +273,19 @@ void SniperRifle(Builder& b, std::string_view name) {
     } else {
         b.SkinBox({0.05f, 0.07f, 0.34f}, {0, 0.05f, 0.08f});
         b.MetalTube(0.012f, 0, 0.05f, 0.25f, 0.92f);
-        b.MetalBox({0.035f, 0.03f, 0.05f}, {0, 0.05f, 0.94f});                  // muzzle brake
-        b.SkinBox({0.03f, 0.08f, 0.07f}, {0, -0.03f, 0.12f});                   // magazine
+        b.MetalBox({0.035f, 0.03f, 0.05f}, {0, 0.05f, 0.94f});  // muzzle brake
+        b.SkinBox({0.03f, 0.08f, 0.07f}, {0, -0.03f, 0.12f});   // magazine
         // stock with a thumbhole, drawn as a flat outline
-        b.SkinProfile({{-0.08f, 0.03f}, {-0.46f, 0.06f}, {-0.48f, -0.09f}, {-0.36f, -0.09f}, {-0.22f, -0.03f},
-                       {-0.10f, -0.05f}, {-0.06f, -0.01f}},
+        b.SkinProfile({{-0.08f, 0.03f},
+                       {-0.46f, 0.06f},
+                       {-0.48f, -0.09f},
+                       {-0.36f, -0.09f},
+                       {-0.22f, -0.03f},
+                       {-0.10f, -0.05f},
+                       {-0.06f, -0.01f}},
                       0.045f);
         b.Box({0.047f, 0.15f, 0.02f}, {0, -0.015f, -0.475f}, kRubber);
-        b.CrossTube(0.006f, 0.06f, {0.045f, 0.07f, 0.0f}, b.skin().metal);      // bolt handle
+        b.CrossTube(0.006f, 0.06f, {0.045f, 0.07f, 0.0f}, b.skin().metal);  // bolt handle
         b.Sphere(0.011f, {0.08f, 0.07f, 0.0f}, b.skin().metal);
         muzzleZ = 0.965f;
         Scope(b, 0.13f, -0.04f, 0.26f);
@@ -294,7 +310,8 @@ void Pistol(Builder& b, std::string_view name) {
     const float slideY = 0.085f;
     const float front = -0.04f + slideLen;
     b.SkinBox({glock ? 0.026f : 0.032f, slideH, slideLen}, {0, slideY, -0.04f + slideLen * 0.5f});
-    b.Box({glock ? 0.024f : 0.03f, 0.025f, slideLen * 0.8f}, {0, slideY - slideH * 0.5f - 0.01f, -0.03f + slideLen * 0.4f},
+    b.Box({glock ? 0.024f : 0.03f, 0.025f, slideLen * 0.8f},
+          {0, slideY - slideH * 0.5f - 0.01f, -0.03f + slideLen * 0.4f},
           glock ? kPolymer : b.skin().metal);  // frame
     b.PlainTube(glock ? 0.007f : 0.01f, 0, slideY, front, front + 0.003f, kRubber);
     b.MetalBox({0.006f, 0.008f, 0.008f}, {0, slideY + slideH * 0.5f + 0.004f, front - 0.01f});
@@ -321,20 +338,28 @@ void Knife(Builder& b, std::string_view name) {
         b.PlainTube(0.015f, 0, 0, -0.16f, 0.07f, kPolymer);
         b.Sphere(0.022f, {0, 0, -0.17f}, b.skin().accent);
         b.AccentBox({0.03f, 0.16f, 0.025f}, {0, 0, 0.085f});
-        b.SkinProfile({{0.095f, -0.028f}, {0.095f, 0.028f}, {0.62f, 0.022f}, {0.72f, 0.0f}, {0.62f, -0.022f}}, 0.009f);
+        b.SkinProfile({{0.095f, -0.028f}, {0.095f, 0.028f}, {0.62f, 0.022f}, {0.72f, 0.0f}, {0.62f, -0.022f}},
+                      0.009f);
         tipZ = 0.72f;
     } else if (kukri) {
         b.PlainTube(0.016f, 0, 0, -0.07f, 0.06f, kWoodHandle);
         b.MetalBox({0.022f, 0.04f, 0.01f}, {0, 0, 0.065f});
-        b.SkinProfile({{0.07f, -0.014f}, {0.07f, 0.016f}, {0.16f, 0.022f}, {0.27f, 0.004f}, {0.32f, -0.04f},
-                       {0.29f, -0.065f}, {0.21f, -0.04f}, {0.13f, -0.022f}},
+        b.SkinProfile({{0.07f, -0.014f},
+                       {0.07f, 0.016f},
+                       {0.16f, 0.022f},
+                       {0.27f, 0.004f},
+                       {0.32f, -0.04f},
+                       {0.29f, -0.065f},
+                       {0.21f, -0.04f},
+                       {0.13f, -0.022f}},
                       0.006f);
         tipZ = 0.32f;
     } else {
         b.PlainTube(0.014f, 0, 0, -0.06f, 0.06f, kPolymer);
         b.MetalBox({0.02f, 0.05f, 0.01f}, {0, 0, 0.065f});
         b.Sphere(0.016f, {0, 0, -0.065f}, b.skin().metal);
-        b.SkinProfile({{0.07f, -0.013f}, {0.07f, 0.018f}, {0.22f, 0.014f}, {0.27f, 0.0f}, {0.235f, -0.013f}}, 0.005f);
+        b.SkinProfile({{0.07f, -0.013f}, {0.07f, 0.018f}, {0.22f, 0.014f}, {0.27f, 0.0f}, {0.235f, -0.013f}},
+                      0.005f);
         tipZ = 0.27f;
     }
     b.Attach("grip", {0, 0, 0});
@@ -344,8 +369,16 @@ void Knife(Builder& b, std::string_view name) {
 void Axe(Builder& b) {
     b.PlainTube(0.014f, 0, 0, -0.18f, 0.37f, kWoodHandle);
     // head: a narrow neck round the handle widening to a curved edge above it
-    b.SkinProfile({{0.30f, -0.035f}, {0.36f, -0.035f}, {0.36f, 0.03f}, {0.40f, 0.09f}, {0.405f, 0.12f},
-                   {0.37f, 0.135f}, {0.32f, 0.14f}, {0.275f, 0.13f}, {0.26f, 0.10f}, {0.30f, 0.03f}},
+    b.SkinProfile({{0.30f, -0.035f},
+                   {0.36f, -0.035f},
+                   {0.36f, 0.03f},
+                   {0.40f, 0.09f},
+                   {0.405f, 0.12f},
+                   {0.37f, 0.135f},
+                   {0.32f, 0.14f},
+                   {0.275f, 0.13f},
+                   {0.26f, 0.10f},
+                   {0.30f, 0.03f}},
                   0.016f);
     b.Box({0.018f, 0.012f, 0.10f}, {0, 0.138f, 0.335f}, b.skin().accent);  // cutting edge
     b.Attach("grip", {0, 0, 0});
@@ -355,8 +388,9 @@ void Axe(Builder& b) {
 void Shovel(Builder& b) {
     b.PlainTube(0.014f, 0, 0, -0.24f, 0.26f, kWoodHandle);
     b.MetalBox({0.10f, 0.02f, 0.02f}, {0, 0, -0.25f});  // T grip
-    b.MetalTube(0.018f, 0, 0, 0.22f, 0.28f);             // socket
-    b.SkinProfile({{0.27f, -0.075f}, {0.41f, -0.075f}, {0.49f, 0.0f}, {0.41f, 0.075f}, {0.27f, 0.075f}}, 0.007f);
+    b.MetalTube(0.018f, 0, 0, 0.22f, 0.28f);            // socket
+    b.SkinProfile({{0.27f, -0.075f}, {0.41f, -0.075f}, {0.49f, 0.0f}, {0.41f, 0.075f}, {0.27f, 0.075f}},
+                  0.007f);
     b.Attach("grip", {0, 0, 0});
     b.Attach("tip", {0, 0, 0.49f});
 }
@@ -385,11 +419,12 @@ void Grenade(Builder& b, WeaponShape shape) {
         if (shape == WeaponShape::SmokeGrenade) {
             b.Column(r * 1.02f, r * 1.02f, 0.015f, 0.03f, b.skin().accent);  // marking band
         } else {
-            for (const float y : {-0.03f, 0.0f, 0.03f}) b.Column(r * 1.03f, r * 1.03f, y - 0.004f, y + 0.004f, kPolymer);
+            for (const float y : {-0.03f, 0.0f, 0.03f})
+                b.Column(r * 1.03f, r * 1.03f, y - 0.004f, y + 0.004f, kPolymer);
         }
         top = half;
     }
-    b.Column(0.011f, 0.01f, top - 0.002f, top + 0.016f, b.skin().metal);             // fuse
+    b.Column(0.011f, 0.01f, top - 0.002f, top + 0.016f, b.skin().metal);            // fuse
     b.MetalBox({0.012f, 0.07f, 0.004f}, {0, top - 0.02f, -0.036f}, {-8, 0, 0});     // spoon
     b.Ring(0.011f, 0.0022f, {0.022f, top + 0.01f, 0}, {0, 0, 90}, b.skin().metal);  // pin ring
     b.Attach("grip", {0, 0, 0});
@@ -405,20 +440,44 @@ WeaponModel BuildWeaponModel(std::string_view weaponName) {
 WeaponModel BuildWeaponModel(std::string_view name, WeaponShape shape, const Skin& skin) {
     Builder b(skin);
     switch (shape) {
-        case WeaponShape::Rifle: Rifle(b, name); break;
-        case WeaponShape::MachineGun: MachineGun(b); break;
-        case WeaponShape::Gatling: Gatling(b); break;
-        case WeaponShape::SubMachineGun: SubMachineGun(b, name); break;
-        case WeaponShape::Shotgun: Shotgun(b); break;
-        case WeaponShape::SniperRifle: SniperRifle(b, name); break;
-        case WeaponShape::Pistol: Pistol(b, name); break;
-        case WeaponShape::Knife: Knife(b, name); break;
-        case WeaponShape::Axe: Axe(b); break;
-        case WeaponShape::Shovel: Shovel(b); break;
-        case WeaponShape::Club: Club(b); break;
+        case WeaponShape::Rifle:
+            Rifle(b, name);
+            break;
+        case WeaponShape::MachineGun:
+            MachineGun(b);
+            break;
+        case WeaponShape::Gatling:
+            Gatling(b);
+            break;
+        case WeaponShape::SubMachineGun:
+            SubMachineGun(b, name);
+            break;
+        case WeaponShape::Shotgun:
+            Shotgun(b);
+            break;
+        case WeaponShape::SniperRifle:
+            SniperRifle(b, name);
+            break;
+        case WeaponShape::Pistol:
+            Pistol(b, name);
+            break;
+        case WeaponShape::Knife:
+            Knife(b, name);
+            break;
+        case WeaponShape::Axe:
+            Axe(b);
+            break;
+        case WeaponShape::Shovel:
+            Shovel(b);
+            break;
+        case WeaponShape::Club:
+            Club(b);
+            break;
         case WeaponShape::Grenade:
         case WeaponShape::SmokeGrenade:
-        case WeaponShape::Flashbang: Grenade(b, shape); break;
+        case WeaponShape::Flashbang:
+            Grenade(b, shape);
+            break;
     }
     return b.Finish(name, shape);
 }

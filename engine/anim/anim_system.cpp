@@ -49,7 +49,9 @@ void AnimationSystem::PostUpdate() {
         if (Ticker* t = list[i]) t->TickFrame();
 }
 
-Ticker::~Ticker() { StopTicking(); }
+Ticker::~Ticker() {
+    StopTicking();
+}
 
 void Ticker::StartTicking() {
     if (listed_) return;
@@ -84,7 +86,8 @@ float FrameTime(UpdateMode mode) {
     return mode == UpdateMode::UnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime;
 }
 
-void DispatchEvents(Component& self, std::vector<PendingEvent>& events, std::unordered_set<std::string>& warned) {
+void DispatchEvents(Component& self, std::vector<PendingEvent>& events,
+                    std::unordered_set<std::string>& warned) {
     Handle<Component> alive(&self);
     for (const PendingEvent& e : events) {
         // A receiver may destroy or hide the object; what was left of the step is then dropped.
@@ -94,7 +97,8 @@ void DispatchEvents(Component& self, std::vector<PendingEvent>& events, std::uno
         const auto& list = e.clip->events();
         if (e.index < 0 || e.index >= static_cast<int>(list.size())) continue;
         const AnimationEvent& ev = list[e.index];
-        if (!go->SendMessage(ev.functionName, ev.argument) && warned.insert("event:" + ev.functionName).second)
+        if (!go->SendMessage(ev.functionName, ev.argument) &&
+            warned.insert("event:" + ev.functionName).second)
             LogWarning("AnimationEvent \"" + ev.functionName + "\" on clip \"" + e.clip->name() + "\" of \"" +
                        go->name() + "\" has no receiver");
     }

@@ -17,24 +17,24 @@ namespace engine::anim {
 void Install();
 
 class AnimationSystem final : public engine::System {
-public:
+  public:
     void PostUpdate() override;
 };
 
 // Anything the system steps. Components add themselves while enabled.
 class Ticker {
-public:
+  public:
     virtual ~Ticker();
     virtual void TickFrame() = 0;
 
-protected:
+  protected:
     Ticker() = default;
     Ticker(const Ticker&) : listed_(false) {}
     Ticker& operator=(const Ticker&) { return *this; }
     void StartTicking();
     void StopTicking();
 
-private:
+  private:
     bool listed_ = false;
 };
 
@@ -60,6 +60,7 @@ struct PendingEvent {
 
 // Sends each event to the components of `self`'s object (GameObject::SendMessage), in order. Stops
 // if a receiver destroys `self`. A method nobody receives is reported once per name in `warned`.
-void DispatchEvents(Component& self, std::vector<PendingEvent>& events, std::unordered_set<std::string>& warned);
+void DispatchEvents(Component& self, std::vector<PendingEvent>& events,
+                    std::unordered_set<std::string>& warned);
 
 }  // namespace engine::anim

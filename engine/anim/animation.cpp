@@ -14,14 +14,20 @@ namespace engine::anim {
 
 namespace {
 
-float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+float Finite(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
 
 std::string WrapName(WrapMode w) {
     switch (w) {
-        case WrapMode::Once: return "once";
-        case WrapMode::Loop: return "loop";
-        case WrapMode::ClampForever: return "clamp";
-        case WrapMode::Default: break;
+        case WrapMode::Once:
+            return "once";
+        case WrapMode::Loop:
+            return "loop";
+        case WrapMode::ClampForever:
+            return "clamp";
+        case WrapMode::Default:
+            break;
     }
     return "default";
 }
@@ -38,9 +44,13 @@ float AnimationState::normalizedTime() const {
     return len > 0.0f ? static_cast<float>(time_ / len) : 0.0f;
 }
 
-void AnimationState::set_normalizedTime(float t) { set_time(Finite(t, 0.0f) * length()); }
+void AnimationState::set_normalizedTime(float t) {
+    set_time(Finite(t, 0.0f) * length());
+}
 
-void AnimationState::set_speed(float s) { speed_ = Finite(s, speed_); }
+void AnimationState::set_speed(float s) {
+    speed_ = Finite(s, speed_);
+}
 
 void AnimationState::set_weight(float w) {
     weight_ = std::max(0.0f, Finite(w, 0.0f));
@@ -72,7 +82,9 @@ Animation::Animation(const Animation& o)
     }
 }
 
-Animation::~Animation() { StopTicking(); }
+Animation::~Animation() {
+    StopTicking();
+}
 
 void Animation::WarnOnce(const std::string& key, const std::string& line) {
     if (warned_.insert(key).second) LogWarning(line);
@@ -120,8 +132,8 @@ AnimationState* Animation::Find(std::string_view name, const char* what) {
     AnimationState* s = GetState(name);
     if (!s) {
         std::string objectName = gameObject() ? gameObject()->name() : std::string();
-        WarnOnce("state:" + std::string(name), std::string("Animation.") + what + ": no clip \"" + std::string(name) +
-                                                   "\" on \"" + objectName + "\"");
+        WarnOnce("state:" + std::string(name), std::string("Animation.") + what + ": no clip \"" +
+                                                   std::string(name) + "\" on \"" + objectName + "\"");
     }
     return s;
 }
@@ -133,7 +145,9 @@ WrapMode Animation::EffectiveWrap(const AnimationState& s) const {
     return WrapMode::Once;
 }
 
-bool Animation::Loops(const AnimationState& s) const { return EffectiveWrap(s) == WrapMode::Loop; }
+bool Animation::Loops(const AnimationState& s) const {
+    return EffectiveWrap(s) == WrapMode::Loop;
+}
 
 void Animation::StopState(AnimationState& s) {
     s.enabled_ = false;
@@ -147,7 +161,8 @@ void Animation::StopState(AnimationState& s) {
 
 bool Animation::Play(PlayMode mode) {
     if (defaultName_.empty()) {
-        WarnOnce("nodefault", "Animation.Play: no default clip on \"" + (gameObject() ? gameObject()->name() : "") + "\"");
+        WarnOnce("nodefault",
+                 "Animation.Play: no default clip on \"" + (gameObject() ? gameObject()->name() : "") + "\"");
         return false;
     }
     return Play(defaultName_, mode);
@@ -157,7 +172,8 @@ bool Animation::Play(std::string_view name, PlayMode mode) {
     AnimationState* s = Find(name, "Play");
     if (!s) return false;
     for (auto& o : states_)
-        if (o.get() != s && o->enabled_ && (mode == PlayMode::StopAll || o->layer_ == s->layer_)) StopState(*o);
+        if (o.get() != s && o->enabled_ && (mode == PlayMode::StopAll || o->layer_ == s->layer_))
+            StopState(*o);
     if (!s->enabled_) {
         s->enabled_ = true;
         s->fresh_ = true;
@@ -271,7 +287,9 @@ void Animation::PoseStates() {
     rig_.Write();
 }
 
-void Animation::Sample() { PoseStates(); }
+void Animation::Sample() {
+    PoseStates();
+}
 
 void Animation::Tick(float dt) {
     dt = Finite(dt, 0.0f);
@@ -324,7 +342,9 @@ void Animation::OnDisable() {
     Stop();
 }
 
-void Animation::TickFrame() { Tick(FrameTime(updateMode)); }
+void Animation::TickFrame() {
+    Tick(FrameTime(updateMode));
+}
 
 void Animation::Deserialize(const nlohmann::json& fields, SceneLoadContext& /*ctx*/) {
     playAutomatically = ReadBool(fields, "playAutomatically", playAutomatically);

@@ -25,7 +25,7 @@ class Animation;
 
 // The playing side of one clip of an Animation.
 class AnimationState {
-public:
+  public:
     const std::string& name() const { return name_; }
     const ClipPtr& clip() const { return clip_; }
     float length() const { return clip_ ? clip_->length() : 0.0f; }
@@ -49,7 +49,7 @@ public:
     int layer() const { return layer_; }
     void set_layer(int l) { layer_ = l; }
 
-private:
+  private:
     friend class Animation;
     std::string name_;
     ClipPtr clip_;
@@ -68,7 +68,7 @@ private:
 };
 
 class Animation final : public ComponentT<Animation>, public Ticker {
-public:
+  public:
     enum class PlayMode { StopSameLayer, StopAll };
 
     Animation() = default;
@@ -127,7 +127,7 @@ public:
     void CrossFadeByName(const std::string& name) { CrossFade(name); }
     void StopAll() { Stop(); }
 
-private:
+  private:
     AnimationState* Find(std::string_view name, const char* what);
     bool Loops(const AnimationState& s) const;
     WrapMode EffectiveWrap(const AnimationState& s) const;

@@ -16,17 +16,22 @@ namespace {
 
 const ClipPtr kNoClip;
 
-bool KeepsTime(float normalizedTime) { return std::isinf(normalizedTime) && normalizedTime < 0.0f; }
+bool KeepsTime(float normalizedTime) {
+    return std::isinf(normalizedTime) && normalizedTime < 0.0f;
+}
 
-float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+float Finite(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
 
 }  // namespace
 
 bool AnimatorStateInfo::IsName(std::string_view stateName) const {
     if (name.empty()) return false;
     if (stateName == name) return true;
-    return stateName.size() == layerName.size() + 1 + name.size() && stateName.substr(0, layerName.size()) == layerName &&
-           stateName[layerName.size()] == '.' && stateName.substr(layerName.size() + 1) == name;
+    return stateName.size() == layerName.size() + 1 + name.size() &&
+           stateName.substr(0, layerName.size()) == layerName && stateName[layerName.size()] == '.' &&
+           stateName.substr(layerName.size() + 1) == name;
 }
 
 Animator::Animator(const Animator& o)
@@ -41,7 +46,9 @@ Animator::Animator(const Animator& o)
     set_controller(o.controller_);
 }
 
-Animator::~Animator() { StopTicking(); }
+Animator::~Animator() {
+    StopTicking();
+}
 
 void Animator::set_controller(ControllerPtr controller) {
     controller_ = std::move(controller);
@@ -103,9 +110,12 @@ bool Animator::StateLoops(int layer, int state) const {
     const AnimatorStateDef* def = StateDef(layer, state);
     if (!def) return false;
     switch (def->loop) {
-        case AnimatorStateDef::Loop::Yes: return true;
-        case AnimatorStateDef::Loop::No: return false;
-        case AnimatorStateDef::Loop::FromClip: break;
+        case AnimatorStateDef::Loop::Yes:
+            return true;
+        case AnimatorStateDef::Loop::No:
+            return false;
+        case AnimatorStateDef::Loop::FromClip:
+            break;
     }
     const ClipPtr& clip = ClipOf(layer, state);
     return clip && clip->isLooping();
@@ -114,7 +124,8 @@ bool Animator::StateLoops(int layer, int state) const {
 int Animator::ResolveLayer(std::string_view stateName, int layer, const char* what) {
     std::string objectName = gameObject() ? gameObject()->name() : std::string();
     if (!controller_) {
-        WarnOnce("nocontroller", std::string("Animator.") + what + ": \"" + objectName + "\" has no controller");
+        WarnOnce("nocontroller",
+                 std::string("Animator.") + what + ": \"" + objectName + "\" has no controller");
         return -1;
     }
     const int count = static_cast<int>(controller_->layers.size());
@@ -122,7 +133,8 @@ int Animator::ResolveLayer(std::string_view stateName, int layer, const char* wh
         for (int l = 0; l < count; ++l)
             if (controller_->layers[l].FindState(stateName) >= 0) return l;
         WarnOnce("state:-1:" + std::string(stateName), std::string("Animator.") + what + ": no state \"" +
-                                                           std::string(stateName) + "\" on \"" + objectName + "\"");
+                                                           std::string(stateName) + "\" on \"" + objectName +
+                                                           "\"");
         return -1;
     }
     if (layer < 0 || layer >= count) {
@@ -154,22 +166,27 @@ void Animator::Play(std::string_view stateName, int layer, float normalizedTime)
             L.current = Playing{s, 0.0, true, false};
         }
     } else {
-        L.current = Playing{s, Finite(normalizedTime, 0.0f) * static_cast<double>(StateLength(l, s)), true, false};
+        L.current =
+            Playing{s, Finite(normalizedTime, 0.0f) * static_cast<double>(StateLength(l, s)), true, false};
     }
     L.next = Playing{};
 }
 
-void Animator::CrossFade(std::string_view stateName, float normalizedDuration, int layer, float normalizedTimeOffset) {
+void Animator::CrossFade(std::string_view stateName, float normalizedDuration, int layer,
+                         float normalizedTimeOffset) {
     int l = ResolveLayer(stateName, layer, "CrossFade");
     if (l < 0) return;
     int s = controller_->layers[l].FindState(stateName);
     const LayerState& L = layers_[l];
-    float seconds = L.current.state >= 0 ? Finite(normalizedDuration, 0.0f) * StateLength(l, L.current.state) : 0.0f;
-    double start = KeepsTime(normalizedTimeOffset) ? 0.0 : Finite(normalizedTimeOffset, 0.0f) * StateLength(l, s);
+    float seconds =
+        L.current.state >= 0 ? Finite(normalizedDuration, 0.0f) * StateLength(l, L.current.state) : 0.0f;
+    double start =
+        KeepsTime(normalizedTimeOffset) ? 0.0 : Finite(normalizedTimeOffset, 0.0f) * StateLength(l, s);
     StartTransition(l, s, seconds, start);
 }
 
-void Animator::CrossFadeInFixedTime(std::string_view stateName, float seconds, int layer, float offsetSeconds) {
+void Animator::CrossFadeInFixedTime(std::string_view stateName, float seconds, int layer,
+                                    float offsetSeconds) {
     int l = ResolveLayer(stateName, layer, "CrossFadeInFixedTime");
     if (l < 0) return;
     int s = controller_->layers[l].FindState(stateName);
@@ -279,8 +296,8 @@ void Animator::SetLayerWeight(int layer, float weight) {
 int Animator::Parameter(std::string_view name, const char* what) const {
     int p = controller_ ? controller_->FindParameter(name) : -1;
     if (p < 0)
-        WarnOnce("param:" + std::string(name),
-                 std::string("Animator.") + what + ": parameter \"" + std::string(name) + "\" does not exist");
+        WarnOnce("param:" + std::string(name), std::string("Animator.") + what + ": parameter \"" +
+                                                   std::string(name) + "\" does not exist");
     return p;
 }
 
@@ -320,12 +337,24 @@ bool Animator::ConditionsHold(const AnimatorTransitionDef& t) const {
         float v = parameters_[p];
         bool ok = false;
         switch (c.mode) {
-            case Mode::If: ok = v != 0.0f; break;
-            case Mode::IfNot: ok = v == 0.0f; break;
-            case Mode::Greater: ok = v > c.threshold; break;
-            case Mode::Less: ok = v < c.threshold; break;
-            case Mode::Equals: ok = v == c.threshold; break;
-            case Mode::NotEqual: ok = v != c.threshold; break;
+            case Mode::If:
+                ok = v != 0.0f;
+                break;
+            case Mode::IfNot:
+                ok = v == 0.0f;
+                break;
+            case Mode::Greater:
+                ok = v > c.threshold;
+                break;
+            case Mode::Less:
+                ok = v < c.threshold;
+                break;
+            case Mode::Equals:
+                ok = v == c.threshold;
+                break;
+            case Mode::NotEqual:
+                ok = v != c.threshold;
+                break;
         }
         if (!ok) return false;
     }
@@ -344,7 +373,8 @@ void Animator::CheckTransitions(int layer) {
     LayerState& L = layers_[layer];
     const AnimatorStateDef* current = StateDef(layer, L.current.state);
     for (const AnimatorTransitionDef& t : def.transitions) {
-        if (!t.from.empty() ? (!current || t.from != current->name) : (current && t.to == current->name)) continue;
+        if (!t.from.empty() ? (!current || t.from != current->name) : (current && t.to == current->name))
+            continue;
         if (t.hasExitTime && current) {
             double normalized = L.current.time / StateLength(layer, L.current.state);
             if (normalized < t.exitTime) continue;
@@ -428,7 +458,9 @@ void Animator::Tick(float dt) {
     }
 }
 
-void Animator::Rebind() { rig_.Clear(); }
+void Animator::Rebind() {
+    rig_.Clear();
+}
 
 void Animator::OnEnable() {
     if (wasDisabled_ && !keepAnimatorStateOnDisable) ResetToDefaults();
@@ -440,13 +472,16 @@ void Animator::OnDisable() {
     StopTicking();
 }
 
-void Animator::TickFrame() { Tick(FrameTime(updateMode)); }
+void Animator::TickFrame() {
+    Tick(FrameTime(updateMode));
+}
 
 void Animator::Deserialize(const nlohmann::json& fields, SceneLoadContext& /*ctx*/) {
     speed_ = ReadFloat(fields, "speed", speed_);
     keepAnimatorStateOnDisable = ReadBool(fields, "keepAnimatorStateOnDisable", keepAnimatorStateOnDisable);
     if (ReadString(fields, "updateMode") == "unscaled") updateMode = UpdateMode::UnscaledTime;
-    if (ReadString(fields, "cullingMode") == "cullUpdateTransforms") cullingMode = CullingMode::CullUpdateTransforms;
+    if (ReadString(fields, "cullingMode") == "cullUpdateTransforms")
+        cullingMode = CullingMode::CullUpdateTransforms;
     const nlohmann::json* it = FindField(fields, "controller");
     if (!it) return;
     if (it->is_string()) {
@@ -466,12 +501,15 @@ void Animator::Deserialize(const nlohmann::json& fields, SceneLoadContext& /*ctx
 }
 
 void Animator::Serialize(nlohmann::json& fields) const {
-    if (!controllerName_.empty()) fields["controller"] = controllerName_;
-    else if (controller_) fields["controller"] = controller_->name;
+    if (!controllerName_.empty())
+        fields["controller"] = controllerName_;
+    else if (controller_)
+        fields["controller"] = controller_->name;
     fields["speed"] = speed_;
     fields["keepAnimatorStateOnDisable"] = keepAnimatorStateOnDisable;
     fields["updateMode"] = updateMode == UpdateMode::UnscaledTime ? "unscaled" : "normal";
-    fields["cullingMode"] = cullingMode == CullingMode::CullUpdateTransforms ? "cullUpdateTransforms" : "alwaysAnimate";
+    fields["cullingMode"] =
+        cullingMode == CullingMode::CullUpdateTransforms ? "cullUpdateTransforms" : "alwaysAnimate";
 }
 
 }  // namespace engine::anim

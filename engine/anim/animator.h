@@ -21,13 +21,14 @@
 namespace engine::anim {
 
 struct AnimatorStateInfo {
-    std::string name;       // empty when the layer has no state
+    std::string name;  // empty when the layer has no state
     std::string layerName;
     std::string tag;
-    float normalizedTime = 0.0f;  // whole part: completed loops; holds growing past 1 on a state that does not loop
-    float length = 0.0f;          // seconds of the state's clip (1 for a state without a clip)
-    float speed = 1.0f;           // the state's own speed
-    float speedMultiplier = 1.0f; // the animator's speed
+    float normalizedTime =
+        0.0f;             // whole part: completed loops; holds growing past 1 on a state that does not loop
+    float length = 0.0f;  // seconds of the state's clip (1 for a state without a clip)
+    float speed = 1.0f;   // the state's own speed
+    float speedMultiplier = 1.0f;  // the animator's speed
     bool loop = false;
 
     // True for the state's name or "Layer.State".
@@ -41,7 +42,7 @@ struct AnimatorClipInfo {
 };
 
 class Animator final : public ComponentT<Animator>, public Ticker {
-public:
+  public:
     // Play's default: continue a state that already plays, start any other one from its beginning.
     static constexpr float kKeepTime = -std::numeric_limits<float>::infinity();
 
@@ -68,7 +69,8 @@ public:
     // Blends into the state over `normalizedDuration` of the current state's length.
     void CrossFade(std::string_view stateName, float normalizedDuration, int layer = -1,
                    float normalizedTimeOffset = kKeepTime);
-    void CrossFadeInFixedTime(std::string_view stateName, float seconds, int layer = -1, float offsetSeconds = 0.0f);
+    void CrossFadeInFixedTime(std::string_view stateName, float seconds, int layer = -1,
+                              float offsetSeconds = 0.0f);
 
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
     AnimatorStateInfo GetNextAnimatorStateInfo(int layer) const;
@@ -108,12 +110,12 @@ public:
     void SetTriggerByName(const std::string& name) { SetTrigger(name); }
     void ResetTriggerByName(const std::string& name) { ResetTrigger(name); }
 
-private:
+  private:
     struct Playing {
         int state = -1;
-        double time = 0.0;  // seconds since the state started, not wrapped
-        bool fresh = true;  // its first step counts events at its start time
-        bool muted = false; // a cross-fade left it: its events no longer fire
+        double time = 0.0;   // seconds since the state started, not wrapped
+        bool fresh = true;   // its first step counts events at its start time
+        bool muted = false;  // a cross-fade left it: its events no longer fire
     };
     struct LayerState {
         float weight = 1.0f;

@@ -7,14 +7,21 @@ namespace engine::anim {
 
 namespace {
 
-Vector3 Blend(const Vector3& a, const Vector3& b, float t) { return Vector3::LerpUnclamped(a, b, t); }
-Quaternion Blend(const Quaternion& a, const Quaternion& b, float t) { return SlerpRotation(a, b, t); }
+Vector3 Blend(const Vector3& a, const Vector3& b, float t) {
+    return Vector3::LerpUnclamped(a, b, t);
+}
+Quaternion Blend(const Quaternion& a, const Quaternion& b, float t) {
+    return SlerpRotation(a, b, t);
+}
 
 float Shape(Interp interp, float u) {
     switch (interp) {
-        case Interp::Step: return 0.0f;
-        case Interp::Linear: return u;
-        case Interp::Smooth: return u * u * (3.0f - 2.0f * u);
+        case Interp::Step:
+            return 0.0f;
+        case Interp::Linear:
+            return u;
+        case Interp::Smooth:
+            return u * u * (3.0f - 2.0f * u);
     }
     return u;
 }
@@ -50,7 +57,9 @@ template class Curve<Quaternion>;
 AnimationClip::AnimationClip(std::string name, float length, WrapMode wrap)
     : name_(std::move(name)), length_(std::max(0.0f, length)), wrap_(wrap) {}
 
-void AnimationClip::set_length(float seconds) { length_ = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f; }
+void AnimationClip::set_length(float seconds) {
+    length_ = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
+}
 
 void AnimationClip::Extend(float time) {
     if (time > length_) length_ = time;
@@ -69,12 +78,14 @@ const BoneTrack* AnimationClip::FindTrack(std::string_view path) const {
     return nullptr;
 }
 
-void AnimationClip::AddPositionKey(std::string_view path, float time, const Vector3& position, Interp interp) {
+void AnimationClip::AddPositionKey(std::string_view path, float time, const Vector3& position,
+                                   Interp interp) {
     Track(path).position.AddKey(time, position, interp);
     Extend(time);
 }
 
-void AnimationClip::AddRotationKey(std::string_view path, float time, const Quaternion& rotation, Interp interp) {
+void AnimationClip::AddRotationKey(std::string_view path, float time, const Quaternion& rotation,
+                                   Interp interp) {
     Track(path).rotation.AddKey(time, rotation.normalized(), interp);
     Extend(time);
 }
@@ -144,8 +155,10 @@ void CollectEvents(const AnimationClip& clip, bool loop, double from, double to,
     long first = static_cast<long>(std::floor(lo / length)) - 1;
     long last = static_cast<long>(std::floor(hi / length));
     if (last - first > kMaxEventCyclesPerStep) {
-        if (forward) last = first + kMaxEventCyclesPerStep;
-        else first = last - kMaxEventCyclesPerStep;
+        if (forward)
+            last = first + kMaxEventCyclesPerStep;
+        else
+            first = last - kMaxEventCyclesPerStep;
     }
     // The start of a play belongs to the cycle it starts in: the end of the cycle before does not fire.
     const long startCycle = static_cast<long>(std::floor(from / length));

@@ -38,7 +38,8 @@ inline Quaternion SlerpRotation(const Quaternion& a, const Quaternion& bIn, floa
     const float B = 0.848013f + d * (-1.06021f + d * 0.215638f);
     const float k = A * (t - 0.5f) * (t - 0.5f) + B;
     const float u = t + t * (t - 0.5f) * (t - 1.0f) * k;
-    return Quaternion{a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u, a.z + (b.z - a.z) * u, a.w + (b.w - a.w) * u}
+    return Quaternion{a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u, a.z + (b.z - a.z) * u,
+                      a.w + (b.w - a.w) * u}
         .normalized();
 }
 
@@ -53,14 +54,14 @@ struct Keyframe {
 // the last value.
 template <class T>
 class Curve {
-public:
+  public:
     void AddKey(float time, const T& value, Interp interp = Interp::Linear);
     T Evaluate(float time) const;
     bool empty() const { return keys_.empty(); }
     const std::vector<Keyframe<T>>& keys() const { return keys_; }
     float lastTime() const { return keys_.empty() ? 0.0f : keys_.back().time; }
 
-private:
+  private:
     std::vector<Keyframe<T>> keys_;
     bool constant_ = true;  // every key holds the same value: no blending to do
 };
@@ -84,7 +85,7 @@ struct AnimationEvent {
 };
 
 class AnimationClip {
-public:
+  public:
     explicit AnimationClip(std::string name = "", float length = 0.0f, WrapMode wrap = WrapMode::Once);
 
     const std::string& name() const { return name_; }
@@ -101,10 +102,13 @@ public:
     const BoneTrack* FindTrack(std::string_view path) const;
     const std::vector<BoneTrack>& tracks() const { return tracks_; }
 
-    void AddPositionKey(std::string_view path, float time, const Vector3& position, Interp interp = Interp::Linear);
-    void AddRotationKey(std::string_view path, float time, const Quaternion& rotation, Interp interp = Interp::Linear);
+    void AddPositionKey(std::string_view path, float time, const Vector3& position,
+                        Interp interp = Interp::Linear);
+    void AddRotationKey(std::string_view path, float time, const Quaternion& rotation,
+                        Interp interp = Interp::Linear);
     // Euler angles in degrees (the Transform's convention); stored as a rotation key.
-    void AddEulerKey(std::string_view path, float time, const Vector3& degrees, Interp interp = Interp::Linear);
+    void AddEulerKey(std::string_view path, float time, const Vector3& degrees,
+                     Interp interp = Interp::Linear);
     void AddScaleKey(std::string_view path, float time, const Vector3& scale, Interp interp = Interp::Linear);
 
     void AddEvent(float time, std::string functionName, MessageArg argument = {});
@@ -114,7 +118,7 @@ public:
     // Clip-local time of a play time: wrapped for a loop, held at the ends otherwise.
     float LocalTime(double playTime, bool loop) const;
 
-private:
+  private:
     void Extend(float time);
 
     std::string name_;

@@ -16,7 +16,9 @@ using nlohmann::json;
 
 namespace {
 
-bool Finite(double v) { return std::isfinite(v); }
+bool Finite(double v) {
+    return std::isfinite(v);
+}
 
 std::optional<Interp> ParseInterp(const json& j, Interp fallback, std::string& error) {
     if (j.is_null()) return fallback;
@@ -90,8 +92,8 @@ bool ReadKey(const json& k, size_t width, Interp defaultInterp, float& time, flo
 
 enum class Channel { Position, Rotation, Euler, Scale };
 
-bool ReadChannel(const json& keys, Channel channel, const std::string& path, Interp defaultInterp, AnimationClip& clip,
-                 std::string& error) {
+bool ReadChannel(const json& keys, Channel channel, const std::string& path, Interp defaultInterp,
+                 AnimationClip& clip, std::string& error) {
     if (keys.is_null()) return true;
     if (!keys.is_array()) {
         error = "track \"" + path + "\": keys must be a list";
@@ -106,9 +108,15 @@ bool ReadChannel(const json& keys, Channel channel, const std::string& path, Int
             return false;
         }
         switch (channel) {
-            case Channel::Position: clip.AddPositionKey(path, t, {v[0], v[1], v[2]}, interp); break;
-            case Channel::Euler: clip.AddEulerKey(path, t, {v[0], v[1], v[2]}, interp); break;
-            case Channel::Scale: clip.AddScaleKey(path, t, {v[0], v[1], v[2]}, interp); break;
+            case Channel::Position:
+                clip.AddPositionKey(path, t, {v[0], v[1], v[2]}, interp);
+                break;
+            case Channel::Euler:
+                clip.AddEulerKey(path, t, {v[0], v[1], v[2]}, interp);
+                break;
+            case Channel::Scale:
+                clip.AddScaleKey(path, t, {v[0], v[1], v[2]}, interp);
+                break;
             case Channel::Rotation:
                 if (v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3] < 1e-8f) {
                     error = "track \"" + path + "\": a rotation key is all zero";
@@ -133,9 +141,12 @@ bool ReadEvent(const json& e, AnimationClip& clip, std::string& error) {
         return false;
     }
     MessageArg arg;
-    if (const json& i = Field(e, "int"); i.is_number_integer()) arg = i.get<int>();
-    else if (const json& f = Field(e, "float"); f.is_number()) arg = f.get<float>();
-    else if (const json& s = Field(e, "string"); s.is_string()) arg = s.get<std::string>();
+    if (const json& i = Field(e, "int"); i.is_number_integer())
+        arg = i.get<int>();
+    else if (const json& f = Field(e, "float"); f.is_number())
+        arg = f.get<float>();
+    else if (const json& s = Field(e, "string"); s.is_string())
+        arg = s.get<std::string>();
     clip.AddEvent(time.get<float>(), fn.get<std::string>(), std::move(arg));
     return true;
 }
@@ -163,8 +174,10 @@ bool ReadState(const json& s, AnimatorLayerDef& layer, std::string& error) {
         }
         def.name = name.get<std::string>();
         const json& clip = Field(s, "clip");
-        if (clip.is_string()) def.clipName = clip.get<std::string>();
-        else if (clip.is_null()) def.clipName = def.name;
+        if (clip.is_string())
+            def.clipName = clip.get<std::string>();
+        else if (clip.is_null())
+            def.clipName = def.name;
         else {
             error = "state \"" + def.name + "\": \"clip\" must be a clip name";
             return false;
@@ -210,9 +223,11 @@ bool ReadTransition(const json& t, AnimatorLayerDef& layer, std::string& error) 
         for (const json& c : conds) {
             AnimatorConditionDef cd;
             const json& p = Field(c, "parameter");
-            auto mode = ParseConditionMode(Field(c, "mode").is_string() ? Field(c, "mode").get<std::string>() : "if");
+            auto mode =
+                ParseConditionMode(Field(c, "mode").is_string() ? Field(c, "mode").get<std::string>() : "if");
             if (!p.is_string() || !mode) {
-                error = "transition to \"" + def.to + "\": a condition needs a \"parameter\" and a known \"mode\"";
+                error = "transition to \"" + def.to +
+                        "\": a condition needs a \"parameter\" and a known \"mode\"";
                 return false;
             }
             cd.parameter = p.get<std::string>();
@@ -247,9 +262,12 @@ bool ReadLayer(const json& l, AnimatorController& c, std::string& error) {
     }
     if (const json& b = Field(l, "blending"); b.is_string()) {
         std::string s = b.get<std::string>();
-        if (s == "override") layer.blending = LayerBlending::Override;
-        else if (s == "additive") layer.blending = LayerBlending::Additive;
-        else return fail("unknown blending \"" + s + "\"");
+        if (s == "override")
+            layer.blending = LayerBlending::Override;
+        else if (s == "additive")
+            layer.blending = LayerBlending::Additive;
+        else
+            return fail("unknown blending \"" + s + "\"");
     }
     if (const json& m = Field(l, "mask"); m.is_array()) {
         for (const json& p : m) {
@@ -264,7 +282,8 @@ bool ReadLayer(const json& l, AnimatorController& c, std::string& error) {
             if (!ReadState(s, layer, error)) return fail(error);
     if (const json& d = Field(l, "default"); d.is_string()) {
         layer.defaultState = d.get<std::string>();
-        if (layer.FindState(layer.defaultState) < 0) return fail("no default state \"" + layer.defaultState + "\"");
+        if (layer.FindState(layer.defaultState) < 0)
+            return fail("no default state \"" + layer.defaultState + "\"");
     }
     if (const json& ts = Field(l, "transitions"); ts.is_array())
         for (const json& t : ts)
@@ -352,17 +371,25 @@ std::optional<AnimatorController> ParseController(const json& j, std::string& er
             AnimatorParameterDef def;
             const json& name = Field(p, "name");
             const json& type = Field(p, "type");
-            if (!name.is_string() || !type.is_string()) return fail("a parameter needs a \"name\" and a \"type\"");
+            if (!name.is_string() || !type.is_string())
+                return fail("a parameter needs a \"name\" and a \"type\"");
             def.name = name.get<std::string>();
             std::string t = type.get<std::string>();
-            if (t == "float") def.type = ParameterType::Float;
-            else if (t == "int") def.type = ParameterType::Int;
-            else if (t == "bool") def.type = ParameterType::Bool;
-            else if (t == "trigger") def.type = ParameterType::Trigger;
-            else return fail("parameter \"" + def.name + "\": unknown type \"" + t + "\"");
+            if (t == "float")
+                def.type = ParameterType::Float;
+            else if (t == "int")
+                def.type = ParameterType::Int;
+            else if (t == "bool")
+                def.type = ParameterType::Bool;
+            else if (t == "trigger")
+                def.type = ParameterType::Trigger;
+            else
+                return fail("parameter \"" + def.name + "\": unknown type \"" + t + "\"");
             const json& d = Field(p, "default");
-            if (d.is_boolean()) def.defaultValue = d.get<bool>() ? 1.0f : 0.0f;
-            else if (d.is_number() && Finite(d.get<double>())) def.defaultValue = d.get<float>();
+            if (d.is_boolean())
+                def.defaultValue = d.get<bool>() ? 1.0f : 0.0f;
+            else if (d.is_number() && Finite(d.get<double>()))
+                def.defaultValue = d.get<float>();
             c.parameters.push_back(std::move(def));
         }
     }

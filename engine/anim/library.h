@@ -15,7 +15,7 @@
 namespace engine::anim {
 
 class AnimationLibrary {
-public:
+  public:
     static AnimationLibrary& Get();
 
     // Replaces an entry of the same name (players of the old one keep it until they let go).
@@ -44,7 +44,7 @@ public:
     // Whether a miss reads the content folder (tests turn it off to stay self-contained).
     void set_autoLoadContent(bool on) { autoLoad_ = on; }
 
-private:
+  private:
     void LoadContentOnce();
 
     std::map<std::string, ClipPtr, std::less<>> clips_;

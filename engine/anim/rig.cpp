@@ -84,7 +84,8 @@ void Rig::Touch(int bone) {
     layerTouched_.push_back(bone);
 }
 
-void Rig::AddSample(const AnimationClip& clip, const std::vector<int>& binding, float localTime, float weight) {
+void Rig::AddSample(const AnimationClip& clip, const std::vector<int>& binding, float localTime,
+                    float weight) {
     if (weight <= 0.0f) return;
     const auto& tracks = clip.tracks();
     for (size_t i = 0; i < tracks.size() && i < binding.size(); ++i) {
@@ -139,7 +140,8 @@ void Rig::EndLayer(float layerWeight, float normalizer) {
             if (additive_) {
                 Quaternion delta = a.rotation;
                 AddWeighted(delta, Quaternion::identity(), std::max(0.0f, normalizer - a.rotationWeight));
-                p.rotation = (base * SlerpRotation(Quaternion::identity(), delta.normalized(), layerWeight)).normalized();
+                p.rotation = (base * SlerpRotation(Quaternion::identity(), delta.normalized(), layerWeight))
+                                 .normalized();
             } else {
                 float e = std::min(a.rotationWeight / normalizer, 1.0f) * layerWeight;
                 Quaternion q = a.rotation.normalized();
@@ -150,7 +152,8 @@ void Rig::EndLayer(float layerWeight, float normalizer) {
         if (a.scaleWeight > 0.0f) {
             Vector3 base = (p.written & kScale) ? p.scale : bone.restScale;
             if (additive_) {
-                Vector3 ratio = (a.scale + Vector3::one() * std::max(0.0f, normalizer - a.scaleWeight)) / normalizer;
+                Vector3 ratio =
+                    (a.scale + Vector3::one() * std::max(0.0f, normalizer - a.scaleWeight)) / normalizer;
                 p.scale = Vector3::Scale(base, Vector3::one() + (ratio - Vector3::one()) * layerWeight);
             } else {
                 float e = std::min(a.scaleWeight / normalizer, 1.0f) * layerWeight;

@@ -14,7 +14,7 @@
 namespace engine::anim {
 
 class Rig {
-public:
+  public:
     using Mask = std::vector<std::string>;
 
     // Forgets every bone and binding (after the hierarchy or the clips changed).
@@ -34,7 +34,7 @@ public:
     // Writes what the layers produced. Bones and channels no layer touched keep their pose.
     void Write();
 
-private:
+  private:
     enum : uint8_t { kPosition = 1, kRotation = 2, kScale = 4 };
     struct Bone {
         Handle<Transform> transform;

@@ -11,7 +11,9 @@ Component::Component(const Component& other) : Object(other), enabled_(other.ena
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+Transform* Component::transform() const {
+    return gameObject_ ? gameObject_->transform() : nullptr;
+}
 
 const std::string& Component::name() const {
     static const std::string empty;
@@ -23,7 +25,9 @@ const std::string& Component::tag() const {
     return gameObject_ ? gameObject_->tag() : untagged;
 }
 
-bool Component::CompareTag(std::string_view t) const { return tag() == t; }
+bool Component::CompareTag(std::string_view t) const {
+    return tag() == t;
+}
 
 void Component::set_enabled(bool value) {
     if (enabled_ == value) return;
@@ -41,20 +45,32 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_ && gameObject_->activeInHierarchy() && !state_.destroying;
 }
 
-std::string Component::TypeName() const { return ComponentRegistry::Get().NameOf(*this); }
+std::string Component::TypeName() const {
+    return ComponentRegistry::Get().NameOf(*this);
+}
 
-void Component::Invoke(const std::string& method, float delay) { Engine::Get().ScheduleInvoke(this, method, delay, -1.0f); }
+void Component::Invoke(const std::string& method, float delay) {
+    Engine::Get().ScheduleInvoke(this, method, delay, -1.0f);
+}
 
 void Component::InvokeRepeating(const std::string& method, float delay, float rate) {
     Engine::Get().ScheduleInvoke(this, method, delay, rate > 0.0f ? rate : 0.0f);
 }
 
-void Component::CancelInvoke(const std::string& method) { Engine::Get().CancelInvoke(this, method); }
+void Component::CancelInvoke(const std::string& method) {
+    Engine::Get().CancelInvoke(this, method);
+}
 
-bool Component::IsInvoking(const std::string& method) const { return Engine::Get().IsInvoking(this, method); }
+bool Component::IsInvoking(const std::string& method) const {
+    return Engine::Get().IsInvoking(this, method);
+}
 
-void Component::StartCoroutine(Task task) { Engine::Get().StartTask(this, std::move(task)); }
+void Component::StartCoroutine(Task task) {
+    Engine::Get().StartTask(this, std::move(task));
+}
 
-void Component::StopAllCoroutines() { Engine::Get().StopTasks(this); }
+void Component::StopAllCoroutines() {
+    Engine::Get().StopTasks(this);
+}
 
 }  // namespace engine

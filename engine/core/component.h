@@ -2,10 +2,10 @@
 // Components: behaviour attached to a GameObject, called by the engine in a fixed order:
 // Awake -> OnEnable -> Start -> FixedUpdate (every 0.02 s of game time) -> Update -> LateUpdate,
 // OnDisable when disabled or deactivated, OnDestroy when destroyed.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <cstdint>
 #include <type_traits>
 #include <typeinfo>
 #include <variant>
@@ -28,7 +28,7 @@ class SceneLoadContext;   // engine/core/serialize.h
 using MessageArg = std::variant<std::monostate, int, float, std::string>;
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     Component(const Component& other);
     Component& operator=(const Component&) = delete;
@@ -123,7 +123,7 @@ public:
     };
     const LifeState& lifeState() const { return state_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     GameObject* gameObject_ = nullptr;
@@ -137,13 +137,13 @@ private:
 namespace detail {
 // Whether T, or a class between it and Component, declares the callback. Names it cannot
 // look at (overloaded, not public) count as declared.
-#define SKIRMISH_DECLARES_CALLBACK(Name, Signature)                                        \
-    template <class T>                                                                     \
-    constexpr bool Declares##Name() {                                                      \
-        if constexpr (requires { &T::Name; })                                              \
-            return !std::is_same_v<decltype(&T::Name), void (Component::*) Signature>;     \
-        else                                                                               \
-            return true;                                                                   \
+#define SKIRMISH_DECLARES_CALLBACK(Name, Signature)                                   \
+    template <class T>                                                                \
+    constexpr bool Declares##Name() {                                                 \
+        if constexpr (requires { &T::Name; })                                         \
+            return !std::is_same_v<decltype(&T::Name), void(Component::*) Signature>; \
+        else                                                                          \
+            return true;                                                              \
     }
 SKIRMISH_DECLARES_CALLBACK(OnTriggerEnter, (Collider*))
 SKIRMISH_DECLARES_CALLBACK(OnTriggerStay, (Collider*))
@@ -157,7 +157,7 @@ SKIRMISH_DECLARES_CALLBACK(LateUpdate, ())
 
 template <class Derived, class Base = Component>
 class ComponentT : public Base {
-public:
+  public:
     using Base::Base;
     std::unique_ptr<Component> CloneComponent() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));

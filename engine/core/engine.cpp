@@ -28,7 +28,8 @@ std::string& ContentDirOverride() {
 }  // namespace
 
 Engine::Engine()
-    : active_(std::make_unique<Scene>("Untitled", -1)), persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {}
+    : active_(std::make_unique<Scene>("Untitled", -1)),
+      persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {}
 
 Engine& Engine::Get() {
     auto& e = Instance();
@@ -36,7 +37,9 @@ Engine& Engine::Get() {
     return *e;
 }
 
-Engine::~Engine() { Teardown(); }
+Engine::~Engine() {
+    Teardown();
+}
 
 void Engine::Teardown() {
     // Scenes go first: their components may still talk to the systems while they are destroyed.
@@ -66,7 +69,9 @@ void Engine::AddSystem(std::unique_ptr<System> system, int priority) {
     systems_[priority].push_back(std::move(system));
 }
 
-Scene& Engine::activeScene() { return *active_; }
+Scene& Engine::activeScene() {
+    return *active_;
+}
 
 void Engine::Frame(float dt) {
     if (dt < 0.0f) dt = 0.0f;
@@ -161,7 +166,8 @@ void Engine::StartTask(Component* owner, Task task) {
     if (!task.valid()) return;
     if (owner && !owner->gameObject()) return;
     if (owner && !owner->gameObject()->activeInHierarchy()) {
-        LogWarning("Coroutine couldn't be started because the game object '" + owner->name() + "' is inactive!");
+        LogWarning("Coroutine couldn't be started because the game object '" + owner->name() +
+                   "' is inactive!");
         return;
     }
     if (!task.Step()) return;
@@ -197,19 +203,27 @@ void Engine::RunTasks() {
         if (finished[k]) tasks_.erase(tasks_.begin() + k);
 }
 
-void Engine::RegisterSceneSource(const std::string& name, SceneSource source) { sources_[name] = std::move(source); }
+void Engine::RegisterSceneSource(const std::string& name, SceneSource source) {
+    sources_[name] = std::move(source);
+}
 
-bool Engine::HasSceneSource(const std::string& name) const { return sources_.count(name) > 0; }
+bool Engine::HasSceneSource(const std::string& name) const {
+    return sources_.count(name) > 0;
+}
 
 namespace {
-std::string SceneFilePath(const std::string& name) { return Engine::ContentDir() + "/scenes/" + name + ".json"; }
+std::string SceneFilePath(const std::string& name) {
+    return Engine::ContentDir() + "/scenes/" + name + ".json";
+}
 }  // namespace
 
 bool Engine::CanLoadScene(const std::string& name) const {
     return sources_.count(name) > 0 || std::filesystem::exists(SceneFilePath(name));
 }
 
-void Engine::LoadScene(const std::string& name) { pendingLoad_ = name; }
+void Engine::LoadScene(const std::string& name) {
+    pendingLoad_ = name;
+}
 
 const std::vector<std::string>& Engine::buildList() const {
     if (!buildListLoaded_) {
@@ -249,7 +263,8 @@ bool Engine::BuildScene(Scene& scene) {
 
 bool Engine::LoadSceneNow(const std::string& name) {
     if (!CanLoadScene(name)) {
-        LogError("Scene '" + name + "' couldn't be loaded because it has not been added to the build settings");
+        LogError("Scene '" + name +
+                 "' couldn't be loaded because it has not been added to the build settings");
         return false;
     }
     int index = -1;
@@ -270,7 +285,8 @@ void Engine::DontDestroyOnLoad(GameObject* go) {
     if (!go) return;
     Transform* root = go->transform()->root();
     if (root->gameObject()->scene() == persistent_.get()) return;
-    if (root->gameObject()->scene()) root->gameObject()->scene()->MoveToScene(root->gameObject(), *persistent_);
+    if (root->gameObject()->scene())
+        root->gameObject()->scene()->MoveToScene(root->gameObject(), *persistent_);
 }
 
 std::string Engine::ContentDir() {
@@ -280,8 +296,10 @@ std::string Engine::ContentDir() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        for (auto dir : {exe.parent_path() / "content", exe.parent_path() / ".." / "share" / "skirmish" / "content"}) {
-            if (std::filesystem::is_regular_file(dir / "settings.toml", ec)) return dir.lexically_normal().string();
+        for (auto dir :
+             {exe.parent_path() / "content", exe.parent_path() / ".." / "share" / "skirmish" / "content"}) {
+            if (std::filesystem::is_regular_file(dir / "settings.toml", ec))
+                return dir.lexically_normal().string();
         }
     }
 #ifdef SKIRMISH_SOURCE_DIR
@@ -291,6 +309,8 @@ std::string Engine::ContentDir() {
 #endif
 }
 
-void Engine::SetContentDir(std::string dir) { ContentDirOverride() = std::move(dir); }
+void Engine::SetContentDir(std::string dir) {
+    ContentDirOverride() = std::move(dir);
+}
 
 }  // namespace engine

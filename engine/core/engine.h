@@ -14,20 +14,20 @@ namespace engine {
 
 // A backend that runs at fixed points of every frame. All hooks are optional.
 class System {
-public:
+  public:
     virtual ~System() = default;
     virtual void OnSceneLoaded(Scene& /*scene*/) {}
     virtual void OnSceneUnloading(Scene& /*scene*/) {}
-    virtual void BeginFrame() {}            // before Start and the fixed steps (input)
-    virtual void FixedStep(float /*dt*/) {} // after every FixedUpdate pass (physics, contacts)
-    virtual void PreUpdate() {}             // after the fixed steps, before Update
-    virtual void PostUpdate() {}            // after Update, delayed calls and coroutines (animation)
-    virtual void LateFrame() {}             // after LateUpdate (audio, rendering)
-    virtual void EndFrame() {}              // after destruction and scene loads
+    virtual void BeginFrame() {}             // before Start and the fixed steps (input)
+    virtual void FixedStep(float /*dt*/) {}  // after every FixedUpdate pass (physics, contacts)
+    virtual void PreUpdate() {}              // after the fixed steps, before Update
+    virtual void PostUpdate() {}             // after Update, delayed calls and coroutines (animation)
+    virtual void LateFrame() {}              // after LateUpdate (audio, rendering)
+    virtual void EndFrame() {}               // after destruction and scene loads
 };
 
 class Engine {
-public:
+  public:
     static Engine& Get();
     // Drops every scene, system, delayed call and task and resets the clock (tests use this).
     static void Reset();
@@ -89,7 +89,7 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-private:
+  private:
     Engine();
     void Teardown();
     void RunInvokes();
@@ -134,7 +134,11 @@ private:
 };
 
 // Shorthands.
-inline Scene& ActiveScene() { return Engine::Get().activeScene(); }
-inline void DontDestroyOnLoad(GameObject* go) { Engine::Get().DontDestroyOnLoad(go); }
+inline Scene& ActiveScene() {
+    return Engine::Get().activeScene();
+}
+inline void DontDestroyOnLoad(GameObject* go) {
+    Engine::Get().DontDestroyOnLoad(go);
+}
 
 }  // namespace engine

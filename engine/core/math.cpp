@@ -98,13 +98,15 @@ Quaternion Quaternion::SlerpUnclamped(const Quaternion& a, const Quaternion& bIn
         d = -d;
     }
     if (d > 0.9995f) {
-        Quaternion r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+        Quaternion r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                     a.w + (b.w - a.w) * t};
         return r.normalized();
     }
     float theta = std::acos(d);
     float s = std::sin(theta);
     float wa = std::sin((1.0f - t) * theta) / s, wb = std::sin(t * theta) / s;
-    return Quaternion{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.normalized();
+    return Quaternion{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
+        .normalized();
 }
 
 Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& b, float t) {
@@ -114,7 +116,8 @@ Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& b, float t) 
 Quaternion Quaternion::Lerp(const Quaternion& a, const Quaternion& bIn, float t) {
     t = Mathf::Clamp01(t);
     Quaternion b = Dot(a, bIn) < 0 ? Quaternion{-bIn.x, -bIn.y, -bIn.z, -bIn.w} : bIn;
-    return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}
+    return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                      a.w + (b.w - a.w) * t}
         .normalized();
 }
 
@@ -137,9 +140,15 @@ Matrix4x4 Matrix4x4::Rotate(const Quaternion& q) {
     float x = q.x * 2, y = q.y * 2, z = q.z * 2;
     float xx = q.x * x, yy = q.y * y, zz = q.z * z, xy = q.x * y, xz = q.x * z, yz = q.y * z;
     float wx = q.w * x, wy = q.w * y, wz = q.w * z;
-    r.at(0, 0) = 1 - (yy + zz); r.at(0, 1) = xy - wz;       r.at(0, 2) = xz + wy;
-    r.at(1, 0) = xy + wz;       r.at(1, 1) = 1 - (xx + zz); r.at(1, 2) = yz - wx;
-    r.at(2, 0) = xz - wy;       r.at(2, 1) = yz + wx;       r.at(2, 2) = 1 - (xx + yy);
+    r.at(0, 0) = 1 - (yy + zz);
+    r.at(0, 1) = xy - wz;
+    r.at(0, 2) = xz + wy;
+    r.at(1, 0) = xy + wz;
+    r.at(1, 1) = 1 - (xx + zz);
+    r.at(1, 2) = yz - wx;
+    r.at(2, 0) = xz - wy;
+    r.at(2, 1) = yz + wx;
+    r.at(2, 2) = 1 - (xx + yy);
     return r;
 }
 
@@ -237,7 +246,8 @@ Vector3 Matrix4x4::MultiplyPoint3x4(const Vector3& p) const {
 }
 
 Vector3 Matrix4x4::MultiplyVector(const Vector3& v) const {
-    return {at(0, 0) * v.x + at(0, 1) * v.y + at(0, 2) * v.z, at(1, 0) * v.x + at(1, 1) * v.y + at(1, 2) * v.z,
+    return {at(0, 0) * v.x + at(0, 1) * v.y + at(0, 2) * v.z,
+            at(1, 0) * v.x + at(1, 1) * v.y + at(1, 2) * v.z,
             at(2, 0) * v.x + at(2, 1) * v.y + at(2, 2) * v.z};
 }
 

@@ -8,7 +8,9 @@ void MeshData::Append(const MeshData& other, const Matrix4x4& transform) {
     bool hadUvs = !uvs.empty() || positions.empty();
     bool hadColors = !colors.empty() || positions.empty();
     for (const Vector3& p : other.positions) positions.push_back(transform.MultiplyPoint3x4(p));
-    auto fill = [&](auto& vec, auto value, size_t upto) { while (vec.size() < upto) vec.push_back(value); };
+    auto fill = [&](auto& vec, auto value, size_t upto) {
+        while (vec.size() < upto) vec.push_back(value);
+    };
     if (!other.normals.empty() && hadNormals) {
         for (const Vector3& n : other.normals) normals.push_back(transform.MultiplyVector(n).normalized());
     } else if (!normals.empty()) {

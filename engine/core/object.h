@@ -10,7 +10,7 @@ struct ObjectLife {
 };
 
 class Object {
-public:
+  public:
     Object() : life_(std::make_shared<ObjectLife>()) {}
     // A copy is a new object with its own identity.
     Object(const Object&) : life_(std::make_shared<ObjectLife>()) {}
@@ -20,11 +20,11 @@ public:
     bool IsAlive() const { return life_->alive; }
     const std::shared_ptr<ObjectLife>& Life() const { return life_; }
 
-protected:
+  protected:
     // Marks the object dead for every handle (its memory is released later).
     void MarkDead() { life_->alive = false; }
 
-private:
+  private:
     std::shared_ptr<ObjectLife> life_;
     friend class Scene;
     friend class GameObject;
@@ -34,7 +34,7 @@ private:
 // (from the moment Destroy takes effect at the end of the frame).
 template <class T>
 class Handle {
-public:
+  public:
     Handle() = default;
     Handle(std::nullptr_t) {}
     Handle(T* p) : ptr_(p), life_(p ? p->Life() : nullptr) {}
@@ -53,7 +53,7 @@ public:
         life_.reset();
     }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::shared_ptr<ObjectLife> life_;
 };

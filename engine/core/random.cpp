@@ -18,9 +18,13 @@ void Random::InitState(uint64_t seed) {
     State().gen.seed(seed);
 }
 
-uint64_t Random::seed() { return State().seed; }
+uint64_t Random::seed() {
+    return State().seed;
+}
 
-std::mt19937_64& Random::generator() { return State().gen; }
+std::mt19937_64& Random::generator() {
+    return State().gen;
+}
 
 int Random::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;

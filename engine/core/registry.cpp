@@ -35,7 +35,9 @@ std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) cons
     return it->second();
 }
 
-bool ComponentRegistry::Has(std::string_view name) const { return factories_.count(std::string(name)) > 0; }
+bool ComponentRegistry::Has(std::string_view name) const {
+    return factories_.count(std::string(name)) > 0;
+}
 
 std::string ComponentRegistry::NameOf(const Component& c) const {
     auto it = names_.find(typeid(c));

@@ -13,7 +13,7 @@
 namespace engine {
 
 class ComponentRegistry {
-public:
+  public:
     using Factory = std::function<std::unique_ptr<Component>()>;
     using Method = std::function<void(Component&, const MessageArg&)>;
 
@@ -28,7 +28,8 @@ public:
     // Registers `T::method()` (or `T::method(arg)`) under `name`.
     template <class T>
     void RegisterMethod(const std::string& name, void (T::*method)()) {
-        AddMethod(typeid(T), name, [method](Component& c, const MessageArg&) { (static_cast<T&>(c).*method)(); });
+        AddMethod(typeid(T), name,
+                  [method](Component& c, const MessageArg&) { (static_cast<T&>(c).*method)(); });
     }
     template <class T>
     void RegisterMethod(const std::string& name, void (T::*method)(int)) {
@@ -46,7 +47,8 @@ public:
     void RegisterMethod(const std::string& name, void (T::*method)(const std::string&)) {
         AddMethod(typeid(T), name, [method](Component& c, const MessageArg& a) {
             static const std::string empty;
-            (static_cast<T&>(c).*method)(std::holds_alternative<std::string>(a) ? std::get<std::string>(a) : empty);
+            (static_cast<T&>(c).*method)(std::holds_alternative<std::string>(a) ? std::get<std::string>(a)
+                                                                                : empty);
         });
     }
     // Registers a base class's methods for a derived class too.
@@ -62,7 +64,7 @@ public:
     bool Call(Component& c, std::string_view method, const MessageArg& arg = {}) const;
     bool HasMethod(const Component& c, std::string_view method) const;
 
-private:
+  private:
     void AddMethod(std::type_index type, const std::string& name, Method m);
     void InheritMethodsOf(std::type_index derived, std::type_index base);
     std::unordered_map<std::string, Factory> factories_;

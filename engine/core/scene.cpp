@@ -145,9 +145,15 @@ void ForEachRunning(std::vector<Component*>& list, F f) {
 }
 }  // namespace
 
-void Scene::RunFixedUpdate() { ForEachRunning(phases_[kFixed], [](Component* c) { c->FixedUpdate(); }); }
-void Scene::RunUpdate() { ForEachRunning(phases_[kUpdate], [](Component* c) { c->Update(); }); }
-void Scene::RunLateUpdate() { ForEachRunning(phases_[kLate], [](Component* c) { c->LateUpdate(); }); }
+void Scene::RunFixedUpdate() {
+    ForEachRunning(phases_[kFixed], [](Component* c) { c->FixedUpdate(); });
+}
+void Scene::RunUpdate() {
+    ForEachRunning(phases_[kUpdate], [](Component* c) { c->Update(); });
+}
+void Scene::RunLateUpdate() {
+    ForEachRunning(phases_[kLate], [](Component* c) { c->LateUpdate(); });
+}
 
 void Scene::Destroy(GameObject* go, float delay) {
     if (!go || go->scene_ != this) {

@@ -11,7 +11,7 @@
 namespace engine {
 
 class Scene {
-public:
+  public:
     explicit Scene(std::string name = "Untitled", int buildIndex = -1);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -73,7 +73,7 @@ public:
     void ActivateComponent(Component* c);
     void DeactivateComponent(Component* c);
 
-private:
+  private:
     void DestroyNow(GameObject* go);
     void DetachComponentNow(Component* c);
     // The per-step lists: every component, and those whose class has each step callback.

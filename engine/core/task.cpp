@@ -45,7 +45,9 @@ bool StepHandle(Task::Handle h) {
 }
 }  // namespace
 
-bool Task::Step() { return StepHandle(h_); }
+bool Task::Step() {
+    return StepHandle(h_);
+}
 
 void Task::ChildAwaiter::await_suspend(Handle parent) noexcept {
     parent.promise().child = child;

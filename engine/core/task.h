@@ -10,7 +10,7 @@
 namespace engine {
 
 class Task {
-public:
+  public:
     struct promise_type {
         std::function<bool()> ready;  // resume when true; empty = resume next step
         std::coroutine_handle<promise_type> child;
@@ -58,7 +58,7 @@ public:
     };
     ChildAwaiter operator co_await() && { return ChildAwaiter{release()}; }
 
-private:
+  private:
     void Reset() {
         if (h_) h_.destroy();
         h_ = nullptr;

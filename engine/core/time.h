@@ -4,10 +4,10 @@
 namespace engine {
 
 struct Time {
-    static inline float deltaTime = 0.0f;          // scaled frame time (in FixedUpdate: the fixed step)
+    static inline float deltaTime = 0.0f;  // scaled frame time (in FixedUpdate: the fixed step)
     static inline float unscaledDeltaTime = 0.0f;
     static inline float fixedDeltaTime = 0.02f;
-    static inline float time = 0.0f;               // scaled game time since the engine started
+    static inline float time = 0.0f;  // scaled game time since the engine started
     static inline float unscaledTime = 0.0f;
     static inline float fixedTime = 0.0f;
     static inline float timeScale = 1.0f;

@@ -8,7 +8,9 @@
 namespace engine {
 
 Transform::Transform(const Transform& o)
-    : ComponentT<Transform>(o), localPosition_(o.localPosition_), localRotation_(o.localRotation_),
+    : ComponentT<Transform>(o),
+      localPosition_(o.localPosition_),
+      localRotation_(o.localRotation_),
       localScale_(o.localScale_) {}
 
 Vector3 Transform::position() const {
@@ -141,7 +143,9 @@ void Transform::SetSiblingIndex(int index) {
     v.insert(v.begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(parent_ ? static_cast<int>(parent_->children_.size()) : 0); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(parent_ ? static_cast<int>(parent_->children_.size()) : 0);
+}
 
 bool Transform::IsChildOf(const Transform* other) const {
     for (const Transform* t = this; t; t = t->parent_)

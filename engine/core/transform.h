@@ -14,16 +14,16 @@ namespace engine {
 // reading every transform it follows every step (the physics world does this for colliders).
 // It is told at the change itself and may only take note there.
 class TransformObserver {
-public:
+  public:
     virtual void WorldPoseChanged(void* cookie) = 0;
     virtual void TransformGone(void* cookie) = 0;  // the transform is being destroyed
 
-protected:
+  protected:
     ~TransformObserver() = default;
 };
 
 class Transform final : public ComponentT<Transform> {
-public:
+  public:
     Transform() = default;
     Transform(const Transform& o);  // a copy has no observer
     ~Transform() override;
@@ -95,7 +95,9 @@ public:
     void Rotate(const Vector3& axis, float angle, Space relativeTo = Space::Self);
     void RotateAround(const Vector3& point, const Vector3& axis, float angle);
     void LookAt(const Vector3& worldPosition, const Vector3& worldUp = Vector3::up());
-    void LookAt(const Transform& target, const Vector3& worldUp = Vector3::up()) { LookAt(target.position(), worldUp); }
+    void LookAt(const Transform& target, const Vector3& worldUp = Vector3::up()) {
+        LookAt(target.position(), worldUp);
+    }
 
     // Hierarchy.
     Transform* parent() const { return parent_; }
@@ -118,7 +120,7 @@ public:
     // shape of the hierarchy compare it instead of walking the hierarchy).
     static uint64_t hierarchyVersion() { return hierarchyVersion_; }
 
-private:
+  private:
     template <class T>
     static bool SameBits(const T& a, const T& b) {
         return std::memcmp(&a, &b, sizeof(T)) == 0;

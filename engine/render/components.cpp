@@ -93,7 +93,9 @@ MeshRenderer::MeshRenderer() : material_(std::make_shared<Material>()), ownMater
 MeshRenderer::MeshRenderer(const MeshRenderer& other)
     : ComponentT<MeshRenderer>(other), material_(other.material_), ownMaterial_(false), tint_(other.tint_) {}
 
-MeshRenderer::~MeshRenderer() { Remove(RenderLists::Get().renderers, this); }
+MeshRenderer::~MeshRenderer() {
+    Remove(RenderLists::Get().renderers, this);
+}
 
 void MeshRenderer::set_sharedMaterial(MaterialPtr m) {
     material_ = m ? std::move(m) : std::make_shared<Material>();
@@ -108,8 +110,12 @@ Material& MeshRenderer::material() {
     return *material_;
 }
 
-void MeshRenderer::OnEnable() { Add(RenderLists::Get().renderers, this); }
-void MeshRenderer::OnDisable() { Remove(RenderLists::Get().renderers, this); }
+void MeshRenderer::OnEnable() {
+    Add(RenderLists::Get().renderers, this);
+}
+void MeshRenderer::OnDisable() {
+    Remove(RenderLists::Get().renderers, this);
+}
 
 void MeshRenderer::Deserialize(const json& fields, SceneLoadContext&) {
     std::string shared = ReadString(fields, "material");
@@ -119,8 +125,8 @@ void MeshRenderer::Deserialize(const json& fields, SceneLoadContext&) {
         else
             LogWarning("unknown material '" + shared + "'");
     }
-    static const char* inlineKeys[] = {"color", "texture", "textureOffset", "textureScale", "emission",
-                                       "unlit", "blend", "doubleSided"};
+    static const char* inlineKeys[] = {"color",    "texture", "textureOffset", "textureScale",
+                                       "emission", "unlit",   "blend",         "doubleSided"};
     bool hasInline = false;
     for (const char* k : inlineKeys) hasInline |= fields.contains(k);
     if (hasInline) {
@@ -164,7 +170,9 @@ int Camera::pixelHeight() const {
     return std::max(1, static_cast<int>(h * Mathf::Clamp01(rect.w) + 0.5f));
 }
 
-float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
+float Camera::aspect() const {
+    return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
+}
 
 Matrix4x4 Camera::worldToCameraMatrix() const {
     Transform* t = transform();
@@ -210,13 +218,17 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
     return worldToCameraMatrix().inverse().MultiplyPoint3x4(v);
 }
 
-Camera::~Camera() { Remove(RenderLists::Get().cameras, this); }
+Camera::~Camera() {
+    Remove(RenderLists::Get().cameras, this);
+}
 
 void Camera::OnEnable() {
     enableOrder_ = ++g_enableCounter;
     Add(RenderLists::Get().cameras, this);
 }
-void Camera::OnDisable() { Remove(RenderLists::Get().cameras, this); }
+void Camera::OnDisable() {
+    Remove(RenderLists::Get().cameras, this);
+}
 
 void Camera::Deserialize(const json& fields, SceneLoadContext&) {
     fieldOfView = ReadFloat(fields, "fieldOfView", fieldOfView);
@@ -228,18 +240,24 @@ void Camera::Deserialize(const json& fields, SceneLoadContext&) {
         } else if (it->is_array()) {
             cullingMask = 0;
             for (auto& l : *it)
-                if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32) cullingMask |= 1u << l.get<int>();
+                if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32)
+                    cullingMask |= 1u << l.get<int>();
         } else {
             LogWarning("cullingMask must be a number or a list of layers");
         }
     }
     depth = ReadFloat(fields, "depth", depth);
     std::string clear = ReadString(fields, "clearFlags");
-    if (clear == "Skybox") clearFlags = CameraClearFlags::Skybox;
-    else if (clear == "SolidColor") clearFlags = CameraClearFlags::SolidColor;
-    else if (clear == "Depth") clearFlags = CameraClearFlags::Depth;
-    else if (clear == "Nothing") clearFlags = CameraClearFlags::Nothing;
-    else if (!clear.empty()) LogWarning("unknown clearFlags '" + clear + "'");
+    if (clear == "Skybox")
+        clearFlags = CameraClearFlags::Skybox;
+    else if (clear == "SolidColor")
+        clearFlags = CameraClearFlags::SolidColor;
+    else if (clear == "Depth")
+        clearFlags = CameraClearFlags::Depth;
+    else if (clear == "Nothing")
+        clearFlags = CameraClearFlags::Nothing;
+    else if (!clear.empty())
+        LogWarning("unknown clearFlags '" + clear + "'");
     backgroundColor = ReadColor(fields, "backgroundColor", backgroundColor);
     rect = ReadVector4(fields, "rect", rect);
     orthographic = ReadBool(fields, "orthographic", orthographic);
@@ -252,23 +270,33 @@ void Camera::Deserialize(const json& fields, SceneLoadContext&) {
             std::string name = ReadString(*it, "name");
             int w = std::clamp(ReadInt(*it, "width", 256), 1, 4096);
             int h = std::clamp(ReadInt(*it, "height", 256), 1, 4096);
-            targetTexture = name.empty() ? std::make_shared<RenderTexture>(w, h) : RenderTexture::Named(name, w, h);
+            targetTexture =
+                name.empty() ? std::make_shared<RenderTexture>(w, h) : RenderTexture::Named(name, w, h);
         }
     }
 }
 
 // Light
 
-Light::~Light() { Remove(RenderLists::Get().lights, this); }
+Light::~Light() {
+    Remove(RenderLists::Get().lights, this);
+}
 
-void Light::OnEnable() { Add(RenderLists::Get().lights, this); }
-void Light::OnDisable() { Remove(RenderLists::Get().lights, this); }
+void Light::OnEnable() {
+    Add(RenderLists::Get().lights, this);
+}
+void Light::OnDisable() {
+    Remove(RenderLists::Get().lights, this);
+}
 
 void Light::Deserialize(const json& fields, SceneLoadContext&) {
     std::string t = ReadString(fields, "lightType");
-    if (t == "Directional") type = LightType::Directional;
-    else if (t == "Point") type = LightType::Point;
-    else if (!t.empty()) LogWarning("unknown light type '" + t + "'");
+    if (t == "Directional")
+        type = LightType::Directional;
+    else if (t == "Point")
+        type = LightType::Point;
+    else if (!t.empty())
+        LogWarning("unknown light type '" + t + "'");
     color = ReadColor(fields, "color", color);
     intensity = ReadFloat(fields, "intensity", intensity);
     range = ReadFloat(fields, "range", range);
@@ -276,10 +304,16 @@ void Light::Deserialize(const json& fields, SceneLoadContext&) {
 
 // Sprites
 
-SpriteBase::~SpriteBase() { Remove(RenderLists::Get().sprites, this); }
+SpriteBase::~SpriteBase() {
+    Remove(RenderLists::Get().sprites, this);
+}
 
-void SpriteBase::OnEnable() { Add(RenderLists::Get().sprites, this); }
-void SpriteBase::OnDisable() { Remove(RenderLists::Get().sprites, this); }
+void SpriteBase::OnEnable() {
+    Add(RenderLists::Get().sprites, this);
+}
+void SpriteBase::OnDisable() {
+    Remove(RenderLists::Get().sprites, this);
+}
 
 void SpriteBase::Deserialize(const json& fields, SceneLoadContext&) {
     if (ImagePtr img = ReadImage(fields, "sprite")) sprite = img;
@@ -295,10 +329,16 @@ void Billboard::Deserialize(const json& fields, SceneLoadContext& ctx) {
     rotation = ReadFloat(fields, "rotation", rotation);
 }
 
-ScreenOverlay::~ScreenOverlay() { Remove(RenderLists::Get().overlays, this); }
+ScreenOverlay::~ScreenOverlay() {
+    Remove(RenderLists::Get().overlays, this);
+}
 
-void ScreenOverlay::OnEnable() { Add(RenderLists::Get().overlays, this); }
-void ScreenOverlay::OnDisable() { Remove(RenderLists::Get().overlays, this); }
+void ScreenOverlay::OnEnable() {
+    Add(RenderLists::Get().overlays, this);
+}
+void ScreenOverlay::OnDisable() {
+    Remove(RenderLists::Get().overlays, this);
+}
 
 void ScreenOverlay::Deserialize(const json& fields, SceneLoadContext&) {
     if (ImagePtr img = ReadImage(fields, "sprite")) sprite = img;

@@ -34,17 +34,17 @@
 namespace engine::render {
 
 class MeshFilter final : public ComponentT<MeshFilter> {
-public:
+  public:
     const MeshPtr& mesh() const { return mesh_; }
     void set_mesh(MeshPtr mesh) { mesh_ = std::move(mesh); }
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
 
-private:
+  private:
     MeshPtr mesh_;
 };
 
 class MeshRenderer final : public ComponentT<MeshRenderer> {
-public:
+  public:
     MeshRenderer();
     MeshRenderer(const MeshRenderer& other);
     ~MeshRenderer() override;
@@ -63,14 +63,14 @@ public:
     void OnDisable() override;
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
 
-private:
+  private:
     MaterialPtr material_;
     bool ownMaterial_ = false;
     Color tint_ = Color::white();
 };
 
 class Camera final : public ComponentT<Camera> {
-public:
+  public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
@@ -112,14 +112,14 @@ public:
 
     uint64_t enableOrder() const { return enableOrder_; }
 
-private:
+  private:
     uint64_t enableOrder_ = 0;
 };
 
 enum class LightType { Directional, Point };
 
 class Light final : public ComponentT<Light> {
-public:
+  public:
     LightType type = LightType::Directional;
     Color color = Color::white();
     float intensity = 1.0f;
@@ -137,7 +137,7 @@ public:
 // point the object's forward into the wall); Billboard always faces the camera (muzzle flashes,
 // smoke, explosions). Both draw after the opaque geometry, back to front.
 class SpriteBase : public Component {
-public:
+  public:
     ImagePtr sprite;  // null: plain colour
     Color color = Color::white();
     Vector2 size{1, 1};          // world units, times the object's scale
@@ -154,12 +154,12 @@ public:
 };
 
 class SpriteRenderer final : public ComponentT<SpriteRenderer, SpriteBase> {
-public:
+  public:
     bool facesCamera() const override { return false; }
 };
 
 class Billboard final : public ComponentT<Billboard, SpriteBase> {
-public:
+  public:
     float rotation = 0.0f;  // degrees about the view axis
     bool facesCamera() const override { return true; }
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
@@ -168,7 +168,7 @@ public:
 // A picture or colour over the whole screen, above the cameras and below the interface (the
 // flashbang's white-out). Fade it by changing the colour's alpha.
 class ScreenOverlay final : public ComponentT<ScreenOverlay> {
-public:
+  public:
     ImagePtr sprite;
     Color color = Color::white();
     int order = 0;  // lower draws first
@@ -196,7 +196,7 @@ struct RenderSettings {
 
 // Sets RenderSettings when its scene starts (scene files carry their sky and fog this way).
 class RenderEnvironment final : public ComponentT<RenderEnvironment> {
-public:
+  public:
     Color ambient = RenderSettings::ambientLight;
     Color skyTop = RenderSettings::skyTop;
     Color skyHorizon = RenderSettings::skyHorizon;
@@ -215,12 +215,12 @@ public:
 // camera, in one pass and a fixed order: bloom, chromatic aberration, colour curves, vignette.
 // They run when enabled and the quality level allows image effects; one of each kind counts.
 class ImageEffect : public Component {
-public:
+  public:
     virtual int kind() const = 0;
 };
 
 class ColorCurves final : public ComponentT<ColorCurves, ImageEffect> {
-public:
+  public:
     float saturation = 1.0f;
     // Points (input, output) in 0..1, sorted by input; linear between points. Identity by default.
     std::vector<Vector2> red{{0, 0}, {1, 1}};
@@ -235,7 +235,7 @@ public:
 };
 
 class VignetteAndChromaticAberration final : public ComponentT<VignetteAndChromaticAberration, ImageEffect> {
-public:
+  public:
     float intensity = 0.3f;            // darkening at the corners, 0..1
     float smoothness = 0.8f;           // width of the fall-off
     float chromaticAberration = 0.2f;  // colour fringe at the edges, in percent of the screen width
@@ -246,7 +246,7 @@ public:
 };
 
 class Bloom final : public ComponentT<Bloom, ImageEffect> {
-public:
+  public:
     float threshold = 0.7f;  // brightness above which pixels glow
     float intensity = 0.6f;
     int blurIterations = 2;  // 1..4

@@ -36,14 +36,14 @@ CameraView MakeCameraView(const Camera& camera, float aspect);
 std::array<uint8_t, 256 * 4> CurvesLookup(const ColorCurves& curves);
 
 class DrawListBuilder {
-public:
+  public:
     void BeginFrame(const DrawListSettings& settings, FrameDrawList& list);
     void CollectCamera(size_t index, int targetWidth, int targetHeight, FrameDrawList& list);
 
     // Whether a renderer at or below the object was collected by a camera this frame.
     bool Drew(const GameObject* object) const { return drawn_.count(object) > 0; }
 
-private:
+  private:
     struct MeshBounds {
         std::weak_ptr<const MeshData> source;
         Vector3 center;

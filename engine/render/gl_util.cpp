@@ -30,7 +30,9 @@ GLuint Compile(GLenum type, const std::string& source, std::string& error) {
 }
 }  // namespace
 
-uint64_t ContextGeneration() { return g_generation; }
+uint64_t ContextGeneration() {
+    return g_generation;
+}
 // A context also dies with its window, whether or not the renderer has gone yet (render textures
 // held by scene cameras are often released after the window has closed).
 bool ContextAlive(uint64_t generation) {
@@ -40,15 +42,17 @@ void BeginContext() {
     ++g_generation;
     g_alive = true;
 }
-void EndContext() { g_alive = false; }
+void EndContext() {
+    g_alive = false;
+}
 
 Program::~Program() {
     if (id_ && ContextAlive(generation_)) glDeleteProgram(id_);
 }
 
 bool Program::Build(std::string_view vertex, std::string_view fragment, bool gles, std::string& error) {
-    std::string head = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                            : "#version 330 core\n";
+    std::string head =
+        gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
     GLuint vs = Compile(GL_VERTEX_SHADER, head + std::string(vertex), error);
     if (!vs) return false;
     GLuint fs = Compile(GL_FRAGMENT_SHADER, head + std::string(fragment), error);
@@ -102,8 +106,8 @@ bool Target::Ensure(int width, int height, int samples, bool hdr, bool depth) {
 
     glGenTextures(1, &color_);
     glBindTexture(GL_TEXTURE_2D, color_);
-    glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, GL_RGBA, hdr ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, GL_RGBA,
+                 hdr ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

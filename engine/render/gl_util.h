@@ -19,7 +19,7 @@ void BeginContext();
 void EndContext();
 
 class Program {
-public:
+  public:
     Program() = default;
     ~Program();
     Program(const Program&) = delete;
@@ -41,7 +41,7 @@ public:
     void SetRGB(const char* name, const Color& c) { glUniform3f(Loc(name), c.r, c.g, c.b); }
     void Set(const char* name, const Matrix4x4& m) { glUniformMatrix4fv(Loc(name), 1, GL_FALSE, m.m); }
 
-private:
+  private:
     GLuint id_ = 0;
     uint64_t generation_ = 0;
     std::unordered_map<std::string, GLint> locations_;
@@ -49,7 +49,7 @@ private:
 
 // A colour texture with depth, optionally drawn through a multisampled twin and resolved.
 class Target {
-public:
+  public:
     Target() = default;
     ~Target() { Release(); }
     Target(const Target&) = delete;
@@ -70,7 +70,7 @@ public:
     int samples() const { return samples_; }
     bool hdr() const { return hdr_; }
 
-private:
+  private:
     int width_ = 0, height_ = 0, samples_ = 0;
     bool hdr_ = false, depth_ = false;
     GLuint fbo_ = 0, color_ = 0, depthRb_ = 0;

@@ -28,7 +28,7 @@ namespace engine::render {
 class GlRenderer;
 
 class RenderSystem final : public System {
-public:
+  public:
     explicit RenderSystem(Window& window);
     ~RenderSystem() override;
     RenderSystem(const RenderSystem&) = delete;
@@ -64,7 +64,7 @@ public:
     unsigned TextureFor(RenderTexture& texture);
     void InvalidateImage(const engine::Image* image);
 
-private:
+  private:
     void CollectCameras();
 
     std::unique_ptr<GlRenderer> gl_;

@@ -31,7 +31,8 @@ void AddPrimitives(LibraryState& s) {
 
 // One rectangle seen from outside along -normal: `right` and `up` span it as the viewer sees it.
 // UV (0, 0) is its top-left corner.
-void AddFace(MeshData& m, Vector3 center, Vector3 normal, Vector3 up, float width, float height, Color color) {
+void AddFace(MeshData& m, Vector3 center, Vector3 normal, Vector3 up, float width, float height,
+             Color color) {
     Vector3 right = Vector3::Cross(up, -normal);
     uint32_t base = static_cast<uint32_t>(m.positions.size());
     const Vector2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -47,7 +48,9 @@ void AddFace(MeshData& m, Vector3 center, Vector3 normal, Vector3 up, float widt
 
 }  // namespace
 
-void Library::RegisterMesh(const std::string& name, MeshPtr mesh) { State().meshes[name] = std::move(mesh); }
+void Library::RegisterMesh(const std::string& name, MeshPtr mesh) {
+    State().meshes[name] = std::move(mesh);
+}
 
 MeshPtr Library::FindMesh(std::string_view name) {
     LibraryState& s = State();
@@ -56,7 +59,9 @@ MeshPtr Library::FindMesh(std::string_view name) {
     return it == s.meshes.end() ? nullptr : it->second;
 }
 
-void Library::RegisterImage(const std::string& name, ImagePtr image) { State().images[name] = std::move(image); }
+void Library::RegisterImage(const std::string& name, ImagePtr image) {
+    State().images[name] = std::move(image);
+}
 
 ImagePtr Library::FindImage(std::string_view name) {
     LibraryState& s = State();

@@ -19,7 +19,7 @@ using ImagePtr = std::shared_ptr<const Image>;
 // A picture the cameras can draw into (the minimap and its markers): colour and depth of a fixed
 // size, usable as a material texture or a 2D image, and readable back to an Image.
 class RenderTexture {
-public:
+  public:
     RenderTexture(int width, int height, std::string name = {});
     ~RenderTexture();
     RenderTexture(const RenderTexture&) = delete;
@@ -45,7 +45,7 @@ public:
     void SetGpu(std::unique_ptr<Gpu, void (*)(Gpu*)> gpu) { gpu_ = std::move(gpu); }
     uint64_t sizeVersion() const { return sizeVersion_; }
 
-private:
+  private:
     int width_;
     int height_;
     std::string name_;
@@ -60,13 +60,13 @@ enum class BlendMode { Opaque, Alpha, Additive };
 struct Material {
     std::string name;
     Color color = Color::white();
-    ImagePtr mainTexture;                         // procedural picture, or
+    ImagePtr mainTexture;                          // procedural picture, or
     std::shared_ptr<RenderTexture> renderTexture;  // what a camera drew (wins over mainTexture)
     Vector2 mainTextureOffset{0, 0};
-    Vector2 mainTextureScale{1, 1};               // tiling
+    Vector2 mainTextureScale{1, 1};  // tiling
     Color emission = Color::black();
-    bool unlit = false;                           // colour and texture only, no lights or fog
-    BlendMode blend = BlendMode::Opaque;          // Alpha / Additive: drawn back to front after opaque
+    bool unlit = false;                   // colour and texture only, no lights or fog
+    BlendMode blend = BlendMode::Opaque;  // Alpha / Additive: drawn back to front after opaque
     bool doubleSided = false;
     bool useVertexColors = true;
 
@@ -78,7 +78,7 @@ using MaterialPtr = std::shared_ptr<Material>;
 // are always there: meshes "Cube" (1 m, centred), "Plane" (10 m, facing up), "Quad" (1 m, facing -Z,
 // the camera side of a sprite) and "Sphere" (1 m across); the picture "White".
 class Library {
-public:
+  public:
     static void RegisterMesh(const std::string& name, MeshPtr mesh);
     static MeshPtr FindMesh(std::string_view name);
     static void RegisterImage(const std::string& name, ImagePtr image);

@@ -30,7 +30,8 @@ FcConfig* Config() {
 
 std::optional<FontFile> FileOf(FcPattern* pattern) {
     FcChar8* file = nullptr;
-    if (FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch || file == nullptr) return std::nullopt;
+    if (FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch || file == nullptr)
+        return std::nullopt;
     FontFile out;
     out.path = reinterpret_cast<const char*>(file);
     int index = 0;
@@ -79,7 +80,9 @@ std::vector<FontFile> ListFonts(const char* lang) {
     return out;
 }
 
-float FromFixed(long v) { return static_cast<float>(v) / 64.0f; }
+float FromFixed(long v) {
+    return static_cast<float>(v) / 64.0f;
+}
 
 }  // namespace
 

@@ -55,7 +55,7 @@ struct GlyphId {
 // The main face plus fallback faces loaded on demand. Not thread-safe: the text is drawn on the
 // main thread.
 class FontSet {
-public:
+  public:
     ~FontSet();
     FontSet(const FontSet&) = delete;
     FontSet& operator=(const FontSet&) = delete;
@@ -75,7 +75,7 @@ public:
     float Kerning(GlyphId left, GlyphId right, int pixelSize);
     GlyphBitmap Render(GlyphId glyph, int pixelSize);
 
-private:
+  private:
     struct Library;
     FontSet();
     bool AddFace(const FontFile& file);

@@ -8,7 +8,7 @@ namespace {
 constexpr int kPadding = 1;  // transparent gap so that filtering never reads a neighbour
 // Transparent white: filtering at glyph edges then fades the alpha without darkening the colour.
 constexpr engine::Color kBlank{1, 1, 1, 0};
-}
+}  // namespace
 
 GlyphAtlas::GlyphAtlas(FontSet& fonts, int initialSize, int maxSize)
     : fonts_(fonts), initialSize_(std::max(16, initialSize)), maxSize_(std::max(initialSize_, maxSize)) {}

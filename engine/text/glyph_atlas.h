@@ -17,14 +17,14 @@ namespace text {
 
 struct AtlasGlyph {
     int page = 0;
-    int x = 0, y = 0;            // top-left of the glyph's pixels in the page
-    int width = 0, height = 0;   // 0 for blank glyphs (space)
+    int x = 0, y = 0;           // top-left of the glyph's pixels in the page
+    int width = 0, height = 0;  // 0 for blank glyphs (space)
     int bearingX = 0, bearingY = 0;
     float advance = 0;
 };
 
 class GlyphAtlas {
-public:
+  public:
     explicit GlyphAtlas(FontSet& fonts, int initialSize = 256, int maxSize = 2048);
 
     const AtlasGlyph& Get(GlyphId glyph, int pixelSize);
@@ -37,7 +37,7 @@ public:
     uint64_t Generation() const { return generation_; }
     int GlyphCount() const { return static_cast<int>(glyphs_.size()); }
 
-private:
+  private:
     struct Shelf {
         int y = 0, height = 0, cursor = 0;
     };

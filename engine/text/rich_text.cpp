@@ -14,14 +14,14 @@ struct NamedColor {
 
 // The names a Unity-style rich text understands, with its values.
 constexpr std::array<NamedColor, 23> kNamedColors{{
-    {"aqua", {0, 255, 255, 255}},      {"black", {0, 0, 0, 255}},         {"blue", {0, 0, 255, 255}},
-    {"brown", {165, 42, 42, 255}},     {"cyan", {0, 255, 255, 255}},      {"darkblue", {0, 0, 160, 255}},
-    {"fuchsia", {255, 0, 255, 255}},   {"green", {0, 128, 0, 255}},       {"grey", {128, 128, 128, 255}},
-    {"gray", {128, 128, 128, 255}},    {"lightblue", {173, 216, 230, 255}}, {"lime", {0, 255, 0, 255}},
-    {"magenta", {255, 0, 255, 255}},   {"maroon", {128, 0, 0, 255}},      {"navy", {0, 0, 128, 255}},
-    {"olive", {128, 128, 0, 255}},     {"orange", {255, 165, 0, 255}},    {"purple", {128, 0, 128, 255}},
-    {"red", {255, 0, 0, 255}},         {"silver", {192, 192, 192, 255}},  {"teal", {0, 128, 128, 255}},
-    {"white", {255, 255, 255, 255}},   {"yellow", {255, 255, 0, 255}},
+    {"aqua", {0, 255, 255, 255}},    {"black", {0, 0, 0, 255}},           {"blue", {0, 0, 255, 255}},
+    {"brown", {165, 42, 42, 255}},   {"cyan", {0, 255, 255, 255}},        {"darkblue", {0, 0, 160, 255}},
+    {"fuchsia", {255, 0, 255, 255}}, {"green", {0, 128, 0, 255}},         {"grey", {128, 128, 128, 255}},
+    {"gray", {128, 128, 128, 255}},  {"lightblue", {173, 216, 230, 255}}, {"lime", {0, 255, 0, 255}},
+    {"magenta", {255, 0, 255, 255}}, {"maroon", {128, 0, 0, 255}},        {"navy", {0, 0, 128, 255}},
+    {"olive", {128, 128, 0, 255}},   {"orange", {255, 165, 0, 255}},      {"purple", {128, 0, 128, 255}},
+    {"red", {255, 0, 0, 255}},       {"silver", {192, 192, 192, 255}},    {"teal", {0, 128, 128, 255}},
+    {"white", {255, 255, 255, 255}}, {"yellow", {255, 255, 0, 255}},
 }};
 
 int HexDigit(char c) {
@@ -55,11 +55,16 @@ std::optional<TextColor> ParseHex(std::string_view digits) {
     const auto pair = [&](int i) { return static_cast<uint8_t>(v[i] * 16 + v[i + 1]); };
     const auto single = [&](int i) { return static_cast<uint8_t>(v[i] * 17); };
     switch (digits.size()) {
-        case 3: return TextColor{single(0), single(1), single(2), 255};
-        case 4: return TextColor{single(0), single(1), single(2), single(3)};
-        case 6: return TextColor{pair(0), pair(2), pair(4), 255};
-        case 8: return TextColor{pair(0), pair(2), pair(4), pair(6)};
-        default: return std::nullopt;
+        case 3:
+            return TextColor{single(0), single(1), single(2), 255};
+        case 4:
+            return TextColor{single(0), single(1), single(2), single(3)};
+        case 6:
+            return TextColor{pair(0), pair(2), pair(4), 255};
+        case 8:
+            return TextColor{pair(0), pair(2), pair(4), pair(6)};
+        default:
+            return std::nullopt;
     }
 }
 
@@ -75,7 +80,8 @@ void Append(std::vector<TextRun>& runs, std::string_view piece, TextColor color)
 }  // namespace
 
 std::optional<TextColor> ParseColor(std::string_view value) {
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
     if (value.empty()) return std::nullopt;
     if (value.front() == '#') return ParseHex(value.substr(1));
     for (const NamedColor& named : kNamedColors) {

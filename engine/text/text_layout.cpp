@@ -11,8 +11,7 @@ namespace text {
 namespace {
 
 // Never at the start of a line.
-constexpr std::u32string_view kNoBreakBefore =
-    U"，。、！？；：）」』】》〉”’…～·%,.!?;:)]}";
+constexpr std::u32string_view kNoBreakBefore = U"，。、！？；：）」』】》〉”’…～·%,.!?;:)]}";
 // Never at the end of a line.
 constexpr std::u32string_view kNoBreakAfter = U"（「『【《〈“‘([{";
 
@@ -26,9 +25,13 @@ struct Item {
     float kern = 0;  // added before this item
 };
 
-bool IsSpace(char32_t cp) { return cp == U' ' || cp == U'\t' || cp == 0x3000 || cp == 0xA0; }
+bool IsSpace(char32_t cp) {
+    return cp == U' ' || cp == U'\t' || cp == 0x3000 || cp == 0xA0;
+}
 
-bool IsDrawable(char32_t cp) { return cp >= 0x20 && !IsSpace(cp); }
+bool IsDrawable(char32_t cp) {
+    return cp >= 0x20 && !IsSpace(cp);
+}
 
 bool BreakAllowedBefore(const std::vector<Item>& items, size_t i) {
     if (i == 0) return false;
@@ -52,10 +55,12 @@ float LineWidth(const std::vector<Item>& items, size_t first, size_t end) {
 }  // namespace
 
 bool IsCjk(char32_t cp) {
-    return (cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x2E80 && cp <= 0x303F) || (cp >= 0x3040 && cp <= 0x31FF) ||
-           (cp >= 0x3200 && cp <= 0x4DBF) || (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xA000 && cp <= 0xA4CF) ||
-           (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) ||
-           (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x3FFFF);
+    return (cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x2E80 && cp <= 0x303F) ||
+           (cp >= 0x3040 && cp <= 0x31FF) || (cp >= 0x3200 && cp <= 0x4DBF) ||
+           (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xA000 && cp <= 0xA4CF) ||
+           (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+           (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFFEF) ||
+           (cp >= 0x20000 && cp <= 0x3FFFF);
 }
 
 TextLayout LayoutText(FontSet& fonts, std::string_view source, const TextStyle& style) {
@@ -123,7 +128,8 @@ TextLayout LayoutText(FontSet& fonts, std::string_view source, const TextStyle& 
     }
     wrapParagraph(paragraphStart, items.size());
 
-    for (const Range& range : lines) layout.width = std::max(layout.width, LineWidth(items, range.first, range.end));
+    for (const Range& range : lines)
+        layout.width = std::max(layout.width, LineWidth(items, range.first, range.end));
     const float boxWidth = style.maxWidth > 0 ? style.maxWidth : layout.width;
 
     for (size_t l = 0; l < lines.size(); ++l) {
@@ -138,8 +144,8 @@ TextLayout LayoutText(FontSet& fonts, std::string_view source, const TextStyle& 
         for (size_t i = range.first; i < range.end; ++i) {
             if (i > range.first) x += items[i].kern;
             if (IsDrawable(items[i].cp)) {
-                layout.glyphs.push_back({items[i].glyph, items[i].cp, x, line.baseline, items[i].color,
-                                         static_cast<int>(l)});
+                layout.glyphs.push_back(
+                    {items[i].glyph, items[i].cp, x, line.baseline, items[i].color, static_cast<int>(l)});
             }
             x += items[i].advance;
         }

@@ -18,11 +18,11 @@ enum class Align { Left, Center, Right };
 
 struct TextStyle {
     int pixelSize = 24;
-    float maxWidth = 0;       // 0: no wrapping
+    float maxWidth = 0;  // 0: no wrapping
     Align align = Align::Left;
     float lineSpacing = 1.0f;  // multiple of the font's line height
     TextColor color{255, 255, 255, 255};
-    bool richText = true;     // honour <color> tags
+    bool richText = true;  // honour <color> tags
 };
 
 struct PlacedGlyph {

@@ -27,7 +27,7 @@ struct TextSize {
 };
 
 class TextSystem {
-public:
+  public:
     // Takes ownership of `fonts`; with no fonts every text measures and draws as nothing.
     explicit TextSystem(std::unique_ptr<FontSet> fonts);
 
@@ -50,7 +50,7 @@ public:
     // Quads of every visible glyph, the layout's top-left placed at (x, y).
     std::vector<GlyphQuad> Quads(const TextLayout& layout, float x, float y);
 
-private:
+  private:
     std::unique_ptr<FontSet> fonts_;
     std::unique_ptr<GlyphAtlas> atlas_;
 };

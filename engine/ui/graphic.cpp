@@ -253,7 +253,8 @@ void Image::Deserialize(const nlohmann::json& f, SceneLoadContext&) {
     if (const nlohmann::json* v = FindField(f, "sprite"); v && v->is_string()) {
         std::string name = v->get<std::string>();
         sprite = name.empty() ? nullptr : SpriteLibrary::Find(name);
-        if (!sprite && !name.empty()) ReportFieldError("no picture named '" + name + "' for '" + this->name() + "'");
+        if (!sprite && !name.empty())
+            ReportFieldError("no picture named '" + name + "' for '" + this->name() + "'");
     }
     type =
         static_cast<Type>(ReadEnum(f, "imageType", {"Simple", "Sliced", "Filled"}, static_cast<int>(type)));

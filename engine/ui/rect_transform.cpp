@@ -33,8 +33,14 @@ RectTransform::RectTransform() {
 }
 
 RectTransform::RectTransform(const RectTransform& o)
-    : ComponentT<RectTransform>(o), anchorMin_(o.anchorMin_), anchorMax_(o.anchorMax_), pivot_(o.pivot_),
-      sizeDelta_(o.sizeDelta_), anchored_(o.anchored_), written_(o.written_), hasWritten_(o.hasWritten_) {
+    : ComponentT<RectTransform>(o),
+      anchorMin_(o.anchorMin_),
+      anchorMax_(o.anchorMax_),
+      pivot_(o.pivot_),
+      sizeDelta_(o.sizeDelta_),
+      anchored_(o.anchored_),
+      written_(o.written_),
+      hasWritten_(o.hasWritten_) {
     ++Version();
 }
 

@@ -38,12 +38,20 @@ Quality Quality::ForLevel(int level) {
     return q;
 }
 
-int QualitySettings::GetQualityLevel() { return Current().level; }
+int QualitySettings::GetQualityLevel() {
+    return Current().level;
+}
 
-void QualitySettings::SetQualityLevel(int level) { Current() = Quality::ForLevel(level); }
+void QualitySettings::SetQualityLevel(int level) {
+    Current() = Quality::ForLevel(level);
+}
 
-const Quality& QualitySettings::current() { return Current(); }
+const Quality& QualitySettings::current() {
+    return Current();
+}
 
-std::string QualitySettings::LevelName(int level) { return Quality::ForLevel(level).name; }
+std::string QualitySettings::LevelName(int level) {
+    return Quality::ForLevel(level).name;
+}
 
 }  // namespace engine

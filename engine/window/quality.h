@@ -20,9 +20,9 @@ struct Quality {
     int level = 5;
     std::string name;
     float renderScale = 1.0f;
-    int msaaSamples = 0;      // 0, 2 or 4
+    int msaaSamples = 0;  // 0, 2 or 4
     bool imageEffects = true;
-    int maxPointLights = 4;   // at most kMaxPointLights
+    int maxPointLights = 4;  // at most kMaxPointLights
     bool mipmaps = true;
 
     static constexpr int kLevels = 6;
@@ -32,7 +32,7 @@ struct Quality {
 };
 
 class QualitySettings {
-public:
+  public:
     static int GetQualityLevel();
     // Clamps to 0..5.
     static void SetQualityLevel(int level);

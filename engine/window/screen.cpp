@@ -18,9 +18,15 @@ ScreenState& State() {
 }
 }  // namespace
 
-int Screen::width() { return State().width; }
-int Screen::height() { return State().height; }
-bool Screen::fullScreen() { return State().fullscreen; }
+int Screen::width() {
+    return State().width;
+}
+int Screen::height() {
+    return State().height;
+}
+bool Screen::fullScreen() {
+    return State().fullscreen;
+}
 
 void Screen::SetResolution(int w, int h, bool fullscreen, int /*refreshRate*/) {
     if (w < 1 || h < 1) return;
@@ -35,7 +41,9 @@ void Screen::SetResolution(int w, int h, bool fullscreen, int /*refreshRate*/) {
     if (!fullscreen) s.fullscreen = false;
 }
 
-int Screen::targetFrameRate() { return State().targetFrameRate; }
+int Screen::targetFrameRate() {
+    return State().targetFrameRate;
+}
 
 void Screen::SetTargetFrameRate(int fps) {
     ScreenState& s = State();
@@ -43,7 +51,9 @@ void Screen::SetTargetFrameRate(int fps) {
     if (s.hasBackend && s.backend.setTargetFrameRate) s.backend.setTargetFrameRate(fps);
 }
 
-bool Screen::cursorLocked() { return State().cursorLocked; }
+bool Screen::cursorLocked() {
+    return State().cursorLocked;
+}
 
 void Screen::SetCursorLocked(bool locked) {
     ScreenState& s = State();

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Screen {
-public:
+  public:
     // Size of the picture the game draws, in pixels (the interface lays itself out on it).
     static int width();
     static int height();

@@ -139,7 +139,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     w->glDescription_ = std::string(version ? version : "?") + " on " + (renderer ? renderer : "?");
     // Desktop GL's version text is bare ("4.5 (Core Profile) Mesa ..."); ES says "OpenGL ES" itself.
     const char* api = w->glDescription_.rfind("OpenGL", 0) == 0 ? "" : "OpenGL ";
-    LogInfo("window " + std::to_string(width) + "x" + std::to_string(height) + ", " + api + w->glDescription_);
+    LogInfo("window " + std::to_string(width) + "x" + std::to_string(height) + ", " + api +
+            w->glDescription_);
 
     w->serial_ = ++g_serial;
     w->fullscreen_ = options.fullscreen;

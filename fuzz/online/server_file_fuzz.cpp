@@ -21,7 +21,8 @@ void Read(std::string_view bytes) {
     if (auto v = ReadVersion(text); v && v->newest.size() > v->shown.size()) __builtin_trap();
 #elif SERVER_FILE == 3
     std::vector<std::string> lines = Lines(text);
-    for (const BanLine& ban : BansOf(lines, "861234567890123")) (void)DateDiff(DateTime{2026, 12, 17, 15, 0, 0}, ban.end);
+    for (const BanLine& ban : BansOf(lines, "861234567890123"))
+        (void)DateDiff(DateTime{2026, 12, 17, 15, 0, 0}, ban.end);
     (void)ReturnedBanList(lines, "861234567890123");
 #elif SERVER_FILE == 4
     (void)ReadUpdateLink(text);

@@ -12,7 +12,8 @@
 namespace match {
 
 std::vector<std::filesystem::path> meshTest::BundleCandidates() {
-    std::filesystem::path file = engine::config::Current().GetString("map.bundle_file", "maps/Transportship_ren.rz");
+    std::filesystem::path file =
+        engine::config::Current().GetString("map.bundle_file", "maps/Transportship_ren.rz");
     if (file.is_absolute()) return {file};
     std::vector<std::filesystem::path> out{engine::config::DataDir() / file};
     std::error_code ec;

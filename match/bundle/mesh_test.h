@@ -13,7 +13,7 @@
 namespace match {
 
 class meshTest final : public engine::ComponentT<meshTest> {
-public:
+  public:
     engine::Image* targer = nullptr;
     std::vector<engine::Image*> texture2Ds;
 

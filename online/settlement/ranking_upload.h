@@ -25,7 +25,8 @@ struct RankingUpdate {
     std::size_t place;  // 0-based place of the new entry in the whole sorted list
     bool ranked() const { return place < kRankingPlaces; }
 };
-// `entries` as files::ReadDailyRanking reads them. Replaces the uploader's own entry among the first 15 (the last one of that name) with `item`.
+// `entries` as files::ReadDailyRanking reads them. Replaces the uploader's own entry among the first 15 (the
+// last one of that name) with `item`.
 RankingUpdate InsertScore(std::vector<ScoreEndItem> entries, const ScoreEndItem& item);
 
 // The notices of an upload.

@@ -11,7 +11,9 @@
 
 namespace {
 
-art::Library& Lib() { return art::Library::Get(); }
+art::Library& Lib() {
+    return art::Library::Get();
+}
 
 int Opaque(const engine::Image& image) {
     int n = 0;
@@ -20,7 +22,8 @@ int Opaque(const engine::Image& image) {
 }
 
 uint64_t Fingerprint(const engine::Image& image) {
-    uint64_t h = 1469598103934665603ULL ^ static_cast<uint64_t>(image.width) << 32 ^ static_cast<uint64_t>(image.height);
+    uint64_t h = 1469598103934665603ULL ^ static_cast<uint64_t>(image.width) << 32 ^
+                 static_cast<uint64_t>(image.height);
     for (uint8_t b : image.pixels) h = (h ^ b) * 1099511628211ULL;
     return h;
 }
@@ -32,11 +35,10 @@ const std::map<std::string, std::string>& Aliases() {
             {"CrosshairPreview_0", "Crosshair_0_2"}, {"CrosshairPreview_1", "Crosshair_1_2"},
             {"CrosshairPreview_2", "Crosshair_2_2"}, {"Kill_Headshot", "KillFeed_Headshot"},
             {"Kill_Melee", "Silhouette_KNIFE"},      {"Kill_Rifle", "Silhouette_AK47"},
-            {"Kill_MachineGun", "Silhouette_M60"},   
-            {"Kill_SubMachineGun", "Silhouette_MP5"}, {"Kill_Shotgun", "Silhouette_XM1014"},
-            {"Kill_Sniper", "Silhouette_AWM"},       {"Kill_Pistol", "Silhouette_沙漠之鹰"},
-            {"Kill_Knife", "Silhouette_KNIFE"},      {"Kill_Axe", "Silhouette_轻型军用手斧"},
-            {"Kill_Shovel", "Silhouette_军用铁锹"},
+            {"Kill_MachineGun", "Silhouette_M60"},   {"Kill_SubMachineGun", "Silhouette_MP5"},
+            {"Kill_Shotgun", "Silhouette_XM1014"},   {"Kill_Sniper", "Silhouette_AWM"},
+            {"Kill_Pistol", "Silhouette_沙漠之鹰"},  {"Kill_Knife", "Silhouette_KNIFE"},
+            {"Kill_Axe", "Silhouette_轻型军用手斧"}, {"Kill_Shovel", "Silhouette_军用铁锹"},
             {"Kill_Grenade", "Silhouette_Grenade"},  {"Kill_SmokeGrenade", "Silhouette_烟雾弹"},
             {"Kill_Flashbang", "Silhouette_闪光弹"},
         };
@@ -61,7 +63,8 @@ TEST(ArtLibrary, EveryPictureIsDrawnAndNoTwoAreTheSame) {
         EXPECT_GT(Opaque(*image), 40) << name;
         const uint64_t f = Fingerprint(*image);
         if (auto alias = Aliases().find(name); alias != Aliases().end()) {
-            EXPECT_EQ(f, Fingerprint(Lib().GetImage(alias->second))) << name << " should equal " << alias->second;
+            EXPECT_EQ(f, Fingerprint(Lib().GetImage(alias->second)))
+                << name << " should equal " << alias->second;
             if (name.rfind("Kill_", 0) == 0 && name != "Kill_Melee" && name != "Kill_Headshot") {
                 EXPECT_TRUE(killKinds.insert(f).second) << name << " looks like another kind";
             }
@@ -92,7 +95,8 @@ TEST(ArtLibrary, EveryItemHasAnIcon) {
     EXPECT_FALSE(log.Contains("art:")) << log.Text();
     for (const auto& s : art::SoldierCatalogue()) {
         const std::string model(s.name);
-        for (const std::string& name : std::vector<std::string>{model + "Up", model + "Down", model + "HandGR", model + "ArmBL"}) {
+        for (const std::string& name :
+             std::vector<std::string>{model + "Up", model + "Down", model + "HandGR", model + "ArmBL"}) {
             EXPECT_NE(Lib().FindImage(name), nullptr) << name;
         }
     }
@@ -104,7 +108,8 @@ TEST(ArtLibrary, UnknownNamesAreReportedNotFatal) {
     const engine::Image& missing = Lib().GetImage("NoSuchPicture");
     EXPECT_EQ(missing.width, 32);
     EXPECT_TRUE(log.Contains("NoSuchPicture"));
-    // A weapon outside the catalogue (a misspelt bag entry) still shows, drawn by the shape its name suggests.
+    // A weapon outside the catalogue (a misspelt bag entry) still shows, drawn by the shape its name
+    // suggests.
     const engine::Image& icon = Lib().GetItemIcon("AWM-测试");
     EXPECT_GT(Opaque(icon), 300);
     EXPECT_TRUE(log.Contains("AWM-测试"));
@@ -133,8 +138,10 @@ TEST(ArtLibrary, LevelBadgesCoverOneToHundred) {
         return std::array<double, 3>{r / n, g / n, b / n};
     };
     for (int tier = 0; tier + 1 < 10; ++tier) {
-        const auto a = mean(Lib().GetLevelBadge(tier * 10 + 5)), b = mean(Lib().GetLevelBadge(tier * 10 + 15));
-        EXPECT_GT(std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]), 20.0) << "tier " << tier;
+        const auto a = mean(Lib().GetLevelBadge(tier * 10 + 5)),
+                   b = mean(Lib().GetLevelBadge(tier * 10 + 15));
+        EXPECT_GT(std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]), 20.0)
+            << "tier " << tier;
     }
 }
 

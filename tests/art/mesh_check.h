@@ -13,13 +13,15 @@ namespace art_test {
 inline ::testing::AssertionResult IsSound(const engine::MeshData& m) {
     if (m.positions.empty() || m.indices.empty()) return ::testing::AssertionFailure() << "empty";
     if (m.indices.size() % 3 != 0) return ::testing::AssertionFailure() << "partial triangle";
-    if (m.normals.size() != m.positions.size() || m.uvs.size() != m.positions.size() || m.colors.size() != m.positions.size())
+    if (m.normals.size() != m.positions.size() || m.uvs.size() != m.positions.size() ||
+        m.colors.size() != m.positions.size())
         return ::testing::AssertionFailure() << "attribute counts differ";
     for (uint32_t i : m.indices) {
         if (i >= m.positions.size()) return ::testing::AssertionFailure() << "index " << i << " out of range";
     }
     for (const auto& n : m.normals) {
-        if (std::fabs(n.magnitude() - 1) > 1e-3f) return ::testing::AssertionFailure() << "normal not of unit length";
+        if (std::fabs(n.magnitude() - 1) > 1e-3f)
+            return ::testing::AssertionFailure() << "normal not of unit length";
     }
     for (size_t t = 0; t < m.indices.size(); t += 3) {
         const auto& a = m.positions[m.indices[t]];

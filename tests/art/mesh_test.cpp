@@ -26,19 +26,35 @@ TEST(Primitives, AreClosedSoundAndFaceOutward) {
         float volume;     // of the ideal solid
         float tolerance;  // facets make round solids a little smaller
     };
-    const std::vector<engine::Vector2> notched = {{0, 0}, {2, 0}, {2, 2}, {1.5f, 2}, {1.5f, 1}, {0.5f, 1}, {0.5f, 2}, {0, 2}};
+    const std::vector<engine::Vector2> notched = {{0, 0},    {2, 0},    {2, 2},    {1.5f, 2},
+                                                  {1.5f, 1}, {0.5f, 1}, {0.5f, 2}, {0, 2}};
     const Case cases[] = {
-        {"box", [&](MeshData& m) { art::AddBox(m, {1, 2, 3}, c); }, 6.0f, 0.001f},
+        {"box",
+         [&](MeshData& m) {
+             art::AddBox(m, {1, 2, 3}, c);
+         },
+         6.0f, 0.001f},
         {"cylinder", [&](MeshData& m) { art::AddCylinder(m, 1, 1, 2, 32, c); }, 2 * kPi, 0.02f},
         {"cone", [&](MeshData& m) { art::AddCylinder(m, 1, 0, 3, 32, c); }, kPi, 0.02f},
-        {"frustum", [&](MeshData& m) { art::AddCylinder(m, 0.5f, 1, 1, 32, c); }, kPi * (0.25f + 0.5f + 1) / 3, 0.02f},
+        {"frustum", [&](MeshData& m) { art::AddCylinder(m, 0.5f, 1, 1, 32, c); },
+         kPi * (0.25f + 0.5f + 1) / 3, 0.02f},
         {"sphere", [&](MeshData& m) { art::AddSphere(m, 1, 32, c); }, 4 * kPi / 3, 0.04f},
-        {"capsule", [&](MeshData& m) { art::AddCapsule(m, 0.5f, 3, 32, c); }, kPi * 0.25f * 2 + 4 * kPi * 0.125f / 3, 0.04f},
-        {"torus", [&](MeshData& m) { art::AddTorus(m, 2, 0.5f, 48, 16, c); }, 2 * kPi * kPi * 2 * 0.25f, 0.03f},
+        {"capsule", [&](MeshData& m) { art::AddCapsule(m, 0.5f, 3, 32, c); },
+         kPi * 0.25f * 2 + 4 * kPi * 0.125f / 3, 0.04f},
+        {"torus", [&](MeshData& m) { art::AddTorus(m, 2, 0.5f, 48, 16, c); }, 2 * kPi * kPi * 2 * 0.25f,
+         0.03f},
         // a concave outline (a 2 x 2 square with a 1 x 1 notch), given clockwise, extruded 0.5 thick
-        {"extrusion", [&](MeshData& m) { art::AddExtrusion(m, {notched.rbegin(), notched.rend()}, 0.5f, c); }, 1.5f, 0.001f},
+        {"extrusion",
+         [&](MeshData& m) {
+             art::AddExtrusion(m, {notched.rbegin(), notched.rend()}, 0.5f, c);
+         },
+         1.5f, 0.001f},
         // a placed primitive keeps facing outward (rotation, scale, translation)
-        {"placed box", [&](MeshData& m) { art::AddBox(m, {1, 1, 1}, c, art::Place({5, 1, -2}, {30, 45, 10}, {2, 1, 1})); }, 2.0f, 0.001f},
+        {"placed box",
+         [&](MeshData& m) {
+             art::AddBox(m, {1, 1, 1}, c, art::Place({5, 1, -2}, {30, 45, 10}, {2, 1, 1}));
+         },
+         2.0f, 0.001f},
     };
     for (const Case& k : cases) {
         MeshData m;
@@ -58,7 +74,8 @@ TEST(Primitives, WindingMatchesTheEngineNormals) {
     MeshData recomputed = m;
     recomputed.RecalculateNormals();
     for (size_t i = 0; i < m.normals.size(); ++i) {
-        if (recomputed.normals[i].sqrMagnitude() == 0) continue;  // a seam copy of a pole that no triangle uses
+        if (recomputed.normals[i].sqrMagnitude() == 0)
+            continue;  // a seam copy of a pole that no triangle uses
         EXPECT_GT(Vector3::Dot(m.normals[i], recomputed.normals[i]), 0.5f) << "vertex " << i;
     }
 }
@@ -132,8 +149,8 @@ TEST(SoldierModels, BonesCarryTheNamesTheGameLooksUp) {
             // the right hand is on the soldier's right (+X), at about hip height
             const Vector3 handPos = s.BoneToModel(hand).MultiplyPoint3x4({0, 0, 0});
             EXPECT_GT(handPos.x, 0.1f) << what;
-            for (const char* part : {"Head", "Helmet", "Torso", "Vest", "UpperArm_L", "LowerArm_R", "Hand_R", "UpperLeg_L",
-                                     "LowerLeg_R", "Foot_L"}) {
+            for (const char* part : {"Head", "Helmet", "Torso", "Vest", "UpperArm_L", "LowerArm_R", "Hand_R",
+                                     "UpperLeg_L", "LowerLeg_R", "Foot_L"}) {
                 const art::ModelPart* p = s.FindPart(part);
                 ASSERT_NE(p, nullptr) << what << " " << part;
                 EXPECT_TRUE(IsSound(p->mesh)) << what << " " << part;

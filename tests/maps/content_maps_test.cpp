@@ -121,13 +121,15 @@ TEST_P(ContentMap, WalkingForwardFromASpawnMeetsNoWallAtOnce) {
             forward.y = 0;
             ASSERT_GT(forward.magnitude(), 0.5f) << spawn.name << " looks up or down";
             forward = forward.normalized();
-            EXPECT_GT(forward.x * towardEnemy, 0.0f) << GetParam() << " " << spawn.name << " faces its own end";
+            EXPECT_GT(forward.x * towardEnemy, 0.0f)
+                << GetParam() << " " << spawn.name << " faces its own end";
             const Vector3 side{forward.z, 0, -forward.x};
             for (float height : {0.5f, 1.5f}) {
                 for (float lateral : {-kHalfWidth, 0.0f, kHalfWidth}) {
                     Vector3 from = spawn.position + Vector3{0, height, 0} + side * lateral;
                     EXPECT_FALSE(match::SegmentBlocked(map_, from, from + forward * kRunRoom))
-                        << GetParam() << " " << spawn.name << " at height " << height << ", offset " << lateral;
+                        << GetParam() << " " << spawn.name << " at height " << height << ", offset "
+                        << lateral;
                 }
             }
         }

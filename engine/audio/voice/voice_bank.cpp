@@ -339,8 +339,8 @@ std::vector<ClipPtr> BuildVoiceClips(const VoiceTable& table, const VoiceBuildOp
     }
     if (report) *report = counts;
     LogDebug("audio: " + std::to_string(clips.size()) + " voice lines (" + std::to_string(counts.fromCache) +
-            " cached, " + std::to_string(counts.spoken) + " spoken, " + std::to_string(counts.tones) +
-            " tones)");
+             " cached, " + std::to_string(counts.spoken) + " spoken, " + std::to_string(counts.tones) +
+             " tones)");
     return clips;
 }
 

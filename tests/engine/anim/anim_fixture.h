@@ -16,7 +16,7 @@
 namespace anim_test {
 
 class EventProbe : public engine::ComponentT<EventProbe> {
-public:
+  public:
     std::vector<std::string> calls;
     std::vector<engine::MessageArg> args;
     void Record(const std::string& n, engine::MessageArg a = {}) {
@@ -37,7 +37,7 @@ public:
 };
 
 class AnimTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::Engine::Reset();
         engine::anim::Install();

@@ -31,7 +31,7 @@ ClipPtr HoldClip(const std::string& name, Vector3 at, WrapMode wrap = WrapMode::
 }
 
 class AnimationTest : public AnimTest {
-protected:
+  protected:
     void SetUp() override {
         AnimTest::SetUp();
         model = Model("AK47", {"Bolt"});
@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(SpeedsAndFrameTimes, AnimationEventTest,
                          ::testing::Values(EventCase{0.5f, 1.0f / 60}, EventCase{1.0f, 1.0f / 60},
                                            EventCase{3.0f, 1.0f / 60}, EventCase{0.5f, 1.0f / 7},
                                            EventCase{1.0f, 1.0f / 7}, EventCase{3.0f, 1.0f / 7},
-                                           EventCase{0.5f, 2.5f}, EventCase{1.0f, 2.5f}, EventCase{3.0f, 2.5f}));
+                                           EventCase{0.5f, 2.5f}, EventCase{1.0f, 2.5f},
+                                           EventCase{3.0f, 2.5f}));
 
 TEST_F(AnimationTest, LoopingEventsFireOncePerCycle) {
     struct Case {
@@ -135,8 +136,8 @@ TEST_F(AnimationTest, CrossFadeMovesWeightsOverTimeAndSilencesTheOldClip) {
         float idleWeight, runWeight;
         bool idlePlays;
     };
-    const Step steps[] = {{0.8f, 0.2f, true}, {0.6f, 0.4f, true}, {0.4f, 0.6f, true}, {0.2f, 0.8f, true},
-                          {0.0f, 1.0f, false}};
+    const Step steps[] = {
+        {0.8f, 0.2f, true}, {0.6f, 0.4f, true}, {0.4f, 0.6f, true}, {0.2f, 0.8f, true}, {0.0f, 1.0f, false}};
     for (const Step& s : steps) {
         // Repeated calls every frame (as the weapon routines make them) do not stall the fade.
         anim->CrossFade("Run", 0.5f);
@@ -222,7 +223,7 @@ TEST_F(AnimationTest, EventArgumentsReachTheReceiverAndUnreceivedEventsAreReport
 
 TEST_F(AnimationTest, AReceiverThatHidesTheModelStopsTheRemainingEvents) {
     class Hider : public ComponentT<Hider> {
-    public:
+      public:
         void Middle() { gameObject()->SetActive(false); }
     };
     ComponentRegistry::Get().Register<Hider>("Hider");

@@ -38,13 +38,15 @@ std::shared_ptr<AnimatorController> SoldierController() {
     game.AddState("Woman_Idle", Hold("Woman_Idle", "Scene Root/M-bone/下半身BOX", {0, 0, 0}));
     game.AddState("Woman_Run_Up", Hold("Woman_Run_Up", "Scene Root/M-bone/下半身BOX", {0, 0, 1}, {}, 0.8f))
         .speed = 1.5f;
-    game.AddState("Woman_Run_Down", Hold("Woman_Run_Down", "Scene Root/M-bone/下半身BOX", {0, 0, -1}, {}, 0.8f));
-    game.AddState("Bot_Jump", Hold("Bot_Jump", "Scene Root/M-bone/下半身BOX", {0, 2, 0}, {}, 0.5f, WrapMode::Once));
+    game.AddState("Woman_Run_Down",
+                  Hold("Woman_Run_Down", "Scene Root/M-bone/下半身BOX", {0, 0, -1}, {}, 0.8f));
+    game.AddState("Bot_Jump",
+                  Hold("Bot_Jump", "Scene Root/M-bone/下半身BOX", {0, 2, 0}, {}, 0.5f, WrapMode::Once));
     return c;
 }
 
 class AnimatorTest : public AnimTest {
-protected:
+  protected:
     void SetUp() override {
         AnimTest::SetUp();
         skeleton = Model("HitBoxAnimation", {"Scene Root", "M-bone", "上半身BOX"});
@@ -66,7 +68,8 @@ TEST_F(AnimatorTest, LayerWeightsBlendABone) {
         float x, yaw;
     };
     // Base holds x 0 / yaw 0, the upper layer x 10 / yaw 90 (override).
-    const Case cases[] = {{1, 0, 0, 0}, {1, 1, 10, 90}, {1, 0.5f, 5, 45}, {0, 1, 10, 90}, {0, 0.25f, 2.5f, 22.5f}};
+    const Case cases[] = {
+        {1, 0, 0, 0}, {1, 1, 10, 90}, {1, 0.5f, 5, 45}, {0, 1, 10, 90}, {0, 0.25f, 2.5f, 22.5f}};
     for (const Case& c : cases) {
         animator->SetLayerWeight(0, c.base);
         animator->SetLayerWeight(1, c.upperLayer);
@@ -103,7 +106,6 @@ TEST_F(AnimatorTest, StateInfoReportsNormalizedTimeAndName) {
     // An explicit time restarts it there.
     animator->Play("Woman_Run_Up", 2, 0.25f);
     EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo(2).normalizedTime, 0.25f, 1e-5f);
-
 }
 
 TEST_F(AnimatorTest, MissingStateOrLayerIsLoggedAndChangesNothing) {
@@ -192,10 +194,16 @@ TEST_F(AnimatorTest, ParametersDriveTransitionsAndTriggersAreConsumed) {
     c->parameters.push_back({"Jump", ParameterType::Trigger, 0});
     c->parameters.push_back({"Speed", ParameterType::Float, 0});
     auto& game = c->layers[2];
-    game.transitions.push_back({"", "Bot_Jump", {{"Jump", AnimatorConditionDef::Mode::If, 0}}, false, 1, 0, 0});
-    game.transitions.push_back({"Bot_Jump", "Woman_Idle", {}, true, 1.0f, 0, 0});
     game.transitions.push_back(
-        {"Woman_Idle", "Woman_Run_Up", {{"Speed", AnimatorConditionDef::Mode::Greater, 0.1f}}, false, 1, 0, 0});
+        {"", "Bot_Jump", {{"Jump", AnimatorConditionDef::Mode::If, 0}}, false, 1, 0, 0});
+    game.transitions.push_back({"Bot_Jump", "Woman_Idle", {}, true, 1.0f, 0, 0});
+    game.transitions.push_back({"Woman_Idle",
+                                "Woman_Run_Up",
+                                {{"Speed", AnimatorConditionDef::Mode::Greater, 0.1f}},
+                                false,
+                                1,
+                                0,
+                                0});
     animator->set_controller(c);
 
     animator->SetFloat("Speed", 1.0f);

@@ -18,15 +18,16 @@ TEST(CurveTest, InterpolationShapesTheSegmentAfterEachKey) {
     };
     // From 0 at t=0 to 10 at t=1.
     const Case cases[] = {
-        {Interp::Linear, 0.25f, 2.5f}, {Interp::Linear, 0.5f, 5.0f},
+        {Interp::Linear, 0.25f, 2.5f},    {Interp::Linear, 0.5f, 5.0f},
         {Interp::Smooth, 0.25f, 1.5625f}, {Interp::Smooth, 0.5f, 5.0f},  // 3u²-2u³
-        {Interp::Step, 0.25f, 0.0f},  {Interp::Step, 0.99f, 0.0f},
+        {Interp::Step, 0.25f, 0.0f},      {Interp::Step, 0.99f, 0.0f},
     };
     for (const Case& c : cases) {
         Vector3Curve curve;
         curve.AddKey(1.0f, {10, 0, 0});
         curve.AddKey(0.0f, {0, 0, 0}, c.interp);  // added out of order on purpose
-        EXPECT_NEAR(curve.Evaluate(c.at).x, c.expected, 1e-4f) << static_cast<int>(c.interp) << " at " << c.at;
+        EXPECT_NEAR(curve.Evaluate(c.at).x, c.expected, 1e-4f)
+            << static_cast<int>(c.interp) << " at " << c.at;
         EXPECT_EQ(curve.Evaluate(-1.0f).x, 0.0f);  // holds the ends
         EXPECT_EQ(curve.Evaluate(5.0f).x, 10.0f);
     }

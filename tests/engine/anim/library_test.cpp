@@ -87,7 +87,8 @@ TEST_F(LibraryTest, BadEntriesAreRejectedWithAReasonAndLoseNothing) {
         const char* reason;
     };
     const Case cases[] = {
-        {R"({"name": "Fire", "tracks": [{"path": "Bolt", "position": [[0, 1, 2]]}]})", "a time and 3 numbers"},
+        {R"({"name": "Fire", "tracks": [{"path": "Bolt", "position": [[0, 1, 2]]}]})",
+         "a time and 3 numbers"},
         {R"({"name": "Fire", "wrap": "bounce"})", "unknown \"wrap\""},
         {R"({"name": "Fire", "tracks": [{"path": "Bolt", "scale": [[-1, 1, 1, 1]]}]})", "0 or more"},
         {R"({"name": "Fire", "tracks": [{"path": "Bolt", "rotation": [[0, 0, 0, 0, 0]]}]})", "all zero"},

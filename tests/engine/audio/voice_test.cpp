@@ -154,8 +154,9 @@ TEST(VoiceBankTest, SpokenLinesAreCachedAndReused) {
     const fs::path args = dir.path() / "args.txt";
     const fs::path speaker =
         // Several speakers run at once: each appends its whole line in one write, so lines never mix.
-        FakeSpeaker(dir.path(), "line=''; for a in \"$@\"; do line=\"$line[$a]\"; done; printf '%s\\n' \"$line\" >> '" +
-                                    args.string() + "'; cat '" + wav.string() + "'");
+        FakeSpeaker(dir.path(),
+                    "line=''; for a in \"$@\"; do line=\"$line[$a]\"; done; printf '%s\\n' \"$line\" >> '" +
+                        args.string() + "'; cat '" + wav.string() + "'");
     const fs::path cache = dir.path() / "cache";
     VoiceBuildOptions options{cache, speaker.string(), 3, 10.0};
     const VoiceTable table = SmallTable();

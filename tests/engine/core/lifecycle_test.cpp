@@ -15,7 +15,7 @@ namespace {
 std::vector<std::string> g_calls;
 
 class Recorder : public ComponentT<Recorder> {
-public:
+  public:
     std::string id = "r";
     void Awake() override { g_calls.push_back(id + ".Awake"); }
     void OnEnable() override { g_calls.push_back(id + ".OnEnable"); }
@@ -29,7 +29,7 @@ public:
 };
 
 class LifecycleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Engine::Reset();
         g_calls.clear();
@@ -96,7 +96,8 @@ TEST_F(LifecycleTest, DisabledComponentIsAwakeButNotEnabled) {
     EXPECT_TRUE(g_calls.empty());
     r->set_enabled(true);
     Engine::Get().Frame(0.02f);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"r.OnEnable", "r.Start", "r.FixedUpdate", "r.Update", "r.LateUpdate"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"r.OnEnable", "r.Start", "r.FixedUpdate", "r.Update",
+                                                 "r.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrame) {
@@ -151,7 +152,7 @@ TEST_F(LifecycleTest, SendMessageReachesRegisteredMethods) {
 namespace {
 // Only an Update of its own, and one with none at all.
 class UpdateOnly : public ComponentT<UpdateOnly> {
-public:
+  public:
     std::string id = "u";
     void Update() override { g_calls.push_back(id + ".Update"); }
 };
@@ -170,8 +171,9 @@ TEST_F(LifecycleTest, StepCallbacksKeepTheOrderOfAdditionAcrossKindsDestructionA
     Engine::Get().Frame(0.02f);
     g_calls.clear();
     Engine::Get().Frame(0.02f);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"r1.FixedUpdate", "r2.FixedUpdate", "r1.Update", "u1.Update",
-                                                 "u2.Update", "r2.Update", "r1.LateUpdate", "r2.LateUpdate"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"r1.FixedUpdate", "r2.FixedUpdate", "r1.Update", "u1.Update",
+                                        "u2.Update", "r2.Update", "r1.LateUpdate", "r2.LateUpdate"}));
 
     // Gone at the end of the frame: no later step reaches it, the others keep their order.
     Destroy(a->GetComponent<UpdateOnly>());

@@ -17,9 +17,9 @@ TEST(Math, EulerRotatesLikeTheComponentEngine) {
     struct Case {
         Vector3 euler, input, expected;
     } cases[] = {
-        {{0, 90, 0}, Vector3::forward(), Vector3::right()},    // yaw right
-        {{90, 0, 0}, Vector3::forward(), Vector3::down()},     // pitch down
-        {{0, 0, 90}, Vector3::right(), Vector3::up()},         // roll
+        {{0, 90, 0}, Vector3::forward(), Vector3::right()},  // yaw right
+        {{90, 0, 0}, Vector3::forward(), Vector3::down()},   // pitch down
+        {{0, 0, 90}, Vector3::right(), Vector3::up()},       // roll
         {{0, -90, 0}, Vector3::forward(), Vector3::left()},
         // Z first, then X, then Y: (90, 90, 0) sends forward down and right stays the world forward-turned.
         {{90, 90, 0}, Vector3::right(), Vector3::back()},
@@ -33,7 +33,8 @@ TEST(Math, EulerAnglesRoundTrip) {
     for (const Vector3& e : samples) {
         Vector3 back = Quaternion::Euler(e).eulerAngles();
         // Compare rotations, not numbers (several Euler triples give the same rotation).
-        EXPECT_LT(Quaternion::Angle(Quaternion::Euler(back), Quaternion::Euler(e)), 0.05f) << e.x << "," << e.y;
+        EXPECT_LT(Quaternion::Angle(Quaternion::Euler(back), Quaternion::Euler(e)), 0.05f)
+            << e.x << "," << e.y;
     }
     Vector3 e = Quaternion::Euler(10, 20, 30).eulerAngles();
     ExpectNear(e, {10, 20, 30}, 1e-3f);

@@ -14,7 +14,7 @@ using nlohmann::json;
 namespace {
 
 class Spinner : public ComponentT<Spinner> {
-public:
+  public:
     float speed = 0;
     Handle<GameObject> target;
     bool awokeWithSpeed = false;
@@ -27,7 +27,7 @@ public:
 };
 
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Engine::Reset();
         ComponentRegistry::Get().Register<Spinner>("Spinner");
@@ -57,7 +57,7 @@ TEST_F(SceneTest, FindsByPathNameAndTag) {
     EXPECT_EQ(GameObject::FindWithTag("UI"), fire);
     EXPECT_EQ(ui->transform()->Find("Android/Nope"), nullptr);
     android->SetActive(false);
-    EXPECT_EQ(GameObject::Find("FireButton"), nullptr);             // global find skips inactive objects
+    EXPECT_EQ(GameObject::Find("FireButton"), nullptr);  // global find skips inactive objects
     EXPECT_EQ(ui->transform()->Find("Android/FireButton"), fire->transform());  // transform find does not
 }
 

@@ -12,7 +12,7 @@ using namespace engine;
 namespace {
 
 class Stepper : public ComponentT<Stepper> {
-public:
+  public:
     std::string id;
 };
 
@@ -33,8 +33,8 @@ TEST(SteppedList, StepsWhatWasListedWhenTheStepBeganAndOnlyWhatIsStillThere) {
     list.ForEach([&](Stepper& st) {
         order.push_back(st.id);
         if (st.id == "a") {
-            list.Remove(s[2]);      // leaves before its turn: skipped
-            list.Add(late, late);   // comes during the step: next time
+            list.Remove(s[2]);     // leaves before its turn: skipped
+            list.Add(late, late);  // comes during the step: next time
         }
     });
     EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "d"}));

@@ -32,7 +32,7 @@ Task Sequence(bool* flag) {
 }
 
 class TaskTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Engine::Reset();
         g_log.clear();

@@ -29,12 +29,13 @@ void ExpectFresh(const Transform* t) {
     EXPECT_TRUE(SameBits(t->localToWorldMatrix(), FreshMatrix(t)));
     EXPECT_TRUE(SameBits(t->worldToLocalMatrix(), FreshMatrix(t).inverse()));
     EXPECT_TRUE(SameBits(t->rotation(), FreshRotation(t)));
-    Vector3 p = t->parent() ? FreshMatrix(t->parent()).MultiplyPoint3x4(t->localPosition()) : t->localPosition();
+    Vector3 p =
+        t->parent() ? FreshMatrix(t->parent()).MultiplyPoint3x4(t->localPosition()) : t->localPosition();
     EXPECT_TRUE(SameBits(t->position(), p));
 }
 
 class TransformCacheTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Engine::Reset();
         Scene& s = ActiveScene();
@@ -64,20 +65,53 @@ TEST_F(TransformCacheTest, KeptValuesFollowEveryChangeUpTheChain) {
         const char* what;
         void (*change)(Transform** chain, Transform* other);
     } changes[] = {
-        {"local position of the root", [](Transform** c, Transform*) { c[0]->set_localPosition({4, 5, 6}); }},
-        {"local rotation in the middle", [](Transform** c, Transform*) { c[1]->set_localRotation(Quaternion::Euler({0, 0, 40})); }},
-        {"local Euler angles", [](Transform** c, Transform*) { c[2]->set_localEulerAngles({-20, 10, 0}); }},
-        {"local scale of the root", [](Transform** c, Transform*) { c[0]->set_localScale({2, 2, 2}); }},
-        {"world position", [](Transform** c, Transform*) { c[1]->set_position({0, 10, 0}); }},
-        {"world rotation", [](Transform** c, Transform*) { c[2]->set_rotation(Quaternion::Euler({5, 5, 5})); }},
-        {"rotate in self space", [](Transform** c, Transform*) { c[1]->Rotate({0, 15, 0}); }},
+        {"local position of the root",
+         [](Transform** c, Transform*) {
+             c[0]->set_localPosition({4, 5, 6});
+         }},
+        {"local rotation in the middle",
+         [](Transform** c, Transform*) {
+             c[1]->set_localRotation(Quaternion::Euler({0, 0, 40}));
+         }},
+        {"local Euler angles",
+         [](Transform** c, Transform*) {
+             c[2]->set_localEulerAngles({-20, 10, 0});
+         }},
+        {"local scale of the root",
+         [](Transform** c, Transform*) {
+             c[0]->set_localScale({2, 2, 2});
+         }},
+        {"world position",
+         [](Transform** c, Transform*) {
+             c[1]->set_position({0, 10, 0});
+         }},
+        {"world rotation",
+         [](Transform** c, Transform*) {
+             c[2]->set_rotation(Quaternion::Euler({5, 5, 5}));
+         }},
+        {"rotate in self space",
+         [](Transform** c, Transform*) {
+             c[1]->Rotate({0, 15, 0});
+         }},
         {"rotate about an axis", [](Transform** c, Transform*) { c[0]->Rotate(Vector3::up(), 12.0f); }},
-        {"rotate in world space", [](Transform** c, Transform*) { c[2]->Rotate({3, 0, 0}, Transform::Space::World); }},
-        {"translate", [](Transform** c, Transform*) { c[1]->Translate({1, 0, 0}); }},
-        {"look at", [](Transform** c, Transform*) { c[2]->LookAt(Vector3{9, 1, 3}); }},
+        {"rotate in world space",
+         [](Transform** c, Transform*) {
+             c[2]->Rotate({3, 0, 0}, Transform::Space::World);
+         }},
+        {"translate",
+         [](Transform** c, Transform*) {
+             c[1]->Translate({1, 0, 0});
+         }},
+        {"look at",
+         [](Transform** c, Transform*) {
+             c[2]->LookAt(Vector3{9, 1, 3});
+         }},
         {"reparent keeping the world pose", [](Transform** c, Transform* o) { c[2]->SetParent(o, true); }},
         {"reparent keeping the local pose", [](Transform** c, Transform* o) { c[1]->SetParent(o, false); }},
-        {"move the new parent", [](Transform**, Transform* o) { o->set_localPosition({1, 1, 1}); }},
+        {"move the new parent",
+         [](Transform**, Transform* o) {
+             o->set_localPosition({1, 1, 1});
+         }},
         {"back to the root", [](Transform** c, Transform*) { c[1]->SetParent(nullptr, true); }},
         {"children detached", [](Transform**, Transform* o) { o->DetachChildren(); }},
     };
@@ -96,21 +130,21 @@ TEST_F(TransformCacheTest, ReadingAChildFirstThenChangingTheRoot) {
     chain_[0]->set_localRotation(Quaternion::Euler({0, 45, 0}));
     ExpectFresh(chain_[3]);
     chain_[0]->set_localPosition({0, -1, 0});
-    EXPECT_TRUE(SameBits(chain_[3]->position(),
-                         FreshMatrix(chain_[2]).MultiplyPoint3x4(chain_[3]->localPosition())));
+    EXPECT_TRUE(
+        SameBits(chain_[3]->position(), FreshMatrix(chain_[2]).MultiplyPoint3x4(chain_[3]->localPosition())));
 }
 
 class Listener : public ComponentT<Listener> {
-public:
+  public:
     void OnTriggerStay(Collider*) override {}
 };
 class Quiet : public ComponentT<Quiet> {
-public:
+  public:
     void Update() override {}
 };
 // Derives from a component without a ComponentT of its own: it may override anything.
 class QuietChild : public Quiet {
-public:
+  public:
     void OnTriggerEnter(Collider*) override {}
 };
 

@@ -19,7 +19,7 @@ using namespace engine;
 using namespace engine::render;
 
 class RenderComponents : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Engine::Reset();
         RegisterComponents();
@@ -56,7 +56,8 @@ TEST_F(RenderComponents, SceneFieldsAreRead) {
     EXPECT_TRUE(cam->orthographic);
     EXPECT_FLOAT_EQ(cam->rect.x, 0.5f);
     ASSERT_TRUE(cam->targetTexture);
-    EXPECT_EQ(cam->targetTexture, RenderTexture::FindNamed("MinimapTexture")) << "the interface finds it by name";
+    EXPECT_EQ(cam->targetTexture, RenderTexture::FindNamed("MinimapTexture"))
+        << "the interface finds it by name";
     EXPECT_EQ(cam->targetTexture->width(), 128);
     EXPECT_EQ(Camera::main(), cam);
 
@@ -90,7 +91,8 @@ TEST_F(RenderComponents, BadFieldsKeepDefaultsAndSayWhy) {
     EXPECT_EQ(cam->cullingMask, 0xFFFFFFFFu);
     EXPECT_EQ(go->GetComponent<MeshFilter>()->mesh(), nullptr);
     EXPECT_EQ(go->GetComponent<MeshRenderer>()->sharedMaterial()->blend, BlendMode::Opaque);
-    for (const char* word : {"clearFlags 'Sky'", "cullingMask", "mesh 'Teapot'", "picture 'NoSuchPicture'", "blend mode 'Glow'"})
+    for (const char* word :
+         {"clearFlags 'Sky'", "cullingMask", "mesh 'Teapot'", "picture 'NoSuchPicture'", "blend mode 'Glow'"})
         EXPECT_TRUE(log.Contains(word)) << word;
 }
 
@@ -158,7 +160,8 @@ TEST_F(RenderComponents, PrimitivesFaceOutwardClockwise) {
         const char* name;
         Vector3 outward;  // zero: away from the centre
     };
-    for (Case c : {Case{"Cube", {}}, Case{"Sphere", {}}, Case{"Plane", Vector3::up()}, Case{"Quad", Vector3::back()}}) {
+    for (Case c : {Case{"Cube", {}}, Case{"Sphere", {}}, Case{"Plane", Vector3::up()},
+                   Case{"Quad", Vector3::back()}}) {
         MeshPtr m = Library::FindMesh(c.name);
         ASSERT_TRUE(m) << c.name;
         ASSERT_FALSE(m->empty());

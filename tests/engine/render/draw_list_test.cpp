@@ -44,7 +44,7 @@ std::vector<float> AllXs(const CameraPass& pass, const std::vector<MeshGroup>& g
 }
 
 class DrawListTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Engine::Reset();
         RenderSettings::Reset();

@@ -18,7 +18,8 @@ namespace render_test {
 using namespace engine;
 using namespace engine::render;
 
-inline ::testing::AssertionResult NearColor(const Image& img, int x, int y, Color want, float tolerance = 4.0f / 255) {
+inline ::testing::AssertionResult NearColor(const Image& img, int x, int y, Color want,
+                                            float tolerance = 4.0f / 255) {
     Color got = img.GetPixel(x, y);
     if (std::fabs(got.r - want.r) <= tolerance && std::fabs(got.g - want.g) <= tolerance &&
         std::fabs(got.b - want.b) <= tolerance)
@@ -29,7 +30,7 @@ inline ::testing::AssertionResult NearColor(const Image& img, int x, int y, Colo
 }
 
 class RenderFixture : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kWidth = 160;
     static constexpr int kHeight = 120;
 

@@ -32,7 +32,7 @@ TEST_F(RenderFixture, LitCubeFillsTheCentreAndTheCornerKeepsTheClearColour) {
 
 TEST_F(RenderFixture, CubeAppearsOnTheSideItStandsAndUnlitIgnoresLights) {
     AddCamera("Camera", {0, 0, -5}, kClear);
-    GameObject* right = AddCube("Right", {1.5f, 0, 0}, kRed);   // +X is screen right
+    GameObject* right = AddCube("Right", {1.5f, 0, 0}, kRed);  // +X is screen right
     GameObject* up = AddCube("Up", {0, 1.2f, 0}, Color::green(), 0, 0.5f);
     up->GetComponent<MeshRenderer>()->material().unlit = true;
     AddSun();
@@ -108,7 +108,9 @@ TEST_F(RenderFixture, TexturesStayUprightShiftWithTheOffsetAndBlend) {
     auto picture = std::make_shared<Image>(8, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            picture->SetPixel(x, y, y < 4 ? (x < 4 ? Color::red() : Color::green()) : (x < 4 ? Color::blue() : Color::white()));
+            picture->SetPixel(
+                x, y,
+                y < 4 ? (x < 4 ? Color::red() : Color::green()) : (x < 4 ? Color::blue() : Color::white()));
     AddCamera("Camera", {0, 0, -2}, kClear);
     GameObject* quad = scene().CreateGameObject("Quad");
     quad->transform()->set_localScale({2, 2, 1});
@@ -131,7 +133,8 @@ TEST_F(RenderFixture, TexturesStayUprightShiftWithTheOffsetAndBlend) {
     m.color = {1, 1, 1, 0.5f};
     m.blend = BlendMode::Alpha;
     img = Frame();
-    EXPECT_TRUE(NearColor(img, cx, cy, {0.55f, 0.6f, 0.8f, 1}, 6.0f / 255)) << "half white over the clear colour";
+    EXPECT_TRUE(NearColor(img, cx, cy, {0.55f, 0.6f, 0.8f, 1}, 6.0f / 255))
+        << "half white over the clear colour";
 }
 
 TEST_F(RenderFixture, PointLightsLightWithinTheirRangeAndQuality) {
@@ -160,7 +163,8 @@ TEST_F(RenderFixture, ScreenshotRoundTripsThroughPng) {
     AddCube("Cube", {0, 0, 0}, kRed);
     AddSun();
     Image shown = Frame();
-    auto path = std::filesystem::temp_directory_path() / ("render_shot_" + std::to_string(::getpid()) + ".png");
+    auto path =
+        std::filesystem::temp_directory_path() / ("render_shot_" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(SaveScreenshot(path.string()));
     Image loaded;
     ASSERT_TRUE(loaded.LoadPNG(path.string()));
@@ -245,9 +249,8 @@ TEST_F(RenderFixture, SpritesBillboardsAndOverlaysDrawOverTheScene) {
     EXPECT_TRUE(NearColor(img, kWidth / 2 + 40, kHeight / 2, kClear));
 
     // Interface overlay: pixel coordinates from the top-left.
-    int id = renderer->AddOverlay([](int, int) {
-        RenderSystem::Current()->draw2D().Rect(0, 0, 10, 10, Color::green());
-    });
+    int id = renderer->AddOverlay(
+        [](int, int) { RenderSystem::Current()->draw2D().Rect(0, 0, 10, 10, Color::green()); });
     img = Frame();
     EXPECT_TRUE(NearColor(img, 4, 4, Color::green()));
     EXPECT_TRUE(NearColor(img, 4, kHeight - 4, kClear));
@@ -329,7 +332,6 @@ TEST(GlesContext, DrawsTheSameLitCube) {
     Engine::Reset();
     QualitySettings::SetQualityLevel(5);
 }
-
 
 TEST_F(RenderFixture, ObjectsDrawnLastFrameAndTheirParentsAreSeenCulledOnesAreNot) {
     GameObject* camera = AddCamera("Camera", {0, 0, -3}, kClear);

@@ -97,7 +97,8 @@ TEST(TextLayout, PreferredWidthAddsAdvancesAndIgnoresTags) {
     const float b = Text().PreferredWidth("47", 20);
     EXPECT_GT(a, 0);
     EXPECT_NEAR(Text().PreferredWidth("AK47", 20), a + b, 2.0f);
-    EXPECT_FLOAT_EQ(Text().PreferredWidth("<color=#00FF00>AK47</color>", 20), Text().PreferredWidth("AK47", 20));
+    EXPECT_FLOAT_EQ(Text().PreferredWidth("<color=#00FF00>AK47</color>", 20),
+                    Text().PreferredWidth("AK47", 20));
     EXPECT_GT(Text().PreferredWidth("AK47", 40), Text().PreferredWidth("AK47", 20) * 1.8f);
     // Trailing spaces do not widen the text; leading ones do.
     EXPECT_FLOAT_EQ(Text().PreferredWidth("AK47   ", 20), Text().PreferredWidth("AK47", 20));

@@ -16,13 +16,19 @@ TEST(Utf8, DecodesWellFormedTextAndReplacesEveryBadPiece) {
         {"运输船", U"运输船"},
         {"哲♂学枪", U"哲♂学枪"},
         {"\xF0\x9F\x98\x80", U"\U0001F600"},
-        {"a\x80" "b", U"a" + R + U"b"},                  // lone continuation byte
-        {"\xE8\xBF", R},                                  // sequence cut short at the end
-        {"\xE8\xBF" "A", R + U"A"},                       // cut short, next byte survives
-        {"\xC0\x80", R + R},                              // overlong NUL
-        {"\xED\xA0\x80", R + R + R},                      // surrogate half
-        {"\xF5\x80\x80\x80", R + R + R + R},              // above U+10FFFF
-        {"\xFF\xFE" "x", R + R + U"x"},
+        {"a\x80"
+         "b",
+         U"a" + R + U"b"},  // lone continuation byte
+        {"\xE8\xBF", R},    // sequence cut short at the end
+        {"\xE8\xBF"
+         "A",
+         R + U"A"},                           // cut short, next byte survives
+        {"\xC0\x80", R + R},                  // overlong NUL
+        {"\xED\xA0\x80", R + R + R},          // surrogate half
+        {"\xF5\x80\x80\x80", R + R + R + R},  // above U+10FFFF
+        {"\xFF\xFE"
+         "x",
+         R + R + U"x"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(text::DecodeUtf8(c.bytes), c.expected) << "input of " << c.bytes.size() << " bytes";

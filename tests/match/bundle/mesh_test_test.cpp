@@ -14,7 +14,7 @@ using namespace engine;
 namespace {
 
 class MeshTestTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Engine::Reset();
         match::RegisterBundleComponents();

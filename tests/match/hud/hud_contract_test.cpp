@@ -10,8 +10,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
-#include "match/hud/hud_pictures.h"
 #include "match/hud/hud_paths.h"
+#include "match/hud/hud_pictures.h"
 #include "tests/match/hud/hud_fixture.h"
 
 namespace hudtest {

@@ -126,7 +126,8 @@ TEST(Ranking, EntryLineAndOrder) {
 
 TEST(Ranking, EmptyRankingPutsTheUploadFirst) {
     for (const char* text : {"", "ab\n"}) {
-        online::RankingUpdate update = InsertScore(online::files::ReadDailyRanking(text), ScoreEndItem("我", 12, 3));
+        online::RankingUpdate update =
+            InsertScore(online::files::ReadDailyRanking(text), ScoreEndItem("我", 12, 3));
         EXPECT_EQ(update.place, 0u);
         EXPECT_TRUE(update.ranked());
         EXPECT_EQ(update.text, "我,12,3");
@@ -140,12 +141,14 @@ TEST(Ranking, OwnEntryAmongTheFirstFifteenIsReplaced) {
     // Fifteen others all above the new score: the old entry goes, the new one ends 16th.
     std::vector<ScoreEndItem> others = list;
     others.emplace_back("q", 50, 1);
-    online::RankingUpdate update = InsertScore(online::files::ReadDailyRanking(Ranking(others)), ScoreEndItem("我", 12, 10));
+    online::RankingUpdate update =
+        InsertScore(online::files::ReadDailyRanking(Ranking(others)), ScoreEndItem("我", 12, 10));
     EXPECT_EQ(update.place, 15u);
     EXPECT_FALSE(update.ranked());
     EXPECT_EQ(update.text.find("我,"), std::string::npos);
 
-    online::RankingUpdate better = InsertScore(online::files::ReadDailyRanking(Ranking(list)), ScoreEndItem("我", 99, 10));
+    online::RankingUpdate better =
+        InsertScore(online::files::ReadDailyRanking(Ranking(list)), ScoreEndItem("我", 99, 10));
     EXPECT_EQ(better.place, 1u);
     EXPECT_EQ(better.text.find("我,40"), std::string::npos);
     EXPECT_EQ(better.text.find("p0,100,5\r\n"), 0u);
@@ -155,7 +158,8 @@ TEST(Ranking, OwnEntryAmongTheFirstFifteenIsReplaced) {
 TEST(Ranking, TextKeepsFifteenLinesWithoutTrailingSeparator) {
     std::vector<ScoreEndItem> list;
     for (int i = 0; i < 15; ++i) list.emplace_back("p" + std::to_string(i), 100 - i, 5);
-    online::RankingUpdate update = InsertScore(online::files::ReadDailyRanking(Ranking(list)), ScoreEndItem("new", 95, 2));
+    online::RankingUpdate update =
+        InsertScore(online::files::ReadDailyRanking(Ranking(list)), ScoreEndItem("new", 95, 2));
     EXPECT_EQ(update.place, 5u);
     size_t lines = 1;
     for (size_t at = update.text.find("\r\n"); at != std::string::npos; at = update.text.find("\r\n", at + 2))
@@ -169,7 +173,8 @@ TEST(Ranking, OwnEntryBelowFifteenStays) {
     std::vector<ScoreEndItem> list;
     for (int i = 0; i < 16; ++i) list.emplace_back("p" + std::to_string(i), 100 - i, 5);
     list[15].name = "我";
-    online::RankingUpdate update = InsertScore(online::files::ReadDailyRanking(Ranking(list)), ScoreEndItem("我", 1, 1));
+    online::RankingUpdate update =
+        InsertScore(online::files::ReadDailyRanking(Ranking(list)), ScoreEndItem("我", 1, 1));
     EXPECT_EQ(update.place, 16u);
 }
 
