@@ -435,7 +435,7 @@ void House::CreatorPlayerMode(const std::string& PlayerModeName) {
 }
 
 void House::ZZ() {
-    if (engine::GameObject* sponsor = engine::GameObject::Find("Sponsor")) sponsor->SetActive(true);
+    OpenSponsorPanel();
 }
 
 void House::AddZZ() {

@@ -296,7 +296,7 @@ void Shop::GameHelp_OFF() {
 }
 
 void Shop::ZZ() {
-    if (engine::GameObject* sponsor = engine::GameObject::Find("Sponsor")) sponsor->SetActive(true);
+    OpenSponsorPanel();
 }
 
 void Shop::UserItmeUpdate() {

@@ -1,5 +1,8 @@
 #include "frontend/widgets.h"
 
+#include "engine/core/engine.h"
+#include "engine/core/gameobject.h"
+#include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/ui/sprite.h"
 
@@ -30,6 +33,18 @@ void SetChildText(engine::GameObject* root, std::string_view path, std::string v
 void ShowChild(engine::GameObject* root, std::string_view path, bool shown) {
     if (!root) return;
     if (engine::Transform* t = root->transform()->Find(path)) t->gameObject()->SetActive(shown);
+}
+
+void OpenSponsorPanel() {
+    constexpr const char* kPanel = "SponsorPanel";
+    engine::GameObject* panel = engine::ActiveScene().Find(kPanel, true);
+    if (!panel) {
+        panel = engine::Instantiate(kPanel);
+        if (!panel) return;
+        panel->set_name(kPanel);
+        panel->SetActive(false);
+    }
+    panel->SendMessage("OpenSponsorUI");
 }
 
 void ReadObject(const nlohmann::json& fields, std::string_view key, engine::SceneLoadContext& ctx,

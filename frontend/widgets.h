@@ -22,6 +22,9 @@ void SetInteractable(const engine::Handle<engine::ui::Button>& button, bool inte
 // A child's text or object by path (panels with a "HelpText" and an "EnterButton").
 void SetChildText(engine::GameObject* root, std::string_view path, std::string value);
 void ShowChild(engine::GameObject* root, std::string_view path, bool shown);
+// The sponsor panel over the current screen, made from its file the first time: it opens, or
+// says that sponsoring is switched off.
+void OpenSponsorPanel();
 
 // An object field (a path).
 void ReadObject(const nlohmann::json& fields, std::string_view key, engine::SceneLoadContext& ctx,

@@ -96,8 +96,14 @@ bool Option::TakeSoldier() {
     _this = this;
     UI = link_->HudRoot();
     online::Server& server = Service();
-    w = server.W > 0 ? server.W : engine::Screen::width();
-    h = server.H > 0 ? server.H : engine::Screen::height();
+    // A run without the start-up gate takes the screen size at its first match, so that a render
+    // scale lowered in one match does not become the next match's full size.
+    if (server.W <= 0 || server.H <= 0) {
+        server.W = engine::Screen::width();
+        server.H = engine::Screen::height();
+    }
+    w = server.W;
+    h = server.H;
     return UI.get() != nullptr;
 }
 

@@ -1,38 +1,14 @@
 #include "settings/screens/web_manager.h"
 
-#include <vector>
-
 #include "engine/config/settings.h"
 #include "engine/core/log.h"
 #include "engine/core/serialize.h"
 #include "engine/net/http.h"
+#include "online/files/server_files.h"
 #include "online/session/server.h"
 #include "platform/webview/browser.h"
 
 namespace settings {
-
-namespace {
-
-std::vector<std::string_view> Lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (true) {
-        const size_t at = text.find('\n', start);
-        std::string_view line =
-            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
-        lines.push_back(line);
-        if (at == std::string_view::npos) break;
-        start = at + 1;
-    }
-    return lines;
-}
-
-std::string_view LineAt(const std::vector<std::string_view>& lines, size_t i) {
-    return i < lines.size() ? lines[i] : std::string_view();
-}
-
-}  // namespace
 
 void WebManager::Deserialize(const nlohmann::json& fields, engine::SceneLoadContext& ctx) {
     engine::ReadReference(fields, "uniWeb", ctx, gameObject(), uniWeb);
@@ -73,17 +49,17 @@ engine::Task WebManager::Wait() {
 }
 
 void WebManager::Apply(std::string_view text) {
-    const std::vector<std::string_view> lines = Lines(text);
-    if (LineAt(lines, 0) == "开") {
+    const online::files::LiveStream live = online::files::ReadLiveStream(text);
+    if (live.showPanel.value_or(false)) {
         if (ZBPanel) ZBPanel->SetActive(true);
         if (platform::WebView* view = uniWeb.get()) {
-            view->Load(std::string(LineAt(lines, 1)));
+            view->Load(live.address.value_or(std::string()));
             view->set_enabled(true);
             view->Show(false, 0.0f);
             view->PlaceIn(showrect.get());
         }
     }
-    online::Server::Ensure().is是否能打开赞助 = LineAt(lines, 2) == "开";
+    online::Server::Ensure().is是否能打开赞助 = live.sponsorAllowed.value_or(false);
 }
 
 void WebManager::OnClose() {

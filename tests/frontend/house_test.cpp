@@ -10,6 +10,7 @@
 #include "frontend/house_itme.h"
 #include "platform/device/device_bridge.h"
 #include "save/number_text.h"
+#include "settings/install/install.h"
 #include "tests/frontend/screen_fixture.h"
 
 namespace {
@@ -268,6 +269,25 @@ TEST_F(HouseScene, ButtonsWorkByMouseTouchAndKeyboardAt1280x720) {
     Input::state().Push(InputEvent::KeyEvent(engine::input::KeyCode::Alpha2, true));
     Frames(2);
     EXPECT_EQ(Int("FrontBAG"), 2);
+}
+
+TEST_F(HouseScene, TheSponsorButtonOpensThePanelOnlyWhileTheServerAllowsIt) {
+    settings::RegisterComponents();
+    save::PlayerPrefs_MD5::SetString("UserName", "新兵");
+    engine::Prefs::SetInt("V1.99.53", 1);
+    Load("House");
+    Click("HouseUI/TopBar/SponsorButton");
+    Frames(1);
+    EXPECT_FALSE(Shown("SponsorPanel")) << "switched off by the live-stream file";
+    Session().is是否能打开赞助 = true;
+    Click("HouseUI/TopBar/SponsorButton");
+    Frames(1);
+    ASSERT_TRUE(Shown("SponsorPanel/Box/WXP"));
+    Click("SponsorPanel/Box/QQButton");
+    EXPECT_TRUE(Shown("SponsorPanel/Box/QQP"));
+    EXPECT_FALSE(Shown("SponsorPanel/Box/WXP"));
+    Click("SponsorPanel/Box/CloseButton");
+    EXPECT_FALSE(Shown("SponsorPanel"));
 }
 
 TEST_F(HouseScene, SetUpButtonsWriteTheRecordsAndMarkTheChoice) {

@@ -1,6 +1,7 @@
 // The shop scene: purchases through the dialog, the checks after them, and rewarded videos.
 #include <gtest/gtest.h>
 
+#include "engine/input/input.h"
 #include "frontend/shop.h"
 #include "save/number_text.h"
 #include "tests/frontend/screen_fixture.h"
@@ -64,6 +65,26 @@ TEST_F(ShopScene, GpDialogOffersOnlyThePermanentChoice) {
     ak->BuyButton();
     EXPECT_FALSE(Dialog().gameObject()->activeSelf());
     EXPECT_EQ(Message(), "已结永久拥有此武器，无法购买！");
+}
+
+TEST_F(ShopScene, EscapeClosesTheOpenDialogFirstAndThenGoesBackToTheLobby) {
+    auto escape = [] {
+        engine::input::Input::state().Push(
+            engine::input::InputEvent::KeyEvent(engine::input::KeyCode::Escape, true));
+        Frames(1);
+        engine::input::Input::state().Push(
+            engine::input::InputEvent::KeyEvent(engine::input::KeyCode::Escape, false));
+        Frames(1);
+    };
+    Entry("AK47")->BuyButton();
+    Frames(1);
+    escape();
+    EXPECT_FALSE(Dialog().gameObject()->activeSelf());
+    Seconds(1.5f);
+    EXPECT_EQ(engine::ActiveScene().name(), "Shop");
+    escape();
+    Seconds(1.5f);
+    EXPECT_EQ(engine::ActiveScene().name(), "House");
 }
 
 TEST_F(ShopScene, RzDialogShowsTheBalanceOffsetUntilAToggleIsPressed) {

@@ -106,6 +106,18 @@ TEST_F(SettingsTest, CrosshairChoicesAndAStoredValueOutOfRange) {
     EXPECT_TRUE(Widget<engine::ui::Button>("Option/A形状")->interactable());
 }
 
+TEST_F(SettingsTest, TheNextMatchOfARunWithoutTheStartUpGateStartsAtFullResolution) {
+    LobbyDefaults();
+    StartMatch()->渲染分辨率滑条方法(0.625f);
+    ASSERT_EQ(engine::Screen::width(), 1200);
+    engine::Destroy(ui);
+    engine::Destroy(soldier);
+    Frame();
+    StartMatch();
+    EXPECT_EQ(engine::Screen::width(), 1920);
+    EXPECT_EQ(engine::Screen::height(), 1080);
+}
+
 TEST_F(SettingsTest, RenderScaleAndQualityShowTheLowQualityMark) {
     LobbyDefaults();
     online::Server::Ensure().W = 2340;

@@ -37,7 +37,7 @@ TEST_F(ScreensTest, LiveStreamFileShowsTheStreamAndClosesTheSponsorPanel) {
     live->ZBPanel = panel;
     live->showrect = shown->GetComponent<engine::ui::RectTransform>();
 
-    live->Apply("开\r\nhttp://live.example/room/7\r\n关\r\n");
+    live->Apply("直播 状态=开\n地址=http://live.example/room/7\n赞助=关\n");
     EXPECT_TRUE(panel->activeSelf());
     EXPECT_EQ(web->shownAddress(), "http://live.example/room/7");
     EXPECT_EQ(view->GetComponent<engine::ui::RectTransform>()->anchoredPosition(), engine::Vector2(40, 50));
@@ -62,7 +62,7 @@ TEST_F(ScreensTest, LiveStreamFileShowsTheStreamAndClosesTheSponsorPanel) {
 
     live->OnClose();
     EXPECT_FALSE(panel->activeSelf());
-    live->Apply("关\n\n开");
+    live->Apply("直播 状态=关\n地址=\n赞助=开");
     sponsor->OpenSponsorUI();
     EXPECT_TRUE(sponsorPanel->activeSelf());
     EXPECT_EQ(settings::WebManager::ServerFileAddress("直播推荐.txt"),
