@@ -110,6 +110,8 @@ engine::Task CDKManager::WaitForAnswer(std::uint32_t asked) {
 void CDKManager::ShowResult(bool success) {
     engine::GameObject* panel = UI.get();
     if (!panel) return;
+    // An answer may come after the redeem panel was closed: it opens again to show it.
+    if (engine::Transform* holder = panel->transform()->parent()) holder->gameObject()->SetActive(true);
     panel->SetActive(true);
     ShowChild(panel, "Text", !success);
     ShowChild(panel, "EnterButton", success);
@@ -134,8 +136,8 @@ void CDKManager::Success(const std::string& weapon, const std::string& day) {
         SetChildText(panel, "Textrz", "+" + day + "RZ点");
     } else {
         SetChildText(panel, "Name",
-                     "使用兑换码成功兑换了" + (day == kPermanentDay ? std::string("永久武器") : day + "次武器") +
-                         " " + weapon);
+                     "使用兑换码成功兑换了" +
+                         (day == kPermanentDay ? std::string("永久武器") : day + "次武器") + " " + weapon);
         if (picture) picture->SetActive(true);
         ShowChild(panel, "Textrz", false);
     }

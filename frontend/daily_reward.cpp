@@ -51,8 +51,8 @@ std::optional<CalendarDay> ReadShortDate(std::string_view text) {
     return CalendarDay{*y, *m, *d};
 }
 
-std::optional<std::string_view> DailyRewardRefusal(std::optional<std::string_view> last, const CalendarDay& today,
-                                                   std::int32_t level) {
+std::optional<std::string_view> DailyRewardRefusal(std::optional<std::string_view> last,
+                                                   const CalendarDay& today, std::int32_t level) {
     if (last) {
         std::optional<CalendarDay> lastDay = ReadShortDate(*last);
         if (lastDay ? today <= *lastDay : *last == ShortDate(today)) return kRewardTaken;

@@ -35,8 +35,8 @@ inline constexpr std::string_view kRewardTaken = "你今天已经领过了，每
 inline constexpr std::string_view kRewardLevel = "等级必须大于等于 3 级（一根杠）才能领取";
 
 // Why the gift cannot be opened today, or nothing.
-std::optional<std::string_view> DailyRewardRefusal(std::optional<std::string_view> last, const CalendarDay& today,
-                                                   std::int32_t level);
+std::optional<std::string_view> DailyRewardRefusal(std::optional<std::string_view> last,
+                                                   const CalendarDay& today, std::int32_t level);
 // Uses of the gift at a level.
 std::int32_t DailyRewardUses(std::int32_t level);
 

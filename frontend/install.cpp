@@ -159,7 +159,7 @@ void InstallFrontend() {
                              "Sort/3/ME", "CDKPanel/UI/Name", "CDKPanel/UI/weapon", "CDKPanel/UI/Textrz",
                              "CDKPanel/UI/Text", "CDKPanel/UI/EnterButton", "CDKPanel/UI/EnterButton_1"});
     RequirePaths("ShopUI", {"MessagePanel/EnterButton"});
-    RequirePaths("SortUI", {"BackButton"});
+    RequirePaths("SortUI", {"TopBar/BackButton"});
     RequirePaths("GameEndUI", {"HelpPanel/HelpText", "HelpPanel/EnterButton", "ModeTAG (1)"});
 }
 

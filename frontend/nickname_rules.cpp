@@ -77,8 +77,9 @@ std::optional<std::string_view> ListedRefusal(std::string_view t, const Nickname
 }
 
 bool IsWhiteSpace(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+    return (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
 }
 
 bool IsInvisible(char32_t c) {
@@ -103,7 +104,8 @@ bool IsEmoji(char32_t c) {
 enum class Script { Latin, Greek, Cyrillic, Count };
 
 std::optional<Script> LetterScript(char32_t c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7))
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+        (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7))
         return Script::Latin;
     if (c >= 0x370 && c <= 0x3FF) return Script::Greek;
     if (c >= 0x400 && c <= 0x52F) return Script::Cyrillic;

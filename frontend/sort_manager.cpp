@@ -55,7 +55,8 @@ std::vector<std::string> RankingLines(const std::string& text) {
 
 RankingRow ReadRankingRow(const std::string& line) {
     RankingRow row{Field(line, 0), Field(line, 1), 0};
-    if (std::optional<std::int32_t> level = save::ParseInt(Field(line, 2)); level && *level > 0) row.level = *level;
+    if (std::optional<std::int32_t> level = save::ParseInt(Field(line, 2)); level && *level > 0)
+        row.level = *level;
     return row;
 }
 
@@ -88,7 +89,8 @@ void SortManager::Fill() {
     for (size_t i = 0; i < lines.size(); ++i) {
         RankingRow entry = ReadRankingRow(lines[i]);
         if (entry.name.empty()) {
-            if (!lines[i].empty()) engine::LogWarning("ranking line " + std::to_string(i + 1) + " has no name");
+            if (!lines[i].empty())
+                engine::LogWarning("ranking line " + std::to_string(i + 1) + " has no name");
             continue;
         }
         if (i >= rowCount) {
@@ -134,14 +136,15 @@ void SortManager::Deserialize(const nlohmann::json& f, engine::SceneLoadContext&
     ReadObject(f, "Empty", ctx, gameObject(), Empty);
     rowHeight = engine::ReadFloat(f, "rowHeight", rowHeight);
     // The badges: a list of picture names, or {"pattern": "Level_{}", "from": 1, "to": 100}.
-    if (auto it = f.find("levelsprs"); it != f.end() && it->is_object()) {
+    if (const nlohmann::json* it = engine::FindField(f, "levelsprs"); it && it->is_object()) {
         std::string pattern = it->value("pattern", std::string("{}"));
         int from = it->value("from", 0);
         int to = it->value("to", -1);
         size_t at = pattern.find("{}");
         levelsprs.assign(static_cast<size_t>(std::max(to + 1, 0)), std::string());
         for (int n = std::max(from, 0); n <= to && at != std::string::npos; ++n)
-            levelsprs[static_cast<size_t>(n)] = pattern.substr(0, at) + std::to_string(n) + pattern.substr(at + 2);
+            levelsprs[static_cast<size_t>(n)] =
+                pattern.substr(0, at) + std::to_string(n) + pattern.substr(at + 2);
     } else {
         levelsprs = ReadTextList(f, "levelsprs");
     }

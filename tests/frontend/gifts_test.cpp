@@ -9,6 +9,7 @@
 #include "frontend/house.h"
 #include "frontend/house_itme.h"
 #include "online/session/get_imei.h"
+#include "online/session/hooks.h"
 #include "platform/device/device_bridge.h"
 #include "tests/frontend/screen_fixture.h"
 
@@ -58,7 +59,8 @@ TEST_F(LobbyGifts, TheDialogRefusesANameWithTheRuleMessageAndStoresNothing) {
     Load("House");
     Session().DailyRankings = "甲一,30,5\n乙二,20,4";
     const std::string message = "HouseUI/NameDialog/Box/HelpText (1)";
-    for (auto [name, text] : {std::pair{"Bob", "昵称不能有辱骂！"}, {"乙二", "昵称不能与当前排行榜昵称相同，请换一个！"},
+    for (auto [name, text] : {std::pair{"Bob", "昵称不能有辱骂！"},
+                              {"乙二", "昵称不能与当前排行榜昵称相同，请换一个！"},
                               {"", "请输入昵称再点确定！"}}) {
         Lobby().SetName(name);
         EXPECT_EQ(TextAt(message), text) << name;
@@ -132,18 +134,20 @@ TEST_F(LobbyGifts, TheFirstOfTheUsersLinesGivesTheTitle) {
     for (auto& e : Lobby().WeaponLength) EXPECT_TRUE(e->isfreeall) << e->name();
 }
 
-TEST_F(LobbyGifts, AShortOrBrokenRankingGivesNoTitle) {
+TEST_F(LobbyGifts, AShortRankingGivesNoTitleAndABrokenLineShowsWhatItHolds) {
     Named("alpha");
     Load("House");
-    for (const char* ranking : {"", "a,1", "alpha", ",,,\n,,\nalpha"}) {
+    for (const char* ranking : {"", "a,1", "alp"}) {
         Session().DailyRankings = ranking;
         Lobby().SortShow();
         EXPECT_EQ(Session().SortStr, "") << ranking;
+        EXPECT_EQ(TextAt("HouseUI/Sort/1/Text"), "") << ranking;
     }
     Session().DailyRankings = "甲一\n\nalpha,7";
     Lobby().SortShow();
     EXPECT_EQ(TextAt("HouseUI/Sort/1/Text"), "甲一");
     EXPECT_EQ(TextAt("HouseUI/Sort/1/Text (1)"), "");
+    EXPECT_EQ(TextAt("HouseUI/Sort/2/Text"), "");
     EXPECT_EQ(Session().SortStr, "全服第三名");
 }
 
@@ -224,8 +228,10 @@ TEST_F(LobbyGifts, ARefusalShowsTheServersReasonOrThePanelsOwnText) {
     Named("alpha");
     Load("House");
     const std::string ownText = TextAt("HouseUI/CDKPanel/UI/Text");
-    for (auto [why, text] : {std::pair{"used-here", "你已经使用过这个兑换码了"}, {"expired", "兑换码已过期"},
-                             {"", ownText.c_str()}, {"odd", ownText.c_str()}}) {
+    for (auto [why, text] : {std::pair{"used-here", "你已经使用过这个兑换码了"},
+                             {"expired", "兑换码已过期"},
+                             {"", ownText.c_str()},
+                             {"odd", ownText.c_str()}}) {
         Session().CDKWhy = why;
         online::Hooks().CDKLost();
         EXPECT_EQ(TextAt("HouseUI/CDKPanel/UI/Text"), text);

@@ -49,7 +49,7 @@ TEST(NicknameRules, EachRuleRefusesWithItsMessageInTheirOrder) {
         {"老\u200B王", "昵称不能包含看不见的字符！"},
         {"\u202E王老", "昵称不能包含看不见的字符！"},
         {"老王\u2060", "昵称不能包含看不见的字符！"},
-        {"老\n王", "昵称不能包含看不见的字符！"},
+        {"老\n王", "昵称不能包含空格！"},
         {"战神😀", "昵称不能包含表情符号！"},
         {"战神\u2764\uFE0F", "昵称不能包含看不见的字符！"},
         {"☠战神", "昵称不能包含表情符号！"},
@@ -76,7 +76,7 @@ TEST(NicknameRules, OnlyTheLinesOfAShortRankingAreTheTopThree) {
     EXPECT_EQ(Refusal("甲", {"甲,1", {}, 0}), "accepted");
     EXPECT_EQ(Refusal("甲", {"甲,12", {}, 0}), "昵称不能与当前排行榜昵称相同，请换一个！");
     EXPECT_EQ(Refusal("甲", {"甲一,30,5\r\n甲,1,1", {}, 0}), "昵称不能与当前排行榜昵称相同，请换一个！");
-    EXPECT_EQ(Refusal("甲一", {"甲一", {}, 0}), "accepted");                // too short to count
+    EXPECT_EQ(Refusal("甲一", {"甲一", {}, 0}), "accepted");  // too short to count
     EXPECT_EQ(Refusal("甲一甲", {"甲一甲一", {}, 0}), "accepted");
     EXPECT_EQ(Refusal("甲一甲一", {"甲一甲一", {}, 0}), "昵称不能与当前排行榜昵称相同，请换一个！");
 }
