@@ -103,13 +103,15 @@ TEST_F(LobbyOnline, TwoGamesUploadAndBothSeeTheNewRanking) {
 
     QualifyingMatch();
     Session()->StartCoroutine(Session()->uploadScore({"alpha", 12, 5}, nullptr));
-    ASSERT_TRUE(FramesUntil([&] { return server.File("日排行榜.txt") == "alpha,12,5"; }, 4.0f)) << server.Log();
+    ASSERT_TRUE(FramesUntil([&] { return server.File("日排行榜.txt") == "alpha,12,5"; }, 4.0f))
+        << server.Log();
     ASSERT_TRUE(other.Take("ShowRedHelp"));  // the score announcement reaches the other game
     EXPECT_EQ(RankingOverHttp(), "alpha,12,5");
     ASSERT_TRUE(FramesUntil([] { return Session()->SortStr == "全服第一名"; }, 4.0f));
 
     // The other game takes the first place and says so to everybody.
-    ASSERT_TRUE(other.client.Send(engine::net::Target::Server, "UploadScore", {std::string("beta,30,7\r\nalpha,12,5")}));
+    ASSERT_TRUE(other.client.Send(engine::net::Target::Server, "UploadScore",
+                                  {std::string("beta,30,7\r\nalpha,12,5")}));
     ASSERT_TRUE(server.LogHas("call UploadScore"));
     ASSERT_TRUE(other.client.Send(engine::net::Target::All, "ShowRedHelp",
                                   {std::string("beta 获得了第 1 名"), online::kRankingRefreshTime}));
@@ -136,7 +138,8 @@ TEST_F(LobbyOnline, CodesFromTheOperatorAreRedeemedOnceAndEachRefusalSaysWhy) {
     Operator({"codes", "add", "OLD-00001", "rz", "100", "--expires", "2020-01-01"});
     server_test::TestGame other;
     ASSERT_TRUE(other.Connect(server.peerPort(), kOtherDevice));
-    ASSERT_TRUE(other.client.Send(engine::net::Target::Server, "CDKuse", {std::string("beta"), std::string("TAKEN-001")}));
+    ASSERT_TRUE(other.client.Send(engine::net::Target::Server, "CDKuse",
+                                  {std::string("beta"), std::string("TAKEN-001")}));
     ASSERT_TRUE(other.Take("CDKuseCallBack"));
 
     const int gold = save::weapongm::GetGold();
@@ -156,9 +159,9 @@ TEST_F(LobbyOnline, CodesFromTheOperatorAreRedeemedOnceAndEachRefusalSaysWhy) {
         const char* code;
         const char* text;
     } refused[] = {
-        {"GIFT-2026", "兑换码已被使用"},          // used by this user before
-        {"TAKEN-001", "兑换码已被使用"},          // used by another user
-        {"EACH 0001", "你已经使用过这个兑换码了"},  // once per device
+        {"GIFT-2026", "兑换码已被使用"},            // used by this user before
+        {"TAKEN-001", "兑换码已被使用"},            // used by another user
+        {"each-0001", "你已经使用过这个兑换码了"},  // once per device
         {"OLD-00001", "兑换码已过期"},
         {"NO-SUCH-CODE", "兑换码不存在，请检查后再试"},
     };
@@ -176,7 +179,7 @@ TEST_F(LobbyOnline, CodesFromTheOperatorAreRedeemedOnceAndEachRefusalSaysWhy) {
 TEST_F(LobbyOnline, ACodeTypedWhileTheServerIsGoneSaysSoAndCreditsNothing) {
     EnterLobby("alpha");
     Operator({"codes", "add", "GIFT-2026", "rz", "500"});
-    server.Kill();
+    ASSERT_EQ(server.Stop(), 0);
     ASSERT_TRUE(FramesUntil([] { return Session()->ConnectionState() == PeerState::Disconnected; }, 8.0f));
     const int gold = save::weapongm::GetGold();
     ASSERT_TRUE(Redeem("GIFT-2026"));

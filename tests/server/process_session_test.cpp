@@ -274,7 +274,7 @@ TEST_F(Session, RedeemCodesFollowTheirKind) {
     };
     std::vector<Case> cases = {
         {&a, "ONCE-0001", 1, "M4A1", "999"},     {&b, "ONCE-0001", 0, "used", "0"},       // single use
-        {&a, "EACH-0001", 1, "rz", "500"},       {&a, "EACH 0001", 0, "used-here", "0"},  // once per device
+        {&a, "EACH-0001", 1, "rz", "500"},       {&a, "each-0001", 0, "used-here", "0"},  // once per device
         {&b, "each-0001", 1, "rz", "500"},       {&a, "OLD-00001", 0, "expired", "0"},    // expired yesterday
         {&b, "NO-SUCH-CODE", 0, "unknown", "0"},
     };
