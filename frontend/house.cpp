@@ -113,7 +113,10 @@ void ShowEveryWeapon(const std::vector<engine::Handle<HouseItme>>& entries) {
     for (const auto& entry : entries) {
         HouseItme* e = entry.get();
         if (!e) continue;
-        if (e->isfreeall) SetChildText(e->RZ.get(), "Text", "RZ");
+        if (e->isfreeall) {
+            SetChildText(e->RZ.get(), "Text", "RZ");
+            ShowChild(e->gameObject(), "DestroyButton", true);
+        }
         e->isfreeall = false;
         e->gameObject()->SetActive(false);
         e->gameObject()->SetActive(true);
@@ -658,6 +661,12 @@ void House::GrantTitlePrivileges(bool heroLevelToo) {
         Show(e->RZ, true);
         SetChildText(e->RZ.get(), "Text", "临时武器");
         Show(e->GP, false);
+        if (!rec::IsOwned(e->name())) {
+            // A weapon lent by the title has no uses to show, nothing to repair and nothing to destroy.
+            Show(e->RepairButton, false);
+            ShowChild(e->gameObject(), "DestroyButton", false);
+            if (auto* uses = e->WeaponHPText.get()) uses->gameObject()->SetActive(false);
+        }
         e->isfreeall = true;
         e->gameObject()->SetActive(true);
     }
