@@ -11,6 +11,7 @@
 #include "frontend/daily_reward.h"
 #include "frontend/house.h"
 #include "frontend/house_itme.h"
+#include "frontend/nickname_repair.h"
 #include "frontend/screen_parts.h"
 #include "frontend/shop.h"
 #include "frontend/sort_manager.h"
@@ -76,6 +77,9 @@ void RegisterGifts(ComponentRegistry& r) {
     r.Register<meitianV>("meitianV");
     r.RegisterMethod<meitianV>("OnClick_", &meitianV::OnClick_);
     r.RegisterMethod<meitianV>("EnterClick", &meitianV::EnterClick);
+    r.Register<regxiufu>("regxiufu");
+    r.RegisterMethod<regxiufu>("OnClick", &regxiufu::OnClick);
+    r.Register<RandomID>("RandomID");
     r.Register<CDKManager>("CDKManager");
     r.RegisterMethod<CDKManager>("Use", &CDKManager::Use);
     r.RegisterMethod<CDKManager>("Lost", &CDKManager::Lost);

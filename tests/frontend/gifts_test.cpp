@@ -89,6 +89,22 @@ TEST_F(LobbyGifts, TheDiceOffersASuggestionThatPassesTheRules) {
     }
 }
 
+TEST_F(LobbyGifts, TheRepairButtonGivesAGeneratedNicknameWithoutThePlainCopy) {
+    Load("House");
+    std::string id = TextAt("HouseUI/NameDialog/RandomID");
+    ASSERT_EQ(id.size(), 3u + 10u + 5u) << id;
+    EXPECT_EQ(id.substr(0, 3), "id:");
+    Click("HouseUI/NameDialog/RepairButton");
+    EXPECT_FALSE(Shown("HouseUI/NameDialog"));
+    std::string name = save::PlayerPrefs_MD5::GetString(rec::kUserName);
+    ASSERT_TRUE(name.starts_with("rzline")) << name;
+    EXPECT_GE(std::stoi(name.substr(6)), 0);
+    EXPECT_LE(std::stoi(name.substr(6)), 99998);
+    EXPECT_FALSE(Has(rec::kUserName));
+    EXPECT_TRUE(Toasted("已为你随机生成昵称:" + name + ",请进入商城再返回仓库刷新武器"));
+    EXPECT_EQ(TextAt("HouseUI/TopBar/UserName"), name);
+}
+
 TEST_F(LobbyGifts, TheSecondPlaceIsGreenAndGivesEveryWeaponButTheHeroLevelOnes) {
     Named("alpha");
     Load("House");

@@ -3,6 +3,7 @@
 
 #include "frontend/cdk_manager.h"
 #include "frontend/daily_reward.h"
+#include "frontend/nickname_repair.h"
 #include "frontend/nickname_rules.h"
 
 namespace {
@@ -79,6 +80,11 @@ TEST(NicknameRules, OnlyTheLinesOfAShortRankingAreTheTopThree) {
     EXPECT_EQ(Refusal("甲一", {"甲一", {}, 0}), "accepted");  // too short to count
     EXPECT_EQ(Refusal("甲一甲", {"甲一甲一", {}, 0}), "accepted");
     EXPECT_EQ(Refusal("甲一甲一", {"甲一甲一", {}, 0}), "昵称不能与当前排行榜昵称相同，请换一个！");
+}
+
+TEST(NicknameRules, TheRandomIdentifierJoinsItsDrawsWithoutSeparator) {
+    EXPECT_EQ(frontend::RandomIdText(true, 1000000000, 11111), "id:100000000011111");
+    EXPECT_EQ(frontend::RandomIdText(false, 1111111111, 99998), "111111111199998");
 }
 
 TEST(DailyReward, TheDayAndTheLevelDecide) {
