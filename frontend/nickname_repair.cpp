@@ -37,7 +37,8 @@ std::string RandomIdText(bool isIDName, int a, int b) {
 void RandomID::Start() {
     int a = kIdFirst + engine::Random::Range(0, kIdCount);
     int b = engine::Random::Range(kIdTailFirst, kIdTailEnd);
-    if (auto* text = gameObject()->GetComponent<engine::ui::Text>()) text->text = RandomIdText(isIDName, a, b);
+    if (auto* text = gameObject()->GetComponent<engine::ui::Text>())
+        text->text = RandomIdText(isIDName, a, b);
 }
 
 void RandomID::Deserialize(const nlohmann::json& f, engine::SceneLoadContext&) {
