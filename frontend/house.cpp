@@ -23,6 +23,7 @@
 #include "frontend/item_catalogue.h"
 #include "frontend/lobby_prep.h"
 #include "frontend/nickname_rules.h"
+#include "frontend/sort_manager.h"
 #include "frontend/widgets.h"
 #include "online/session/get_imei.h"
 #include "online/session/hooks.h"
@@ -78,30 +79,6 @@ constexpr std::int32_t kSuggestionsEnd = 20;
 constexpr std::string_view kNameMessage = "HelpText (1)";
 constexpr std::string_view kOwnColour = "<color=#00FF00>";
 constexpr std::array<std::string_view, 3> kTitles = {"全服第一名", "全服第二名", "全服第三名"};
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    if (text.empty()) return lines;
-    size_t start = 0;
-    for (;;) {
-        size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? end : end - start));
-        if (end == std::string::npos) return lines;
-        start = end + 1;
-    }
-}
-
-std::string FieldOf(const std::string& line, size_t i) {
-    size_t start = 0;
-    for (size_t f = 0; f < i; ++f) {
-        start = line.find(',', start);
-        if (start == std::string::npos) return {};
-        ++start;
-    }
-    std::string field = line.substr(start, line.find(',', start) - start);
-    if (!field.empty() && field.back() == '\r') field.pop_back();
-    return field;
-}
 
 engine::GameObject* Child(engine::GameObject* parent, const std::string& name) {
     engine::Transform* t = parent ? parent->transform()->Find(name) : nullptr;
@@ -621,14 +598,14 @@ void House::SortShow() {
     ShowEveryWeapon(WeaponLength);
     server.SortStr.clear();
     std::vector<std::string> lines = SplitLines(server.DailyRankings);
+    const bool shown = text::DecodeUtf8(server.DailyRankings).size() >= kShortestTopThree;
     for (size_t place = 1; place <= kTitles.size(); ++place) {
         engine::GameObject* row = Child(Sort.get(), std::to_string(place));
         ShowChild(row, "ME", false);
-        bool listed =
-            text::DecodeUtf8(server.DailyRankings).size() >= kShortestTopThree && place <= lines.size();
-        SetChildText(row, "Text", listed ? FieldOf(lines[place - 1], 0) : std::string());
-        SetChildText(row, "Text (1)", listed ? FieldOf(lines[place - 1], 1) : std::string());
-        if (listed) ShowTopThreePlace(place, lines[place - 1]);
+        RankingRow entry = shown && place <= lines.size() ? ReadRankingRow(lines[place - 1]) : RankingRow{};
+        SetChildText(row, "Text", entry.name);
+        SetChildText(row, "Text (1)", entry.score);
+        if (shown && place <= lines.size()) ShowTopThreePlace(place, entry);
     }
     if (!server.SortStr.empty()) {
         bool first = server.SortStr == kTitles[0];
@@ -642,13 +619,12 @@ void House::SortShow() {
     Invoke("WaitHidWeapon", kHidWeaponDelay);
 }
 
-void House::ShowTopThreePlace(size_t place, const std::string& line) {
+void House::ShowTopThreePlace(size_t place, const RankingRow& entry) {
     online::Server& server = online::Server::Ensure();
-    std::string name = FieldOf(line, 0);
-    if (name != online::UserNickname() || !server.SortStr.empty()) return;
+    if (entry.name != online::UserNickname() || !server.SortStr.empty()) return;
     engine::GameObject* row = Child(Sort.get(), std::to_string(place));
-    SetChildText(row, "Text", std::string(kOwnColour) + name + "（你）</color>");
-    SetChildText(row, "Text (1)", std::string(kOwnColour) + FieldOf(line, 1) + "</color>");
+    SetChildText(row, "Text", std::string(kOwnColour) + entry.name + "（你）</color>");
+    SetChildText(row, "Text (1)", std::string(kOwnColour) + entry.score + "</color>");
     ShowChild(row, "ME", true);
     server.SortStr = kTitles[place - 1];
     ShowEveryWeapon(WeaponLength);

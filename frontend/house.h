@@ -21,6 +21,7 @@ class Animator;
 namespace frontend {
 
 class HouseItme;
+struct RankingRow;
 
 class House final : public engine::ComponentT<House> {
   public:
@@ -130,7 +131,7 @@ class House final : public engine::ComponentT<House> {
     void ShowLoadingMessage(const char* text);
     void AcceptName(const std::string& name);
     void ListenToSession();
-    void ShowTopThreePlace(size_t place, const std::string& line);
+    void ShowTopThreePlace(size_t place, const RankingRow& entry);
     void GrantTitlePrivileges(bool heroLevelToo);
     void PlayIdle();
     void GrantAdvertReward();

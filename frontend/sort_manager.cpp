@@ -40,8 +40,9 @@ std::string Green(const std::string& text) {
 
 }  // namespace
 
-std::vector<std::string> RankingLines(const std::string& text) {
+std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
+    if (text.empty()) return lines;
     size_t start = 0;
     for (;;) {
         size_t end = text.find('\n', start);
@@ -71,7 +72,7 @@ void SortManager::OnDestroy() {
 
 void SortManager::Fill() {
     const std::string& text = online::Server::Ensure().DailyRankings;
-    std::vector<std::string> lines = RankingLines(text);
+    std::vector<std::string> lines = SplitLines(text);
     engine::GameObject* content = Content.get();
     if (!content) return;
     if (auto* rect = content->GetComponent<engine::ui::RectTransform>()) {

@@ -16,7 +16,8 @@ struct RankingRow {
     std::string score;
     std::int32_t level = 0;  // 0 when the line gives no level that a badge covers
 };
-std::vector<std::string> RankingLines(const std::string& text);
+// Lines at "\n", a "\r" before it dropped; no lines in an empty text.
+std::vector<std::string> SplitLines(const std::string& text);
 RankingRow ReadRankingRow(const std::string& line);
 
 class SortManager final : public engine::ComponentT<SortManager> {
