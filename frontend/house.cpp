@@ -1,5 +1,8 @@
 #include "frontend/house.h"
 
+#include <array>
+#include <optional>
+
 #include "engine/anim/animator.h"
 #include "engine/config/settings.h"
 #include "engine/core/engine.h"
@@ -12,14 +15,18 @@
 #include "engine/core/transform.h"
 #include "engine/net/http.h"
 #include "engine/prefs/prefs.h"
+#include "engine/text/utf8.h"
 #include "engine/window/quality.h"
 #include "engine/window/screen.h"
 #include "frontend/house_itme.h"
 #include "frontend/inventory.h"
 #include "frontend/item_catalogue.h"
 #include "frontend/lobby_prep.h"
+#include "frontend/nickname_rules.h"
+#include "frontend/sort_manager.h"
 #include "frontend/widgets.h"
 #include "online/session/get_imei.h"
+#include "online/session/hooks.h"
 #include "online/session/server.h"
 #include "platform/ads/rewarded_video.h"
 #include "save/number_text.h"
@@ -65,6 +72,34 @@ constexpr engine::Vector3 kSidePanelOff{9999.0f, 9999.0f, 0.0f};
 constexpr const char* kEntryTemplate = "HouseItem";
 constexpr const char* kNoticeFile = "仓库公告.txt";
 
+constexpr float kHidWeaponDelay = 0.1f;
+constexpr size_t kShortestTopThree = 4;
+constexpr std::int32_t kFirstSuggestion = 1;
+constexpr std::int32_t kSuggestionsEnd = 20;
+constexpr std::string_view kNameMessage = "HelpText (1)";
+constexpr std::string_view kOwnColour = "<color=#00FF00>";
+constexpr std::array<std::string_view, 3> kTitles = {"全服第一名", "全服第二名", "全服第三名"};
+
+engine::GameObject* Child(engine::GameObject* parent, const std::string& name) {
+    engine::Transform* t = parent ? parent->transform()->Find(name) : nullptr;
+    return t ? t->gameObject() : nullptr;
+}
+
+// Every entry shows itself again: each reads its record and hides when its item is not owned.
+void ShowEveryWeapon(const std::vector<engine::Handle<HouseItme>>& entries) {
+    for (const auto& entry : entries) {
+        HouseItme* e = entry.get();
+        if (!e) continue;
+        if (e->isfreeall) {
+            SetChildText(e->RZ.get(), "Text", "RZ");
+            ShowChild(e->gameObject(), "DestroyButton", true);
+        }
+        e->isfreeall = false;
+        e->gameObject()->SetActive(false);
+        e->gameObject()->SetActive(true);
+    }
+}
+
 std::string ServerFolderAddress(const std::string& host) {
     const auto& settings = engine::config::Current();
     std::int64_t port = settings.GetInt("server.http_port", 80);
@@ -100,7 +135,19 @@ void House::Awake() {
 }
 
 void House::OnDestroy() {
-    if (_this.get() == this) _this.reset();
+    if (_this.get() != this) return;
+    _this.reset();
+    online::SessionHooks& hooks = online::Hooks();
+    hooks.UpdateWeapon = nullptr;
+    hooks.UserItmeUpdate = nullptr;
+    hooks.RankingsChanged = nullptr;
+}
+
+void House::ListenToSession() {
+    online::SessionHooks& hooks = online::Hooks();
+    hooks.UpdateWeapon = [this] { UpdateWeapon(); };
+    hooks.UserItmeUpdate = [this] { UserItmeUpdate(); };
+    hooks.RankingsChanged = [this] { SortShow(); };
 }
 
 void House::PrepareSave() {
@@ -172,6 +219,7 @@ void House::Start() {
         SetText(HouseNoticeText, server.HouseNotice);
         Show(HouseNoticeEnterButton, true);
     }
+    ListenToSession();
     Invoke("SortShow", kSortShowDelay);
     Invoke("waitStart_1", kLateReconcileDelay);
     platform::Ads().Request(md);
@@ -333,20 +381,43 @@ void House::SetNameUI_ON() {
     ShowPanel(kNameDialog, true);
 }
 
-void House::SetName(const std::string& name) {
-    // The nickname rules are still to come: any name that is not empty is taken.
-    if (name.empty()) return;
-    {
-        engine::PrefsTransaction nickname;
-        save::PlayerPrefs_MD5::SetString(rec::kUserName, name);
-        Prefs::SetString(rec::kUserName, name);
+void House::SetNameUI_OFF() {
+    auto* field = NameInput.get();
+    if (!field) return;
+    std::string name = field->text();
+    NicknameContext rules{online::Server::Ensure().DailyRankings, ReservedNicknameWords(),
+                          static_cast<size_t>(std::max(field->characterLimit, 0))};
+    if (std::optional<std::string_view> refusal = NicknameRefusal(name, rules)) {
+        SetChildText(field->transform()->parent()->gameObject(), kNameMessage, std::string(*refusal));
+        return;
     }
+    AcceptName(name);
+}
+
+void House::AcceptName(const std::string& name) {
+    Prefs::SetString(rec::kUserName, name);
+    Invoke("SortShow", kSortShowDelay);
+    online::Server::Ensure().saveNames(name + "," + online::GetIMEI::ThisIMEI);
+    save::PlayerPrefs_MD5::SetString(rec::kUserName, name);
     ShowPanel(kNameDialog, false);
     UserItmeUpdate();
 }
 
+void House::SetName(const std::string& name) {
+    if (auto* field = NameInput.get()) field->set_text(name);
+    SetNameUI_OFF();
+}
+
 void House::ConfirmName() {
-    if (auto* field = NameInput.get()) SetName(field->text());
+    SetNameUI_OFF();
+}
+
+void House::RandomName() {
+    std::vector<std::string> lines = SplitLines(randomName);
+    std::int32_t k = engine::Random::Range(kFirstSuggestion, kSuggestionsEnd);
+    if (static_cast<size_t>(k) < lines.size())
+        if (auto* field = NameInput.get()) field->set_text(lines[static_cast<size_t>(k)]);
+    engine::LogInfo("0");
 }
 
 void House::OnClose更新补偿() {
@@ -521,8 +592,61 @@ void House::WaitHidWeapon() {
         if (auto* e = entry.get()) e->gameObject()->SetActive(true);
 }
 
-// The rankings panel belongs to the rankings scene's code, which the lobby does not carry yet.
-void House::SortShow() {}
+void House::SortShow() {
+    if (!save::PlayerPrefs_MD5::HasKey(rec::kUserName)) return;
+    online::Server& server = online::Server::Ensure();
+    ShowEveryWeapon(WeaponLength);
+    server.SortStr.clear();
+    std::vector<std::string> lines = SplitLines(server.DailyRankings);
+    const bool shown = text::DecodeUtf8(server.DailyRankings).size() >= kShortestTopThree;
+    for (size_t place = 1; place <= kTitles.size(); ++place) {
+        engine::GameObject* row = Child(Sort.get(), std::to_string(place));
+        ShowChild(row, "ME", false);
+        RankingRow entry = shown && place <= lines.size() ? ReadRankingRow(lines[place - 1]) : RankingRow{};
+        SetChildText(row, "Text", entry.name);
+        SetChildText(row, "Text (1)", entry.score);
+        if (shown && place <= lines.size()) ShowTopThreePlace(place, entry);
+    }
+    if (!server.SortStr.empty()) {
+        bool first = server.SortStr == kTitles[0];
+        SetText(SP, "你是" + server.SortStr +
+                        (first ? ",可直接使用全部武器,可使用完整游戏辅助功能!"
+                               : ",可直接使用除英雄级的全部武器!"));
+        GrantTitlePrivileges(first);
+    } else {
+        SetText(SP, "");
+    }
+    Invoke("WaitHidWeapon", kHidWeaponDelay);
+}
+
+void House::ShowTopThreePlace(size_t place, const RankingRow& entry) {
+    online::Server& server = online::Server::Ensure();
+    if (entry.name != online::UserNickname() || !server.SortStr.empty()) return;
+    engine::GameObject* row = Child(Sort.get(), std::to_string(place));
+    SetChildText(row, "Text", std::string(kOwnColour) + entry.name + "（你）</color>");
+    SetChildText(row, "Text (1)", std::string(kOwnColour) + entry.score + "</color>");
+    ShowChild(row, "ME", true);
+    server.SortStr = kTitles[place - 1];
+    ShowEveryWeapon(WeaponLength);
+}
+
+void House::GrantTitlePrivileges(bool heroLevelToo) {
+    for (auto& entry : WeaponLength) {
+        HouseItme* e = entry.get();
+        if (!e || (e->isVVIP && !heroLevelToo)) continue;
+        Show(e->RZ, true);
+        SetChildText(e->RZ.get(), "Text", "临时武器");
+        Show(e->GP, false);
+        if (!rec::IsOwned(e->name())) {
+            // A weapon lent by the title has no uses to show, nothing to repair and nothing to destroy.
+            Show(e->RepairButton, false);
+            ShowChild(e->gameObject(), "DestroyButton", false);
+            if (auto* uses = e->WeaponHPText.get()) uses->gameObject()->SetActive(false);
+        }
+        e->isfreeall = true;
+        e->gameObject()->SetActive(true);
+    }
+}
 
 void House::waitStart_1() {
     if (ReconcileBagsLate()) ShowBag(1);
@@ -570,6 +694,9 @@ void House::Deserialize(const nlohmann::json& f, engine::SceneLoadContext& ctx) 
     ReadObject(f, "ToolList", ctx, self, ToolList);
     PreviewHolder = engine::ReadString(f, "PreviewHolder", PreviewHolder);
     ReadReference(f, "NameInput", ctx, self, NameInput);
+    randomName = engine::ReadString(f, "randomName", randomName);
+    ReadObject(f, "Sort", ctx, self, Sort);
+    ReadReference(f, "SP", ctx, self, SP);
 }
 
 void House::RemapReferences(const engine::CloneMap& map) {
@@ -579,10 +706,12 @@ void House::RemapReferences(const engine::CloneMap& map) {
     for (auto* h :
          {&Speed, &LevelBadge, &NextLevelBadge, &EPXSpeed, &BAGMain, &BAGMinor, &BAGMelee, &BAGGrenade})
         map.Remap(*h);
-    for (auto* h : {&MapDropdown, &UserName, &UserExp, &UserKillandDeath, &UserWinandLost, &UserGP, &UserRZ,
-                    &BAGMainName, &BAGMinorName, &BAGMeleeName, &PlayerNameText, &HelpText, &HouseNoticeText})
+    for (auto* h :
+         {&MapDropdown, &UserName, &UserExp, &UserKillandDeath, &UserWinandLost, &UserGP, &UserRZ,
+          &BAGMainName, &BAGMinorName, &BAGMeleeName, &PlayerNameText, &HelpText, &HouseNoticeText, &SP})
         map.Remap(*h);
-    for (auto* h : {&更新补偿, &HouseNoticeEnterButton, &WeaponList, &PlayerList, &ToolList}) map.Remap(*h);
+    for (auto* h : {&更新补偿, &HouseNoticeEnterButton, &WeaponList, &PlayerList, &ToolList, &Sort})
+        map.Remap(*h);
     map.Remap(canvasScaler);
     map.Remap(NameInput);
 }

@@ -21,6 +21,7 @@ class Animator;
 namespace frontend {
 
 class HouseItme;
+struct RankingRow;
 
 class House final : public engine::ComponentT<House> {
   public:
@@ -57,6 +58,12 @@ class House final : public engine::ComponentT<House> {
     // The scene object the model preview stands on (panel 5: it lives in the scene, not the screen).
     std::string PreviewHolder;
     engine::Handle<engine::ui::InputField> NameInput;
+    // The nickname suggestions, one a line (line 0 is never offered).
+    std::string randomName;
+    // The lobby's top three of the daily ranking: rows "1", "2", "3" with "Text", "Text (1)", "ME".
+    engine::Handle<engine::GameObject> Sort;
+    // The privileges of the user's ranking title.
+    engine::Handle<engine::ui::Text> SP;
 
     void Awake() override;
     void Start() override;
@@ -82,9 +89,12 @@ class House final : public engine::ComponentT<House> {
     void Game_Help_OFF();
     void DisplayHelp();
     void SetNameUI_ON();
-    // Takes the nickname typed into the dialog (any non-empty name for now).
+    // Checks the nickname in the dialog's input field and, when the rules let it pass, stores it.
+    void SetNameUI_OFF();
+    // Puts `name` into the dialog's input field and checks it as the confirm button does.
     void SetName(const std::string& name);
     void ConfirmName();
+    void RandomName();
     void OnClose更新补偿();
     void WeaponButton_In();
     void PlayerButton_In();
@@ -119,6 +129,10 @@ class House final : public engine::ComponentT<House> {
     void PrepareSave();
     void MakeEntries();
     void ShowLoadingMessage(const char* text);
+    void AcceptName(const std::string& name);
+    void ListenToSession();
+    void ShowTopThreePlace(size_t place, const RankingRow& entry);
+    void GrantTitlePrivileges(bool heroLevelToo);
     void PlayIdle();
     void GrantAdvertReward();
     void AdvanceLoading();

@@ -7,10 +7,14 @@
 #include "engine/core/serialize.h"
 #include "engine/core/transform.h"
 #include "engine/net/install.h"
+#include "frontend/cdk_manager.h"
+#include "frontend/daily_reward.h"
 #include "frontend/house.h"
 #include "frontend/house_itme.h"
+#include "frontend/nickname_repair.h"
 #include "frontend/screen_parts.h"
 #include "frontend/shop.h"
+#include "frontend/sort_manager.h"
 #include "online/settlement/game_end.h"
 #include "platform/ads/desktop_ads.h"
 
@@ -41,7 +45,9 @@ void RegisterHouse(ComponentRegistry& r) {
     r.RegisterMethod<House>("Game_Help_OFF", &House::Game_Help_OFF);
     r.RegisterMethod<House>("DisplayHelp", &House::DisplayHelp);
     r.RegisterMethod<House>("SetNameUI_ON", &House::SetNameUI_ON);
+    r.RegisterMethod<House>("SetNameUI_OFF", &House::SetNameUI_OFF);
     r.RegisterMethod<House>("SetName", &House::SetName);
+    r.RegisterMethod<House>("RandomName", &House::RandomName);
     r.RegisterMethod<House>("ConfirmName", &House::ConfirmName);
     r.RegisterMethod<House>("OnClose更新补偿", &House::OnClose更新补偿);
     r.RegisterMethod<House>("WeaponButton_In", &House::WeaponButton_In);
@@ -65,6 +71,25 @@ void RegisterHouse(ComponentRegistry& r) {
     r.RegisterMethod<HouseItme>("Click", &HouseItme::Click);
     r.RegisterMethod<HouseItme>("DestroyWeapon", &HouseItme::DestroyWeapon);
     r.RegisterMethod<HouseItme>("GPRepairWeapon", &HouseItme::GPRepairWeapon);
+}
+
+void RegisterGifts(ComponentRegistry& r) {
+    r.Register<meitianV>("meitianV");
+    r.RegisterMethod<meitianV>("OnClick_", &meitianV::OnClick_);
+    r.RegisterMethod<meitianV>("EnterClick", &meitianV::EnterClick);
+    r.Register<regxiufu>("regxiufu");
+    r.RegisterMethod<regxiufu>("OnClick", &regxiufu::OnClick);
+    r.Register<RandomID>("RandomID");
+    r.Register<CDKManager>("CDKManager");
+    r.RegisterMethod<CDKManager>("Use", &CDKManager::Use);
+    r.RegisterMethod<CDKManager>("Lost", &CDKManager::Lost);
+    r.RegisterMethod<CDKManager>("Close", &CDKManager::Close);
+}
+
+void RegisterSort(ComponentRegistry& r) {
+    r.Register<SortManager>("SortManager");
+    r.RegisterMethod<SortManager>("ToHouse", &SortManager::ToHouse);
+    r.RegisterMethod<SortManager>("Wait", &SortManager::Wait);
 }
 
 void RegisterShop(ComponentRegistry& r) {
@@ -126,12 +151,19 @@ void InstallFrontend() {
     auto& registry = ComponentRegistry::Get();
     RegisterHouse(registry);
     RegisterShop(registry);
+    RegisterGifts(registry);
+    RegisterSort(registry);
     RegisterScreenParts(registry);
     online::RegisterSettlementComponents();
     platform::InstallDesktopAds();
     engine::net::Install();
-    RequirePaths("HouseUI", {"MessagePanel/EnterButton", "PlayGameButton (1)", "Button"});
+    RequirePaths("HouseUI", {"MessagePanel/EnterButton", "PlayGameButton (1)", "Button",
+                             "NameDialog/Box/HelpText (1)", "Sort/1/Text", "Sort/1/Text (1)", "Sort/1/ME",
+                             "Sort/2/Text", "Sort/2/Text (1)", "Sort/2/ME", "Sort/3/Text", "Sort/3/Text (1)",
+                             "Sort/3/ME", "CDKPanel/UI/Name", "CDKPanel/UI/weapon", "CDKPanel/UI/Textrz",
+                             "CDKPanel/UI/Text", "CDKPanel/UI/EnterButton", "CDKPanel/UI/EnterButton_1"});
     RequirePaths("ShopUI", {"MessagePanel/EnterButton"});
+    RequirePaths("SortUI", {"TopBar/BackButton"});
     RequirePaths("GameEndUI", {"HelpPanel/HelpText", "HelpPanel/EnterButton", "ModeTAG (1)"});
 }
 

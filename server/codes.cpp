@@ -90,14 +90,15 @@ std::unique_ptr<CodeStore> CodeStore::Open(const std::filesystem::path& file, st
 RedeemResult CodeStore::Redeem(std::string_view typed, std::string_view name, std::string_view device,
                                const std::string& today) {
     std::string code = NormaliseCode(typed);
-    if (code.empty() || code.size() > kLongestCode) return {std::nullopt, "no such code"};
-    if (!db_->Exec("BEGIN IMMEDIATE")) return {std::nullopt, "the code store is busy"};
+    if (code.empty() || code.size() > kLongestCode) return {std::nullopt, "no such code", kRefusedUnknown};
+    if (!db_->Exec("BEGIN IMMEDIATE")) return {std::nullopt, "the code store is busy", kRefusedBusy};
     RedeemResult result;
     {
         Statement find(*db_, "SELECT item, amount, per_user, expires, revoked FROM codes WHERE code = ?");
         find.Bind(1, code);
         if (!find.Row()) {
             result.why = "no such code";
+            result.reason = kRefusedUnknown;
         } else {
             CodeGrant grant{find.Text(0), static_cast<int>(find.Int(1))};
             bool perUser = find.Int(2) != 0;
@@ -108,18 +109,23 @@ RedeemResult CodeStore::Redeem(std::string_view typed, std::string_view name, st
             if (perUser) used.Bind(2, device);
             if (find.Int(4) != 0) {
                 result.why = "the code was revoked";
+                result.reason = kRefusedRevoked;
             } else if (!expires.empty() && today > expires) {
                 result.why = "the code expired on " + expires;
+                result.reason = kRefusedExpired;
             } else if (used.Row()) {
                 result.why = perUser ? "this device has used the code" : "the code has been used";
+                result.reason = perUser ? kRefusedUsedHere : kRefusedUsed;
             } else {
                 Statement add(*db_, "INSERT INTO redemptions(code, device, name, at) VALUES(?, ?, ?, ?)");
                 add.Bind(1, code).Bind(2, device).Bind(3, name).Bind(
                     4, static_cast<long long>(std::time(nullptr)));
-                if (add.Run())
+                if (add.Run()) {
                     result.grant = grant;
-                else
+                } else {
                     result.why = std::string("cannot record the redemption: ") + db_->ErrorMessage();
+                    result.reason = kRefusedBusy;
+                }
             }
         }
     }

@@ -33,9 +33,18 @@ struct CodeInfo {
     int redeemed = 0;
 };
 
+// Why a code was refused, as the game is told it.
+inline constexpr std::string_view kRefusedUnknown = "unknown";
+inline constexpr std::string_view kRefusedExpired = "expired";
+inline constexpr std::string_view kRefusedRevoked = "revoked";
+inline constexpr std::string_view kRefusedUsed = "used";           // a single-use code somebody used
+inline constexpr std::string_view kRefusedUsedHere = "used-here";  // this device has used it
+inline constexpr std::string_view kRefusedBusy = "busy";
+
 struct RedeemResult {
     std::optional<CodeGrant> grant;  // set when accepted
     std::string why;                 // why not, for the log
+    std::string_view reason;         // why not, for the game
 };
 
 std::string NormaliseCode(std::string_view typed);

@@ -105,7 +105,7 @@ std::string GameCalls::CdkUse(const Session& from, const std::string& name, cons
     if (r.grant)
         answer.args = {name, std::int32_t{1}, r.grant->item, std::to_string(r.grant->amount)};
     else
-        answer.args = {name, std::int32_t{0}, std::string(), std::string("0")};
+        answer.args = {name, std::int32_t{0}, std::string(r.reason), std::string("0")};
     peers_.SendTo(from.id, answer);
     return r.grant ? "accepted: " + r.grant->item + " " + std::to_string(r.grant->amount)
                    : "refused: " + r.why;

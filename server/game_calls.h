@@ -3,7 +3,8 @@
 //   "SaveITEM"(text)          the ban list back without the sender's run-out ban
 //   "SaveName"(text)          "nickname,device" added to the nickname registry
 //   "UploadScore"(text)       the daily ranking with the sender's new entry
-//   "CDKuse"(name, code)      answered with "CDKuseCallBack"(name, 1|0, item, amount), to the asker only
+//   "CDKuse"(name, code)      answered with "CDKuseCallBack"(name, 1|0, item, amount), to the asker only;
+//                             a refusal carries its reason in place of the item
 //   "ShowRedHelp"(text, s)    passed on to every game only as a score announcement, never as the server's
 // Every refusal is logged and changes nothing.
 #include <ctime>

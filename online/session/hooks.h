@@ -1,6 +1,7 @@
 #pragma once
 // What the service session asks of screens written elsewhere: the lobby's refreshes after a gift,
-// the redeem panel's answer and the sponsor panel's publication. Each
+// the redeem panel's answer, the rankings shown after a new ranking came, and the sponsor panel's
+// publication. Each
 // screen fills its hook when it is set up; an empty hook is skipped (with a log line).
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@ struct SessionHooks {
     std::function<void()> UserItmeUpdate;  // House.UserItmeUpdate: the lobby's texts
     std::function<void(const std::string& weapon, const std::string& day)> CDKSuccess;  // CDKManager.Success
     std::function<void()> CDKLost;                                                      // CDKManager.Lost
+    std::function<void()> RankingsChanged;  // House.SortShow, SortManager: DailyRankings was fetched
     std::function<void(engine::GameObject* panel)> PublishSponsor;  // Sponsor._this from the start screen
 };
 

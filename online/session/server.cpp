@@ -146,13 +146,16 @@ engine::Task Server::updateDailyRankings() {
     if (IsDevelopmentRun() && isLocal) {
         if (std::optional<std::string> local = LocalCopy(std::string(kRankingFile))) {
             DailyRankings = *local;
+            if (Hooks().RankingsChanged) Hooks().RankingsChanged();
             co_return;
         }
     }
     engine::net::Download download = FetchFile(FileUrl(std::string(kRankingFile)));
     co_await download;
     std::string text = FetchedText(download, kRankingFile);
-    if (download.ok()) DailyRankings = std::move(text);
+    if (!download.ok()) co_return;
+    DailyRankings = std::move(text);
+    if (Hooks().RankingsChanged) Hooks().RankingsChanged();
 }
 
 engine::Task Server::GetLeftUpText() {
@@ -239,6 +242,8 @@ void Server::Receive(const engine::net::RemoteCall& call) {
         // Redeem codes are checked by the server alone.
     } else if (name == "ShowRedHelp" && ArgsAre(call.args, "sf")) {
         ShowRedHelp(TextArg(call, 0), std::get<float>(call.args[1]), call.fromServer);
+    } else if (name == "CDKuseCallBack" && !call.fromServer) {
+        engine::LogWarning("a redeem answer that the server did not send was ignored");
     } else if (name == "CDKuseCallBack" && ArgsAre(call.args, "siss")) {
         CDKuseCallBack(TextArg(call, 0), std::get<std::int32_t>(call.args[1]), TextArg(call, 2),
                        TextArg(call, 3));
@@ -324,6 +329,7 @@ void Server::CDKuseCallBack(const std::string& Name, std::int32_t isSuccess, con
         if (Hooks().CDKSuccess) Hooks().CDKSuccess(weapon, day);
         engine::LogInfo("兑换成功!");
     } else {
+        CDKWhy = weapon;
         if (Hooks().CDKLost) Hooks().CDKLost();
         engine::LogInfo("兑换失败!");
     }
@@ -346,6 +352,10 @@ void Server::WaitSaveITEM() {
 
 void Server::saveNames(const std::string& allNmaes) {
     CallServer("SaveName", {allNmaes});
+}
+
+bool Server::CDKuse(const std::string& name, const std::string& code) {
+    return CallServer("CDKuse", {name, code});
 }
 
 void Server::UploadRefused(engine::GameObject* HELP, const std::string& text) {

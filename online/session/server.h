@@ -46,6 +46,9 @@ class Server final : public engine::ComponentT<Server> {
     engine::Handle<engine::ui::Text> num;
     std::string al;   // the ban list being sent back
     bool one = true;  // one score upload is still allowed in this lobby visit
+    // Why the server refused the last redeem code ("unknown", "expired", "used", "used-here",
+    // "revoked"; empty when it gave no reason).
+    std::string CDKWhy;
 
     static constexpr float kRankingRefreshLow = 6.5f;
     static constexpr float kRankingRefreshHigh = 6.7f;
@@ -72,6 +75,8 @@ class Server final : public engine::ComponentT<Server> {
     void saveITEM();
     void WaitSaveITEM();
     void saveNames(const std::string& allNmaes);
+    // Sends the code to the server for the nickname; false when there is no connection.
+    bool CDKuse(const std::string& name, const std::string& code);
     engine::Task uploadScore(ScoreEndItem scoreEndItem, engine::GameObject* HELP);
     void ResTouch();
     engine::Task adSike_Weapon();
@@ -83,7 +88,8 @@ class Server final : public engine::ComponentT<Server> {
     bool CallServer(const std::string& name, std::vector<engine::net::Arg> args);
     bool CallAll(const std::string& name, std::vector<engine::net::Arg> args);
 
-    // Receivers of the calls the server delivers.
+    // Receivers of the calls the server delivers. A redeem answer that another game relays is
+    // not the server's word and grants nothing.
     void ShowRedHelp(const std::string& strs, float time, bool fromServer);
     void CDKuseCallBack(const std::string& Name, std::int32_t isSuccess, const std::string& weapon,
                         const std::string& day);

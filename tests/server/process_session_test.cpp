@@ -273,10 +273,10 @@ TEST_F(Session, RedeemCodesFollowTheirKind) {
         const char* amount;
     };
     std::vector<Case> cases = {
-        {&a, "ONCE-0001", 1, "M4A1", "999"}, {&b, "ONCE-0001", 0, "", "0"},  // single use
-        {&a, "EACH-0001", 1, "rz", "500"},   {&a, "EACH 0001", 0, "", "0"},  // once per device
-        {&b, "each-0001", 1, "rz", "500"},   {&a, "OLD-00001", 0, "", "0"},  // expired yesterday
-        {&b, "NO-SUCH-CODE", 0, "", "0"},
+        {&a, "ONCE-0001", 1, "M4A1", "999"},     {&b, "ONCE-0001", 0, "used", "0"},       // single use
+        {&a, "EACH-0001", 1, "rz", "500"},       {&a, "each-0001", 0, "used-here", "0"},  // once per device
+        {&b, "each-0001", 1, "rz", "500"},       {&a, "OLD-00001", 0, "expired", "0"},    // expired yesterday
+        {&b, "NO-SUCH-CODE", 0, "unknown", "0"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(

@@ -116,11 +116,11 @@ TEST_F(ScreensTest, TimedSceneChangeAndPointerInside) {
     auto* change = Object("Change")->AddComponent<settings::ToScene>();
     change->time = 0.5f;
     change->sceneName = "Sort";
-    engine::LogCapture log;
+    const std::string before = engine::ActiveScene().name();
     Frame(20);
-    EXPECT_FALSE(log.Contains("'Sort'"));
+    EXPECT_EQ(engine::ActiveScene().name(), before);
     Frame(20);
-    EXPECT_TRUE(log.Contains("Scene 'Sort'"));
+    EXPECT_EQ(engine::ActiveScene().name(), "Sort");
 
     auto* input = Object("Bag")->AddComponent<settings::ButtonInput>();
     engine::PointerEventData e;
