@@ -22,16 +22,20 @@ void GameObject::SetLayerRecursively(int l) {
     for (Transform* c : transform_->children()) c->gameObject()->SetLayerRecursively(l);
 }
 
+// Siblings share their parents' answer: a soldier's hit boxes walk its bone chain once.
 bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = transform_; t; t = t->parent())
-        if (!t->gameObject()->activeSelf_) return false;
-    return true;
+    if (activeKnownAt_ == activityVersion_) return activeInHierarchy_;
+    const Transform* parent = transform_->parent();
+    activeInHierarchy_ = activeSelf_ && (!parent || parent->gameObject()->activeInHierarchy());
+    activeKnownAt_ = activityVersion_;
+    return activeInHierarchy_;
 }
 
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     bool parentActive = !transform_->parent() || transform_->parent()->gameObject()->activeInHierarchy();
     activeSelf_ = value;
+    NoteActivityChanged();
     if (parentActive) CollectActiveChange(value);
 }
 

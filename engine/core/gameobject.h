@@ -40,11 +40,17 @@ class GameObject final : public Object {
     Scene* scene() const { return scene_; }
 
     bool activeSelf() const { return activeSelf_; }
+    // Kept per object until any object's flag or parent changes (see NoteActivityChanged).
     bool activeInHierarchy() const;
     // Runs OnEnable/OnDisable through the hierarchy (and a pending Awake on first activation).
     void SetActive(bool value);
     // Sets the flag without callbacks; only for objects being built, before any component woke.
-    void InitActiveSelf(bool value) { activeSelf_ = value; }
+    void InitActiveSelf(bool value) {
+        activeSelf_ = value;
+        NoteActivityChanged();
+    }
+    // Forgets every object's kept activeInHierarchy: an active flag or a parent changed.
+    static void NoteActivityChanged() { ++activityVersion_; }
     // Runs the activation callbacks of this subtree as if it had just become active.
     void ActivateBuilt() {
         if (activeInHierarchy()) CollectActiveChange(true);
@@ -110,6 +116,8 @@ class GameObject final : public Object {
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
+    mutable bool activeInHierarchy_ = true;
+    mutable uint64_t activeKnownAt_ = 0;  // activityVersion_ when activeInHierarchy_ was found
     Transform* transform_ = nullptr;
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
@@ -117,6 +125,7 @@ class GameObject final : public Object {
     mutable bool overriddenCallbacksKnown_ = false;  // cleared whenever the component list changes
     static inline uint64_t componentsVersion_ = 0;
     static inline uint64_t layersVersion_ = 0;
+    static inline uint64_t activityVersion_ = 1;
 };
 
 template <class T>

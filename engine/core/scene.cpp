@@ -254,6 +254,7 @@ void Scene::DestroyNow(GameObject* go) {
     for (auto& cp : go->components_) Untrack(cp.get());
     if (Transform* p = go->transform()->parent()) p->RemoveChild(go->transform());
     go->transform()->parent_ = nullptr;
+    GameObject::NoteActivityChanged();
     go->transform()->WorldChanged();
     go->MarkDead();
     for (auto i = objects_.begin(); i != objects_.end(); ++i) {

@@ -194,6 +194,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     parent_ = p;
     if (p) p->children_.push_back(this);
     ++hierarchyVersion_;
+    GameObject::NoteActivityChanged();
     WorldChanged();
     if (worldPositionStays) {
         set_position(wp);

@@ -1,8 +1,9 @@
-// Kept world values must always equal a fresh walk up the parents, bit for bit, whatever
-// changed in the chain; and an object's callback bits must follow its components.
+// Kept world values and activity must always equal a fresh walk up the parents, bit for bit,
+// whatever changed in the chain; and an object's callback bits must follow its components.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "engine/core/engine.h"
 
@@ -132,6 +133,39 @@ TEST_F(TransformCacheTest, ReadingAChildFirstThenChangingTheRoot) {
     chain_[0]->set_localPosition({0, -1, 0});
     EXPECT_TRUE(
         SameBits(chain_[3]->position(), FreshMatrix(chain_[2]).MultiplyPoint3x4(chain_[3]->localPosition())));
+}
+
+bool FreshActive(const Transform* t) {
+    return t->gameObject()->activeSelf() && (!t->parent() || FreshActive(t->parent()));
+}
+
+// Every object of the chain is read after each change, so each answer was kept from the last.
+TEST_F(TransformCacheTest, KeptActivityFollowsFlagsAndParents) {
+    const struct {
+        const char* what;
+        std::function<void(Transform* const*, Transform*)> change;
+    } steps[] = {
+        {"root off", [](Transform* const* c, Transform*) { c[0]->gameObject()->SetActive(false); }},
+        {"middle off", [](Transform* const* c, Transform*) { c[2]->gameObject()->SetActive(false); }},
+        {"root on", [](Transform* const* c, Transform*) { c[0]->gameObject()->SetActive(true); }},
+        {"middle moved under an inactive object",
+         [](Transform* const* c, Transform* o) {
+             o->gameObject()->SetActive(false);
+             c[2]->gameObject()->SetActive(true);
+             c[2]->SetParent(o, true);
+         }},
+        {"middle back under the chain", [](Transform* const* c, Transform*) { c[2]->SetParent(c[1], true); }},
+        {"flag set while built",
+         [](Transform* const* c, Transform*) { c[1]->gameObject()->InitActiveSelf(false); }},
+        {"unparented", [](Transform* const* c, Transform*) { c[3]->SetParent(nullptr, true); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(chain_, other_);
+        for (Transform* t : {chain_[0], chain_[2], chain_[3], other_})
+            EXPECT_EQ(t->gameObject()->activeInHierarchy(), FreshActive(t)) << t->gameObject()->name();
+    }
+    EXPECT_TRUE(chain_[3]->gameObject()->activeInHierarchy());
 }
 
 class Listener : public ComponentT<Listener> {
