@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/serialize.h"
@@ -228,12 +228,14 @@ void Engine::LoadScene(const std::string& name) {
 const std::vector<std::string>& Engine::buildList() const {
     if (!buildListLoaded_) {
         buildListLoaded_ = true;
-        std::ifstream in(ContentDir() + "/scenes/build.json");
-        if (in) {
-            auto doc = nlohmann::json::parse(in, nullptr, false);
-            if (doc.is_array())
-                for (auto& n : doc)
-                    if (n.is_string()) buildList_.push_back(n.get<std::string>());
+        const std::string path = ContentDir() + "/scenes/build.json";
+        JsonProblem problem;
+        std::optional<nlohmann::json> doc = ReadJsonFile(path, problem);
+        if (doc && doc->is_array()) {
+            for (auto& n : *doc)
+                if (n.is_string()) buildList_.push_back(n.get<std::string>());
+        } else if (std::error_code ec; std::filesystem::exists(path, ec)) {
+            LogError("scene list " + path + ": " + (doc ? "not a list of scene names" : problem.message));
         }
     }
     return buildList_;

@@ -771,6 +771,8 @@ LoadResult Build(const prefab::Document& doc, const std::string& name, Scene& sc
         }
         result.errors.insert(result.errors.end(), found->second.begin(), found->second.end());
     };
+    // A template naming itself inside is refused at once, not one copy further down.
+    if (!name.empty()) ctx.EnterPrefab(name);
     auto roots = BuildRoots({&doc.root}, scene, parent, ctx, check);
     if (!roots.empty()) result.root = roots[0];
     return result;

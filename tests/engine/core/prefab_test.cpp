@@ -221,6 +221,9 @@ TEST_F(PrefabTest, FilesThatHoldThemselvesOrGrowWithoutEndAreRefusedWithOneError
         {"lists in lists", deep,
          "content/prefabs/Broken.json: lists and objects nested deeper than 256 levels"},
     };
+    EXPECT_EQ(Errors(Resources::InstantiateChecked("Self")),
+              "content/prefabs/Self.json: Self: prefab: prefab 'Self' includes itself\n"
+              "content/prefabs/Self.json: Self: prefab: prefab 'Self' includes itself\n");
     for (const Case& c : cases) {
         LoadResult r = Load(c.text);
         const std::string errors = Errors(r);
