@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/core/bounded_file.h"
 #include "engine/core/log.h"
@@ -344,7 +345,21 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
         }
         if (end == text.size()) break;
     }
+    script.IndexFrameLengths();
     return script;
+}
+
+void InputScript::IndexFrameLengths() {
+    std::vector<size_t> order(frameLengths_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](size_t a, size_t b) { return frameLengths_[a].frame < frameLengths_[b].frame; });
+    lengthFrom_.clear();
+    size_t latest = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k == 0 || order[k] > latest) latest = order[k];
+        lengthFrom_.push_back({frameLengths_[order[k]].frame, frameLengths_[latest].seconds});
+    }
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
@@ -398,10 +413,10 @@ void InputScriptSystem::Fire(const ScriptEvent& ev) {
 }
 
 std::optional<float> InputScript::FrameLength(long frame) const {
-    std::optional<float> length;
-    for (const Length& l : frameLengths_)
-        if (l.frame <= frame) length = l.seconds;
-    return length;
+    auto after = std::upper_bound(lengthFrom_.begin(), lengthFrom_.end(), frame,
+                                  [](long f, const Length& l) { return f < l.frame; });
+    if (after == lengthFrom_.begin()) return std::nullopt;
+    return std::prev(after)->seconds;
 }
 
 namespace {

@@ -77,8 +77,14 @@ class InputScript {
         long frame;
         float seconds;
     };
+    // Orders the lengths for FrameLength, once the whole file is read.
+    void IndexFrameLengths();
+
     std::vector<ScriptEvent> events_;
     std::vector<Length> frameLengths_;  // in the order of the file
+    // The same ordered by frame, each with the length that holds from it: the one latest in the
+    // file among it and those before it. A frame finds its length without reading them all.
+    std::vector<Length> lengthFrom_;
     std::optional<uint64_t> seed_;
 };
 

@@ -237,6 +237,15 @@ TEST(InputRecordingTest, FrameLengthsHoldUntilTheNextAndTheSeedIsKept) {
     EXPECT_EQ(script->FrameLength(600), 0.0f);
     EXPECT_TRUE(script->events().empty());
     EXPECT_FALSE(InputScript::Parse("at frame 0 key down W", "r.txt")->hasFrameLengths());
+
+    // Out of order, the later line of the file wins from its frame on.
+    auto unordered =
+        InputScript::Parse("at frame 5 lasts 0.1s\nat frame 2 lasts 0.02s\nat frame 9 lasts 0.5s\n", "r.txt");
+    ASSERT_TRUE(unordered);
+    EXPECT_FALSE(unordered->FrameLength(1));
+    EXPECT_EQ(unordered->FrameLength(3), 0.02f);
+    EXPECT_EQ(unordered->FrameLength(7), 0.02f);
+    EXPECT_EQ(unordered->FrameLength(9), 0.5f);
 }
 
 // What each frame of a run applied: its length and its events as lines.
