@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const engine::app::Options& o = parsed->options;
     if (o.frames > engine::app::kMaxFrames || o.frames < -1) std::abort();
-    if (o.seconds != -1.0 && !(o.seconds >= engine::app::kMinFrameTime && o.seconds <= engine::app::kMaxSeconds))
+    if (o.seconds != -1.0 &&
+        !(o.seconds >= engine::app::kMinFrameTime && o.seconds <= engine::app::kMaxSeconds))
         std::abort();
     if (!(o.dt > 0.0f && o.dt <= engine::app::kMaxFrameTimeOption)) std::abort();
     if (o.width < 64 || o.width > engine::app::kMaxScreenSize || o.height < 64 ||

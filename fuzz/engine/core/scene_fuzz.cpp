@@ -22,12 +22,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Removed with everything in it when the fuzzer ends.
+struct Folder {
+    fs::path path;
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 // A content folder of our own with the interface's style and palette files, so that a file naming
 // them (as the shipped screens do) works them out.
 const fs::path& ContentFolder() {
-    static const fs::path folder = [] {
+    static const Folder folder{[] {
         engine::SetLogLevel(engine::LogLevel::Error);
-        const fs::path dir = fs::temp_directory_path() / ("skirmish-fuzz-scene-" + std::to_string(::getpid()));
+        const fs::path dir =
+            fs::temp_directory_path() / ("skirmish-fuzz-scene-" + std::to_string(::getpid()));
         fs::create_directories(dir / "ui");
         fs::create_directories(dir / "scenes");
         const fs::path shipped = fs::path(SKIRMISH_SOURCE_DIR) / "content" / "ui";
@@ -35,13 +45,13 @@ const fs::path& ContentFolder() {
             fs::copy_file(shipped / name, dir / "ui" / name, fs::copy_options::overwrite_existing);
         engine::Engine::SetContentDir(dir.string());
         return dir;
-    }();
-    return folder;
+    }()};
+    return folder.path;
 }
 
 void Write(const fs::path& path, const std::uint8_t* data, std::size_t size) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                  static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 void PressEveryButton(engine::Scene& scene) {
