@@ -4,6 +4,7 @@
 
 #include "app/install.h"
 #include "app/prefs_command.h"
+#include "app/run_files.h"
 #include "engine/app/app.h"
 #include "engine/config/paths.h"
 #include "engine/config/settings.h"
@@ -59,6 +60,11 @@ int main(int argc, char** argv) {
     if (options.logLevel) engine::SetLogLevel(*options.logLevel);
     if (!options.dataDir.empty() && !engine::config::SetDataDir(options.dataDir)) {
         std::fprintf(stderr, "skirmish: cannot use data folder %s\n", options.dataDir.c_str());
+        return 2;
+    }
+    if (std::string problem = skirmish::RunFilesProblem(options, engine::config::DataDir());
+        !problem.empty()) {
+        std::fprintf(stderr, "skirmish: %s\n", problem.c_str());
         return 2;
     }
     std::optional<std::filesystem::path> configFile;

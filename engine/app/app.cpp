@@ -27,8 +27,12 @@ std::vector<std::function<void(nlohmann::json&)>>& ReportSections() {
 
 long FrameLimit(const Options& o) {
     long limit = o.frames;
-    if (o.seconds > 0.0) {
-        long bySeconds = static_cast<long>(std::ceil(o.seconds / o.dt - 1e-6));
+    if (o.seconds > 0.0 && o.dt > 0.0f) {
+        // Options made in code skip the command line's bounds; a limit too large for a count of
+        // frames must not wrap round into no limit at all.
+        const double frames = std::ceil(o.seconds / o.dt - 1e-6);
+        const long bySeconds =
+            frames >= static_cast<double>(kMaxFrames) ? kMaxFrames : static_cast<long>(frames);
         limit = limit < 0 ? bySeconds : std::min(limit, bySeconds);
     }
     return limit;
@@ -88,11 +92,13 @@ std::unique_ptr<FrameClock> MakeClock(const Options& o, const RunInput& in) {
 // out reaches it.
 FrameLimits LimitsOf(const Options& o, const RunInput& in) {
     if ((o.headless || o.fixedDt) && !in.replaying()) return {FrameLimit(o), -1.0};
-    return {o.frames, o.seconds};
+    // Frames shorter than the shortest --dt (a recording says "lasts 0s") still end the run.
+    Options shortest = o;
+    shortest.dt = static_cast<float>(kMinFrameTime);
+    return {FrameLimit(shortest), o.seconds};
 }
 
-void WriteReport(const Options& o, const std::string& error) {
-    if (o.report.empty()) return;
+nlohmann::json Report(const std::string& error) {
     nlohmann::json r;
     r["scene"] = ActiveScene().name();
     r["frames"] = Time::frameCount;
@@ -108,12 +114,22 @@ void WriteReport(const Options& o, const std::string& error) {
             r["error"] = std::string("report: ") + e.what();
         }
     }
-    std::ofstream out(o.report);
+    return r;
+}
+
+// False (logged) when the report could not be written whole.
+bool WriteReport(const Options& o, const std::string& error) {
+    if (o.report.empty()) return true;
+    const std::string text =
+        Report(error).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    std::ofstream out(o.report, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
     if (!out) {
         LogError("cannot write the report to " + o.report);
-        return;
+        return false;
     }
-    out << r.dump(2) << "\n";
+    return true;
 }
 
 }  // namespace
@@ -138,6 +154,8 @@ bool LoadFirstScene(const Options& options, std::string& error) {
         error = "no scene to start: give --scene NAME";
     } else if (!Engine::Get().LoadSceneNow(first)) {
         error = "cannot load scene '" + first + "'";
+    } else {
+        error = Engine::Get().sceneFailure();
     }
     return error.empty();
 }
@@ -167,15 +185,17 @@ int Run(const Options& options, const SetupHook& setup) {
             Random::InitState(RunSeed(options, in));
             if (setup) setup(options);
             if (LoadFirstScene(options, error) && StartInput(options, in, error)) RunLoop(options, in, error);
+            if (error.empty()) error = Engine::Get().sceneFailure();
         }
     } catch (const std::exception& e) {
         error = e.what();
     }
-    if (in.recorder) in.recorder->Finish();
+    if (in.recorder && !in.recorder->Finish() && error.empty())
+        error = "cannot write the recording " + options.record;
     Input::SetDevicesMuted(false);
     if (!error.empty()) LogError(error);
-    WriteReport(options, error);
-    return error.empty() ? 0 : 1;
+    const bool reported = WriteReport(options, error);
+    return error.empty() && reported ? 0 : 1;
 }
 
 }  // namespace engine::app

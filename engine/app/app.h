@@ -13,6 +13,15 @@
 
 namespace engine::app {
 
+// What a run can be asked for. The game's clock counts float seconds: after a day it still moves
+// by a hundredth of a second, and a frame of less than a ten-thousandth would barely move it at
+// all. A limit past these is a run that, for the game, never ends.
+inline constexpr double kMaxSeconds = 86400.0;
+inline constexpr long kMaxFrames = 1'000'000'000;
+inline constexpr double kMinFrameTime = 0.0001;
+inline constexpr double kMaxFrameTimeOption = 1.0;
+inline constexpr long kMaxScreenSize = 16384;
+
 struct Options {
     bool headless = false;
     std::string scene;        // start scene; empty: the first of the build list

@@ -1,5 +1,7 @@
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 #include "engine/app/app.h"
@@ -19,7 +21,14 @@ bool ParseDouble(const std::string& s, double& out) {
     std::istringstream in(s);
     in.imbue(std::locale::classic());
     in >> out;
-    return !in.fail() && in.eof();
+    return !in.fail() && in.eof() && std::isfinite(out);
+}
+
+std::string Plain(double v) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << v;
+    return out.str();
 }
 
 }  // namespace
@@ -27,6 +36,8 @@ bool ParseDouble(const std::string& s, double& out) {
 std::string UsageText() {
     return "usage: skirmish [options]\n"
            "       skirmish prefs dump [--data-dir DIR] [--config FILE]\n"
+           "       skirmish prefs set NAME VALUE [--int|--float|--string] [--protected] [--data-dir DIR]\n"
+           "       skirmish prefs delete NAME [--protected] [--data-dir DIR]\n"
            "\n"
            "options:\n"
            "  --help              show this text\n"
@@ -63,20 +74,28 @@ std::optional<ParseResult> ParseCommandLine(int argc, char** argv, std::string& 
             }
             return args[++i];
         };
-        auto number = [&](long& out, long min, const char* what) {
+        auto number = [&](long& out, long min, long max, const char* what) {
             auto v = value(what);
             if (!v) return false;
             if (!ParseLong(*v, out) || out < min) {
                 error = a + ": '" + *v + "' is not " + what;
                 return false;
             }
+            if (out > max) {
+                error = a + ": at most " + std::to_string(max);
+                return false;
+            }
             return true;
         };
-        auto real = [&](double& out, double minExclusive, const char* what) {
+        auto real = [&](double& out, double min, double max, const char* what) {
             auto v = value(what);
             if (!v) return false;
-            if (!ParseDouble(*v, out) || !(out > minExclusive)) {
+            if (!ParseDouble(*v, out) || !(out > 0.0)) {
                 error = a + ": '" + *v + "' is not " + what;
+                return false;
+            }
+            if (out < min || out > max) {
+                error = a + ": from " + Plain(min) + " to " + Plain(max);
                 return false;
             }
             return true;
@@ -105,28 +124,23 @@ std::optional<ParseResult> ParseCommandLine(int argc, char** argv, std::string& 
             if (a == "--report") o.report = *v;
             if (a == "--record") o.record = *v;
         } else if (a == "--frames") {
-            if (!number(o.frames, 0, "a whole number of frames")) return std::nullopt;
+            if (!number(o.frames, 0, kMaxFrames, "a whole number of frames")) return std::nullopt;
         } else if (a == "--width" || a == "--height") {
             long v = 0;
-            if (!number(v, 64, "a size of at least 64 pixels")) return std::nullopt;
-            if (v > 16384) {
-                error = a + ": size too large";
-                return std::nullopt;
-            }
+            if (!number(v, 64, kMaxScreenSize, "a size of at least 64 pixels")) return std::nullopt;
             (a == "--width" ? o.width : o.height) = static_cast<int>(v);
         } else if (a == "--seed") {
             long v = 0;
-            if (!number(v, 0, "a non-negative whole number")) return std::nullopt;
+            if (!number(v, 0, std::numeric_limits<long>::max(), "a non-negative whole number"))
+                return std::nullopt;
             o.seed = static_cast<uint64_t>(v);
         } else if (a == "--seconds") {
-            if (!real(o.seconds, 0.0, "a positive number of seconds")) return std::nullopt;
+            if (!real(o.seconds, kMinFrameTime, kMaxSeconds, "a positive number of seconds"))
+                return std::nullopt;
         } else if (a == "--dt") {
             double v = 0;
-            if (!real(v, 0.0, "a positive frame time in seconds")) return std::nullopt;
-            if (v > 1.0) {
-                error = "--dt: a frame time above one second is not supported";
+            if (!real(v, kMinFrameTime, kMaxFrameTimeOption, "a positive frame time in seconds"))
                 return std::nullopt;
-            }
             o.dt = static_cast<float>(v);
             o.fixedDt = true;
         } else if (a == "--log-level") {

@@ -19,7 +19,7 @@ long RunFrames(FrameClock& clock, const FrameLimits& limits, FrameView* view) {
     long frame = 0;
     double seconds = 0.0;
     for (; !LimitReached(limits, frame, seconds); ++frame) {
-        if (engine.quitRequested()) break;
+        if (engine.quitRequested() || !engine.sceneFailure().empty()) break;
         if (view && (!view->BeforeFrame() || engine.quitRequested())) break;
         const float dt = clock.NextFrameTime();
         engine.Frame(dt);

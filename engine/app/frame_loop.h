@@ -22,8 +22,8 @@ struct FrameLimits {
     double seconds = -1.0;  // of game time handed out, checked before each frame
 };
 
-// Runs frames with the times of `clock` until a limit or Engine::Quit. Returns the number of
-// frames run.
+// Runs frames with the times of `clock` until a limit, Engine::Quit or a scene that could not be
+// built. Returns the number of frames run.
 long RunFrames(FrameClock& clock, const FrameLimits& limits, FrameView* view = nullptr);
 // Frames of a fixed `dt` seconds until `frameLimit` frames have run (-1: no limit) or Engine::Quit.
 long RunFrames(float dt, long frameLimit, FrameView* view = nullptr);

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/serialize.h"
@@ -228,12 +228,14 @@ void Engine::LoadScene(const std::string& name) {
 const std::vector<std::string>& Engine::buildList() const {
     if (!buildListLoaded_) {
         buildListLoaded_ = true;
-        std::ifstream in(ContentDir() + "/scenes/build.json");
-        if (in) {
-            auto doc = nlohmann::json::parse(in, nullptr, false);
-            if (doc.is_array())
-                for (auto& n : doc)
-                    if (n.is_string()) buildList_.push_back(n.get<std::string>());
+        const std::string path = ContentDir() + "/scenes/build.json";
+        JsonProblem problem;
+        std::optional<nlohmann::json> doc = ReadJsonFile(path, problem);
+        if (doc && doc->is_array()) {
+            for (auto& n : *doc)
+                if (n.is_string()) buildList_.push_back(n.get<std::string>());
+        } else if (std::error_code ec; std::filesystem::exists(path, ec)) {
+            LogError("scene list " + path + ": " + (doc ? "not a list of scene names" : problem.message));
         }
     }
     return buildList_;
@@ -261,6 +263,25 @@ bool Engine::BuildScene(Scene& scene) {
     return LoadSceneFile(SceneFilePath(scene.name()), scene);
 }
 
+namespace {
+
+// Keeps the first error line logged while it lives.
+class FirstErrorCapture {
+  public:
+    explicit FirstErrorCapture(std::string& first)
+        : id_(AddLogSink([&first](LogLevel level, std::string_view text) {
+              if (level == LogLevel::Error && first.empty()) first = text;
+          })) {}
+    ~FirstErrorCapture() { RemoveLogSink(id_); }
+    FirstErrorCapture(const FirstErrorCapture&) = delete;
+    FirstErrorCapture& operator=(const FirstErrorCapture&) = delete;
+
+  private:
+    int id_;
+};
+
+}  // namespace
+
 bool Engine::LoadSceneNow(const std::string& name) {
     if (!CanLoadScene(name)) {
         LogError("Scene '" + name +
@@ -271,10 +292,30 @@ bool Engine::LoadSceneNow(const std::string& name) {
     const auto& list = buildList();
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i] == name) index = static_cast<int>(i);
+    if (loadingScene_) {
+        LogWarning("Scene '" + name + "' was asked for while a scene was loading; it loads after this frame");
+        pendingLoad_ = name;
+        return true;
+    }
+    struct Loading {
+        bool& flag;
+        explicit Loading(bool& f) : flag(f) { flag = true; }
+        ~Loading() { flag = false; }
+    } loading(loadingScene_);
     ForSystems([&](System& s) { s.OnSceneUnloading(*active_); });
     active_->UnloadAll();
     active_ = std::make_unique<Scene>(name, index);
-    if (!BuildScene(*active_)) LogError("Scene '" + name + "' was loaded with errors");
+    std::string firstError;
+    bool built = false;
+    {
+        FirstErrorCapture capture(firstError);
+        built = BuildScene(*active_);
+    }
+    if (!built) {
+        sceneFailure_ =
+            "scene '" + name + "' cannot be built" + (firstError.empty() ? "" : ": " + firstError);
+        LogError("Scene '" + name + "' was loaded with errors");
+    }
     ForSystems([&](System& s) { s.OnSceneLoaded(*active_); });
     auto listeners = sceneLoaded_;
     for (auto& fn : listeners) fn(*active_);

@@ -63,7 +63,12 @@ class Engine {
     void LoadScene(const std::string& name);
     void LoadScene(int buildIndex);
     // Loads at once; returns false (and keeps the current scene) when the scene does not exist.
+    // Asked for while a scene is loading (a scene that loads itself as it starts, a listener that
+    // loads a scene), the load waits for the end of the frame instead.
     bool LoadSceneNow(const std::string& name);
+    // Why the last scene that could not be built (a map file that cannot be read) failed, with
+    // the first error its build logged; empty while every scene built. The run ends on it.
+    const std::string& sceneFailure() const { return sceneFailure_; }
     bool HasPendingLoad() const { return !pendingLoad_.empty(); }
     void DontDestroyOnLoad(GameObject* go);
     // Called after every scene load.
@@ -114,6 +119,8 @@ class Engine {
     mutable std::vector<std::string> buildList_;
     mutable bool buildListLoaded_ = false;
     std::string pendingLoad_;
+    std::string sceneFailure_;
+    bool loadingScene_ = false;
     std::vector<std::function<void(Scene&)>> sceneLoaded_;
     float fixedAccumulator_ = 0.0f;
     bool quitRequested_ = false;

@@ -1,11 +1,12 @@
 #include "engine/core/prefab.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "engine/core/engine.h"
+#include "engine/core/json_text.h"
 
 namespace engine::prefab {
 
@@ -14,6 +15,9 @@ using nlohmann::json;
 namespace {
 
 constexpr int kMaxDepth = 64;
+// Far more objects than any screen or template has; what styles and parameters make of a file
+// stops there.
+constexpr int kMaxObjects = 20000;
 
 // Keys an object description may carry once its conveniences are worked out.
 const std::set<std::string, std::less<>> kObjectKeys = {
@@ -38,24 +42,13 @@ std::optional<json> ParseFile(const std::filesystem::path& path, const std::stri
         t_sources->push_back(
             {path, std::filesystem::last_write_time(path, ec), std::filesystem::file_size(path, ec)});
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.push_back({display, "", "", "cannot open the file"});
-        return std::nullopt;
+    JsonProblem problem;
+    std::optional<json> doc = ReadJsonFile(path, problem);
+    if (!doc) {
+        const std::string where = problem.line > 0 ? display + ":" + std::to_string(problem.line) : display;
+        errors.push_back({where, "", "", problem.message});
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        return json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        std::string before = text.str().substr(0, std::min(e.byte, text.str().size()));
-        size_t line = 1 + static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
-        errors.push_back({display + ":" + std::to_string(line), "", "", "not valid JSON"});
-        return std::nullopt;
-    } catch (const json::exception& e) {  // a number too large for any type, for one
-        errors.push_back({display, "", "", std::string("not readable JSON: ") + e.what()});
-        return std::nullopt;
-    }
+    return doc;
 }
 
 // The files a key names: one name or a list of names.
@@ -144,44 +137,82 @@ void ReadStyles(const json& value, const Source& from, Styles& styles, std::vect
     }
 }
 
+// What working a file out may make: styles copied into every object that uses them and parameters
+// copied into every place that names them can grow a small file without end (a style used twice
+// in a style used twice ...). Counted in values plus a value for every 8 bytes of text; far past
+// what the largest screen makes.
+constexpr std::size_t kMaxWorkedOut = 4'000'000;
+
+struct Overgrown {};
+
+class Budget {
+  public:
+    // Spends what a copy of `value` costs; throws Overgrown past the limit.
+    void Spend(const json& value) { Take(Cost(value)); }
+    void SpendText(std::size_t bytes) { Take(1 + bytes / 8); }
+
+  private:
+    void Take(std::size_t units) {
+        if (units > left_) throw Overgrown{};
+        left_ -= units;
+    }
+    std::size_t Cost(const json& value) {
+        std::size_t units = value.is_string() ? 1 + value.get_ref<const std::string&>().size() / 8 : 1;
+        if (value.is_structured())
+            for (const json& v : value) {
+                units += Cost(v);
+                if (units > left_) throw Overgrown{};
+            }
+        return units;
+    }
+    std::size_t left_ = kMaxWorkedOut;
+};
+
 // "$name" as a whole value becomes the parameter; "${name}" inside a text is replaced by it.
-json Substitute(const json& value, const json& params) {
+json Substitute(const json& value, const json& params, Budget& budget) {
     if (value.is_string()) {
         const std::string& s = value.get_ref<const std::string&>();
         if (s.size() > 1 && s[0] == '$' && s[1] != '{') {
             auto it = params.find(s.substr(1));
-            return it == params.end() ? value : *it;
+            if (it == params.end()) return value;
+            budget.Spend(*it);
+            return *it;
         }
         if (s.find("${") == std::string::npos) return value;
         std::string out;
+        auto append = [&](const std::string& piece) {
+            budget.SpendText(piece.size());
+            out += piece;
+        };
         size_t at = 0;
         while (at < s.size()) {
             size_t open = s.find("${", at);
             size_t close = open == std::string::npos ? open : s.find('}', open);
             if (close == std::string::npos) {
-                out += s.substr(at);
+                append(s.substr(at));
                 break;
             }
-            out += s.substr(at, open - at);
+            append(s.substr(at, open - at));
             auto it = params.find(s.substr(open + 2, close - open - 2));
             if (it != params.end() && it->is_string())
-                out += it->get<std::string>();
+                append(it->get<std::string>());
             else if (it != params.end() && it->is_number())
-                out += it->dump();
+                append(it->dump());
             else
-                out += s.substr(open, close - open + 1);
+                append(s.substr(open, close - open + 1));
             at = close + 1;
         }
         return out;
     }
+    budget.SpendText(0);
     if (value.is_array()) {
         json out = json::array();
-        for (const json& v : value) out.push_back(Substitute(v, params));
+        for (const json& v : value) out.push_back(Substitute(v, params, budget));
         return out;
     }
     if (value.is_object()) {
         json out = json::object();
-        for (const auto& [k, v] : value.items()) out[k] = Substitute(v, params);
+        for (const auto& [k, v] : value.items()) out[k] = Substitute(v, params, budget);
         return out;
     }
     return value;
@@ -198,10 +229,93 @@ json ToJson2(Vector2 v) {
     return json::array({v.x, v.y});
 }
 
+// The style names a style's body names anywhere: its own base and the styles of the children
+// it brings, at any depth.
+void NamedStyles(const json& body, std::set<std::string, std::less<>>& names) {
+    if (!body.is_object()) return;
+    if (auto s = body.find("style"); s != body.end() && s->is_string()) names.insert(s->get<std::string>());
+    if (auto kids = body.find("children"); kids != body.end() && kids->is_array())
+        for (const json& kid : *kids) NamedStyles(kid, names);
+}
+
+// The styles that bring themselves back, directly or through others: applying one would never
+// end (or, with two such children, double at every level). They are the styles on a circle of the
+// graph "names in its body", found with Tarjan's strongly connected components, without recursion.
+std::set<std::string, std::less<>> SelfContainedStyles(const Styles& styles) {
+    std::vector<std::string> names;
+    std::map<std::string, size_t, std::less<>> index;
+    for (const auto& [name, body] : styles) {
+        index[name] = names.size();
+        names.push_back(name);
+    }
+    std::vector<std::vector<size_t>> edges(names.size());
+    std::vector<bool> selfNamed(names.size(), false);
+    for (const auto& [name, body] : styles) {
+        std::set<std::string, std::less<>> named;
+        NamedStyles(body, named);
+        const size_t from = index[name];
+        for (const std::string& to : named)
+            if (auto it = index.find(to); it != index.end()) {
+                edges[from].push_back(it->second);
+                if (it->second == from) selfNamed[from] = true;
+            }
+    }
+    constexpr size_t kUnseen = SIZE_MAX;
+    std::vector<size_t> order(names.size(), kUnseen), low(names.size(), 0);
+    std::vector<bool> onStack(names.size(), false);
+    std::vector<size_t> stack;
+    std::set<std::string, std::less<>> circular;
+    size_t counter = 0;
+    struct Frame {
+        size_t node;
+        size_t edge;
+    };
+    for (size_t root = 0; root < names.size(); ++root) {
+        if (order[root] != kUnseen) continue;
+        std::vector<Frame> walk{{root, 0}};
+        order[root] = low[root] = counter++;
+        stack.push_back(root);
+        onStack[root] = true;
+        while (!walk.empty()) {
+            Frame& f = walk.back();
+            if (f.edge < edges[f.node].size()) {
+                const size_t to = edges[f.node][f.edge++];
+                if (order[to] == kUnseen) {
+                    order[to] = low[to] = counter++;
+                    stack.push_back(to);
+                    onStack[to] = true;
+                    walk.push_back({to, 0});
+                } else if (onStack[to]) {
+                    low[f.node] = std::min(low[f.node], order[to]);
+                }
+                continue;
+            }
+            const size_t node = f.node;
+            walk.pop_back();
+            if (!walk.empty()) low[walk.back().node] = std::min(low[walk.back().node], low[node]);
+            if (low[node] != order[node]) continue;
+            std::vector<size_t> component;
+            for (size_t member = kUnseen; member != node;) {
+                member = stack.back();
+                stack.pop_back();
+                onStack[member] = false;
+                component.push_back(member);
+            }
+            if (component.size() > 1 || selfNamed[node])
+                for (size_t member : component) circular.insert(names[member]);
+        }
+    }
+    return circular;
+}
+
 class Expander {
   public:
-    Expander(const Styles& styles, std::vector<LoadError>& errors, std::string file)
-        : styles_(styles), errors_(errors), file_(std::move(file)) {}
+    Expander(const Styles& styles, Budget& budget, std::vector<LoadError>& errors, std::string file)
+        : styles_(styles),
+          circular_(SelfContainedStyles(styles)),
+          budget_(budget),
+          errors_(errors),
+          file_(std::move(file)) {}
 
     json Object(const json& desc, const std::string& parentPath, int depth, bool root) {
         if (!desc.is_object()) {
@@ -213,8 +327,15 @@ class Expander {
             Error(path, "", "objects nested too deeply");
             return json();
         }
+        if (++objects_ > kMaxObjects) {
+            if (objects_ == kMaxObjects + 1)
+                Error(path, "",
+                      "more than " + std::to_string(kMaxObjects) + " objects; the rest are left out");
+            return json();
+        }
         if (desc.contains("generate")) return desc;  // the generator reads its own fields
         if (desc.contains("at")) return Extension(desc, parentPath, depth);
+        budget_.Spend(desc);
         json obj = desc.contains("style") ? ApplyStyle(desc, path, 0) : desc;
         if (const json* rect = Find(obj, "rect")) {
             PlaceRect(obj, *rect, path);
@@ -296,13 +417,21 @@ class Expander {
             Error(path, "style", "no style named '" + name + "'");
             return rest;
         }
+        if (circular_.count(name)) {
+            Error(path, "style", "style '" + name + "' contains itself");
+            return rest;
+        }
         if (depth > 16) {
             Error(path, "style", "styles based on each other in a circle ('" + name + "')");
             return rest;
         }
+        budget_.Spend(found->second);
         json body = found->second;
         json params = json::object();
-        if (const json* declared = Find(body, "params")) {
+        if (const json* declared = Find(body, "params"); declared && !declared->is_object()) {
+            Error(path, "style", "the parameters of style '" + name + "' are not an object");
+            body.erase("params");
+        } else if (declared) {
             for (const auto& [key, fallback] : declared->items()) {
                 if (auto given = rest.find(key); given != rest.end()) {
                     params[key] = *given;
@@ -315,7 +444,7 @@ class Expander {
             }
             body.erase("params");
         }
-        body = Substitute(body, params);
+        body = Substitute(body, params, budget_);
         if (body.contains("style")) body = ApplyStyle(body, path, depth + 1);
         Merge(body, rest);
         return body;
@@ -333,12 +462,21 @@ class Expander {
                 base[key] = value;
         }
     }
+    // The text at `key` of an object; nothing when it is not there or not a text.
+    static std::optional<std::string> TextAt(const json& j, std::string_view key) {
+        if (!j.is_object()) return std::nullopt;
+        auto it = j.find(key);
+        if (it == j.end() || !it->is_string()) return std::nullopt;
+        return it->get<std::string>();
+    }
     static void MergeComponents(json& base, const json& over) {
         std::vector<bool> merged(base.size(), false);
         for (const json& c : over) {
             bool done = false;
+            const std::optional<std::string> type = TextAt(c, "type");
             for (size_t i = 0; i < base.size() && !done && c.is_object(); ++i) {
-                if (merged[i] || !base[i].is_object() || base[i].value("type", "") != c.value("type", "~"))
+                if (merged[i] || !base[i].is_object() ||
+                    TextAt(base[i], "type").value_or("") != type.value_or("~"))
                     continue;
                 base[i].update(c);
                 merged[i] = done = true;
@@ -349,14 +487,20 @@ class Expander {
     static void MergeChildren(json& base, const json& over) {
         for (const json& child : over) {
             json* same = nullptr;
-            if (child.is_object() && child.contains("name"))
+            if (const std::optional<std::string> name = TextAt(child, "name"))
                 for (json& b : base)
-                    if (b.is_object() && b.value("name", "") == child["name"]) same = &b;
+                    if (TextAt(b, "name") == name) same = &b;
             if (same)
                 Merge(*same, child);
             else
                 base.push_back(child);
         }
+    }
+
+    static bool IsFill(const json& value) {
+        if (value.is_number()) return true;
+        if (!value.is_array() || value.size() != 4) return false;
+        return std::all_of(value.begin(), value.end(), [](const json& v) { return v.is_number(); });
     }
 
     void PlaceRect(json& obj, const json& rect, const std::string& path) {
@@ -372,14 +516,14 @@ class Expander {
             } else if (key == "pos" || key == "size") {
                 if (!ReadPoint(value) || value.is_string()) Error(path, "rect." + key, "must be [x, y]");
             } else if (key == "fill") {
-                if (!value.is_number() && !(value.is_array() && value.size() == 4))
+                if (!IsFill(value))
                     Error(path, "rect.fill", "must be an inset or [left, bottom, right, top]");
             } else {
                 Error(path, "rect." + key, "unknown field of a rectangle");
             }
         }
         if (auto p = rect.find("pivot"); p != rect.end()) pivot = ReadPoint(*p).value_or(pivot);
-        if (auto fill = rect.find("fill"); fill != rect.end()) {
+        if (auto fill = rect.find("fill"); fill != rect.end() && IsFill(*fill)) {
             float l = 0, b = 0, r = 0, t = 0;
             if (fill->is_number()) l = b = r = t = fill->get<float>();
             if (fill->is_array() && fill->size() == 4) {
@@ -429,8 +573,11 @@ class Expander {
     }
 
     const Styles& styles_;
+    const std::set<std::string, std::less<>> circular_;
+    Budget& budget_;
     std::vector<LoadError>& errors_;
     std::string file_;
+    int objects_ = 0;
 };
 
 }  // namespace
@@ -481,6 +628,27 @@ bool Document::Current() const {
     return true;
 }
 
+namespace {
+
+// The file's root object with its parameters bound, its palette and styles read and every object
+// worked out into plain fields.
+json WorkOut(json raw, const json& params, const Source& here, Document& doc) {
+    Budget budget;
+    json root = params.empty() ? std::move(raw) : Substitute(raw, params, budget);
+    if (auto p = root.find("palette"); p != root.end()) doc.palette = ReadPalette(*p, here, doc.errors);
+    Styles styles;
+    if (auto s = root.find("styles"); s != root.end()) ReadStyles(*s, here, styles, doc.errors);
+    Expander expander(styles, budget, doc.errors, doc.file);
+    json out = expander.Object(root, "", 0, true);
+    if (out.is_object()) {
+        out.erase("palette");
+        out.erase("styles");
+    }
+    return out;
+}
+
+}  // namespace
+
 std::shared_ptr<const Document> Read(const std::string& path, const json& params) {
     auto doc = std::make_shared<Document>();
     t_sources = &doc->sources;
@@ -495,15 +663,15 @@ std::shared_ptr<const Document> Read(const std::string& path, const json& params
         doc->errors.push_back({doc->file, "", "", "a prefab file holds one object"});
         return doc;
     }
-    json root = params.empty() ? std::move(*raw) : Substitute(*raw, params);
     const Source here{doc->file, std::filesystem::path(path).parent_path()};
-    if (auto p = root.find("palette"); p != root.end()) doc->palette = ReadPalette(*p, here, doc->errors);
-    Styles styles;
-    if (auto s = root.find("styles"); s != root.end()) ReadStyles(*s, here, styles, doc->errors);
-    Expander expander(styles, doc->errors, doc->file);
-    doc->root = expander.Object(root, "", 0, true);
-    doc->root.erase("palette");
-    doc->root.erase("styles");
+    try {
+        doc->root = WorkOut(std::move(*raw), params, here, *doc);
+    } catch (const Overgrown&) {
+        doc->root = json();
+        doc->errors.push_back({doc->file, "", "",
+                               "its styles and parameters make more than " + std::to_string(kMaxWorkedOut) +
+                                   " values; nothing of it is built"});
+    }
     return doc;
 }
 

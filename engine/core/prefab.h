@@ -25,6 +25,10 @@
 // by it. A parameter whose default is null must be given. Files (palette, styles) are named
 // relative to the file that names them. The same "$" and "${}" forms bind the parameters of a
 // variant (Resources::RegisterVariant) anywhere in its file.
+//
+// Every file is read with the limits of engine/core/json_text.h. A style that contains itself
+// (directly or through other styles) is an error where it is used; working a file out stops at
+// 20000 objects, and at a few million values made by copying styles and parameters.
 #include <cstdint>
 #include <filesystem>
 #include <map>

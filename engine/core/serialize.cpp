@@ -4,12 +4,13 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <map>
 #include <set>
-#include <sstream>
 
+#include "engine/core/bounded_file.h"
 #include "engine/core/engine.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/core/prefab.h"
 #include "engine/core/registry.h"
@@ -262,7 +263,11 @@ float ReadFloat(const json& j, std::string_view key, float fallback) {
 int ReadInt(const json& j, std::string_view key, int fallback) {
     const json* v = Member(j, key);
     if (v && !v->is_number()) WrongKind(key, "a number");
-    return v && v->is_number() ? static_cast<int>(v->get<double>()) : fallback;
+    if (!v || !v->is_number()) return fallback;
+    // Held to what an int holds: a cast of a larger number is undefined.
+    const double d = std::clamp(v->get<double>(), static_cast<double>(std::numeric_limits<int>::min()),
+                                static_cast<double>(std::numeric_limits<int>::max()));
+    return static_cast<int>(d);
 }
 
 bool ReadBool(const json& j, std::string_view key, bool fallback) {
@@ -282,6 +287,10 @@ json ToJson(const Vector3& v) {
 }
 json ToJson(const Color& c) {
     return json::array({c.r, c.g, c.b, c.a});
+}
+
+bool SceneLoadContext::Building(std::string_view prefab) const {
+    return std::find(prefabs_.begin(), prefabs_.end(), prefab) != prefabs_.end();
 }
 
 GameObject* SceneLoadContext::FindObject(std::string_view path) const {
@@ -485,6 +494,43 @@ size_t ApplyObjectFields(const json& desc, const ObjectKeys& keys, GameObject* g
     return object;
 }
 
+// A problem of the file: a load error while a checked file loads, else a warning in the log.
+void Refuse(const SceneLoadContext& ctx, const GameObject* above, const char* field,
+            const std::string& message) {
+    if (ctx.checking())
+        AddError(ctx, above, field, message);
+    else
+        LogWarning("scene file: " + message);
+}
+
+std::string ObjectsPastBudget() {
+    return "more than " + std::to_string(SceneLoadContext::kMaxBuiltObjects) +
+           " objects; the rest are left out";
+}
+
+// The objects of the prefab `name` as the start of an object; null when it cannot be built here.
+GameObject* BuildPrefab(const std::string& name, Scene& scene, Transform* parent, SceneLoadContext& ctx,
+                        int depth) {
+    const GameObject* above = parent ? parent->gameObject() : nullptr;
+    if (ctx.Building(name)) {
+        Refuse(ctx, above, "prefab", "prefab '" + name + "' includes itself");
+        return nullptr;
+    }
+    const json* pj = Resources::Expanded(name);
+    if (!pj) {
+        Refuse(ctx, above, "prefab", "no prefab named '" + name + "'");
+        return nullptr;
+    }
+    if (depth >= 32) {
+        Refuse(ctx, above, "prefab", "prefabs inside prefabs nested too deeply at '" + name + "'");
+        return nullptr;
+    }
+    ctx.EnterPrefab(name);
+    GameObject* go = BuildInto(*pj, ObjectKeys(*pj), scene, parent, ctx, depth + 1);
+    ctx.LeavePrefab();
+    return go;
+}
+
 GameObject* BuildInto(const json& desc, const ObjectKeys& keys, Scene& scene, Transform* parent,
                       SceneLoadContext& ctx, int depth) {
     const GameObject* above = parent ? parent->gameObject() : nullptr;
@@ -499,18 +545,13 @@ GameObject* BuildInto(const json& desc, const ObjectKeys& keys, Scene& scene, Tr
         LogError("scene file: objects nested too deeply");
         return nullptr;
     }
+    if (!ctx.CountObject()) {
+        if (ctx.justOverBudget()) Refuse(ctx, above, "", ObjectsPastBudget());
+        return nullptr;
+    }
     GameObject* go = nullptr;
     std::string prefab = keys.prefab ? ReadString(desc, "prefab") : std::string();
-    if (!prefab.empty()) {
-        const json* pj = Resources::Expanded(prefab);
-        if (pj && depth < 32) go = BuildInto(*pj, ObjectKeys(*pj), scene, parent, ctx, depth + 1);
-        if (!go) {
-            if (ctx.checking())
-                AddError(ctx, above, "prefab", "no prefab named '" + prefab + "'");
-            else
-                LogWarning("scene file: unknown prefab '" + prefab + "'");
-        }
-    }
+    if (!prefab.empty()) go = BuildPrefab(prefab, scene, parent, ctx, depth);
     if (!go) go = scene.CreateGameObject("GameObject", parent);
     if (const json* n = keys.name; n && n->is_string()) go->set_name(n->get<std::string>());
     if (keys.active) go->InitActiveSelf(ReadBool(desc, "active", go->activeSelf()));
@@ -638,17 +679,14 @@ bool LoadSceneJson(const json& doc, Scene& scene) {
 }
 
 bool LoadSceneFile(const std::string& path, Scene& scene) {
-    std::ifstream in(path);
-    if (!in) {
-        LogError("scene file: cannot open " + path);
+    JsonProblem problem;
+    std::optional<json> doc = ReadJsonFile(path, problem);
+    if (!doc) {
+        const std::string where = problem.line > 0 ? path + ":" + std::to_string(problem.line) : path;
+        LogError("scene file: " + where + ": " + problem.message);
         return false;
     }
-    json doc = json::parse(in, nullptr, false);
-    if (doc.is_discarded()) {
-        LogError("scene file: " + path + " is not valid JSON");
-        return false;
-    }
-    return LoadSceneJson(doc, scene);
+    return LoadSceneJson(*doc, scene);
 }
 
 // ---- Resources ----
@@ -733,6 +771,8 @@ LoadResult Build(const prefab::Document& doc, const std::string& name, Scene& sc
         }
         result.errors.insert(result.errors.end(), found->second.begin(), found->second.end());
     };
+    // A template naming itself inside is refused at once, not one copy further down.
+    if (!name.empty()) ctx.EnterPrefab(name);
     auto roots = BuildRoots({&doc.root}, scene, parent, ctx, check);
     if (!roots.empty()) result.root = roots[0];
     return result;
@@ -780,11 +820,13 @@ bool Resources::Exists(const std::string& name) {
 
 std::optional<std::string> Resources::LoadText(const std::string& name) {
     if (!SafeName(name)) return std::nullopt;
-    std::ifstream in(Engine::ContentDir() + "/resources/" + name + ".txt", std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    const std::string path = Engine::ContentDir() + "/resources/" + name + ".txt";
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return std::nullopt;
+    std::string error;
+    std::optional<std::string> text = ReadFileBounded(path, kMaxContentFileBytes, error);
+    if (!text) LogError("resource " + name + ": " + error);
+    return text;
 }
 
 const json* Resources::LoadJson(const std::string& name) {
@@ -793,14 +835,15 @@ const json* Resources::LoadJson(const std::string& name) {
     if (!SafeName(name)) return nullptr;
     std::string path = TemplatePath(name);
     if (path.empty()) return nullptr;
-    std::ifstream in(path);
-    json doc = json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        LogError("resource " + name + ": " + path + " is not a valid object file");
+    JsonProblem problem;
+    std::optional<json> doc = ReadJsonFile(path, problem);
+    if (!doc || !doc->is_object()) {
+        LogError("resource " + name + ": " + path + " is not a valid object file" +
+                 (doc ? std::string() : " (" + problem.message + ")"));
         return nullptr;
     }
     auto& slot = cache[name];
-    slot = std::make_unique<json>(std::move(doc));
+    slot = std::make_unique<json>(std::move(*doc));
     return slot.get();
 }
 

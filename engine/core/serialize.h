@@ -68,9 +68,24 @@ class SceneLoadContext {
     void AddRoot(GameObject* go) { roots_.push_back(go); }
     const std::vector<GameObject*>& roots() const { return roots_; }
 
+    // The prefabs whose objects are being built around the object being built now: one that
+    // names itself, directly or through others, is not built again inside itself.
+    bool Building(std::string_view prefab) const;
+    void EnterPrefab(std::string prefab) { prefabs_.push_back(std::move(prefab)); }
+    void LeavePrefab() { prefabs_.pop_back(); }
+    // Counts an object about to be built; false once a load has built kMaxBuiltObjects.
+    bool CountObject() { return ++objectsBuilt_ <= kMaxBuiltObjects; }
+    // Whether the count has just gone over: the one time to say so.
+    bool justOverBudget() const { return objectsBuilt_ == kMaxBuiltObjects + 1; }
+
+    // Far more than any scene or template holds; prefabs of prefabs would otherwise multiply.
+    static constexpr size_t kMaxBuiltObjects = 20000;
+
   private:
     Scene& scene_;
     std::vector<GameObject*> roots_;
+    std::vector<std::string> prefabs_;
+    size_t objectsBuilt_ = 0;
     std::string file_;
     std::vector<LoadError>* errors_ = nullptr;
     std::shared_ptr<const ColorPalette> palette_;

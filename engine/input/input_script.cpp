@@ -1,11 +1,13 @@
 #include "engine/input/input_script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
+#include "engine/core/bounded_file.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/input/input_system.h"
@@ -219,7 +221,8 @@ InputEvent ParseAction(Words& w, ScriptEvent& ev) {
     if (action == "touch") {
         const std::string what = w.Next("'down', 'move' or 'up'");
         int finger = Int(w, "finger id");
-        if (finger < 0) throw ParseError{"finger ids start at 0"};
+        if (finger < 0 || finger >= kMaxFingers)
+            throw ParseError{"finger ids go from 0 to " + std::to_string(kMaxFingers - 1)};
         if (what == "down" || what == "move") {
             float x = Float(w, "x"), y = Float(w, "y");
             w.End();
@@ -342,22 +345,43 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
         }
         if (end == text.size()) break;
     }
+    script.IndexFrameLengths();
     return script;
 }
 
-std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot open the input script";
-        return std::nullopt;
+void InputScript::IndexFrameLengths() {
+    std::vector<size_t> order(frameLengths_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](size_t a, size_t b) { return frameLengths_[a].frame < frameLengths_[b].frame; });
+    lengthFrom_.clear();
+    size_t latest = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k == 0 || order[k] > latest) latest = order[k];
+        lengthFrom_.push_back({frameLengths_[order[k]].frame, frameLengths_[latest].seconds});
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), std::filesystem::path(path).filename().string(), error);
 }
 
-InputScriptSystem::InputScriptSystem(InputScript script)
-    : pending_(script.events()), fired_(pending_.size(), false) {}
+std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
+    std::string why;
+    std::optional<std::string> text = ReadFileBounded(path, kMaxScriptBytes, why);
+    if (!text) {
+        // The reader names the file first; the reason follows it.
+        const std::string reason = why.starts_with(path + ": ") ? why.substr(path.size() + 2) : why;
+        if (error) *error = path + ": cannot open the input script (" + reason + ")";
+        return std::nullopt;
+    }
+    return Parse(*text, std::filesystem::path(path).filename().string(), error);
+}
+
+InputScriptSystem::InputScriptSystem(InputScript script) : pending_(script.events()) {
+    for (size_t i = 0; i < pending_.size(); ++i)
+        (pending_[i].when == ScriptEvent::When::Frame ? byFrame_ : byTime_).push_back(i);
+    std::stable_sort(byFrame_.begin(), byFrame_.end(),
+                     [this](size_t a, size_t b) { return pending_[a].frame < pending_[b].frame; });
+    std::stable_sort(byTime_.begin(), byTime_.end(),
+                     [this](size_t a, size_t b) { return pending_[a].time < pending_[b].time; });
+}
 
 void InputScriptSystem::BeginFrame() {
     if (started_) {
@@ -369,27 +393,30 @@ void InputScriptSystem::BeginFrame() {
     nextFrame_.clear();
     // Tolerance for frame times that do not sum exactly (30 x 1/60 s in float).
     const double now = time_ + 1e-5;
-    for (size_t i = next_; i < pending_.size(); ++i) {
-        if (fired_[i]) continue;
-        const ScriptEvent& ev = pending_[i];
-        bool due = ev.when == ScriptEvent::When::Frame ? ev.frame <= frame_ : ev.time <= now;
-        if (!due) continue;
-        fired_[i] = true;
-        if (ev.quit)
-            Engine::Get().Quit();
-        else if (ev.gesture != ScriptEvent::Gesture::None)
-            FireGesture(ev);
-        else
-            Input::state().Push(ev.event);
-    }
-    while (next_ < pending_.size() && fired_[next_]) ++next_;
+    std::vector<size_t> due;
+    for (; nextByFrame_ < byFrame_.size() && pending_[byFrame_[nextByFrame_]].frame <= frame_; ++nextByFrame_)
+        due.push_back(byFrame_[nextByFrame_]);
+    for (; nextByTime_ < byTime_.size() && pending_[byTime_[nextByTime_]].time <= now; ++nextByTime_)
+        due.push_back(byTime_[nextByTime_]);
+    // The events of one frame fire in the order of the file.
+    std::sort(due.begin(), due.end());
+    for (size_t i : due) Fire(pending_[i]);
+}
+
+void InputScriptSystem::Fire(const ScriptEvent& ev) {
+    if (ev.quit)
+        Engine::Get().Quit();
+    else if (ev.gesture != ScriptEvent::Gesture::None)
+        FireGesture(ev);
+    else
+        Input::state().Push(ev.event);
 }
 
 std::optional<float> InputScript::FrameLength(long frame) const {
-    std::optional<float> length;
-    for (const Length& l : frameLengths_)
-        if (l.frame <= frame) length = l.seconds;
-    return length;
+    auto after = std::upper_bound(lengthFrom_.begin(), lengthFrom_.end(), frame,
+                                  [](long f, const Length& l) { return f < l.frame; });
+    if (after == lengthFrom_.begin()) return std::nullopt;
+    return std::prev(after)->seconds;
 }
 
 namespace {
@@ -503,11 +530,13 @@ void InputRecorder::BeginFrame() {
     ++frames_;
 }
 
-void InputRecorder::Finish() {
-    if (finished_) return;
+bool InputRecorder::Finish() {
+    if (finished_) return written_;
     finished_ = true;
     if (frames_ > 0) out_ << "at frame " << frames_ - 1 << " quit\n";
     out_.close();
+    written_ = static_cast<bool>(out_);
+    return written_;
 }
 
 void Play(InputScript script) {

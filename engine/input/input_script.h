@@ -12,6 +12,7 @@
 //
 //   seed 1234
 //   at frame 0 lasts 0.0166667s
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -45,9 +46,17 @@ struct ScriptEvent {
 using WidgetLocator = std::function<std::optional<Vector2>(std::string_view path)>;
 void SetWidgetLocator(WidgetLocator locator);
 
+// The largest script file read: hours of recorded play. A longer one (or a device that never ends,
+// such as /dev/zero) is refused before it is read.
+inline constexpr std::size_t kMaxScriptBytes = 16u * 1024u * 1024u;
+// Finger ids a script may use: more fingers than any screen tracks.
+inline constexpr int kMaxFingers = 32;
+
 class InputScript {
   public:
-    // Reads a script file. On a bad line returns nothing and sets `error` to "<file>:<line>: <what>".
+    // Reads a script file, at most kMaxScriptBytes of a regular file. On a bad line returns nothing
+    // and sets `error` to "<file>:<line>: <what>"; on a file that cannot be read, to
+    // "<path>: cannot open the input script (<why>)".
     static std::optional<InputScript> Load(const std::string& path, std::string* error = nullptr);
     // Reads script text; `source` names it in error messages.
     static std::optional<InputScript> Parse(std::string_view text, std::string_view source,
@@ -68,8 +77,14 @@ class InputScript {
         long frame;
         float seconds;
     };
+    // Orders the lengths for FrameLength, once the whole file is read.
+    void IndexFrameLengths();
+
     std::vector<ScriptEvent> events_;
     std::vector<Length> frameLengths_;  // in the order of the file
+    // The same ordered by frame, each with the length that holds from it: the one latest in the
+    // file among it and those before it. A frame finds its length without reading them all.
+    std::vector<Length> lengthFrom_;
     std::optional<uint64_t> seed_;
 };
 
@@ -86,8 +101,9 @@ class InputRecorder final : public System {
     // False (logged) when the file cannot be written.
     static InputRecorder* Start(const std::string& path, uint64_t seed);
     void BeginFrame() override;
-    // Ends the recording after the frames run so far: playing it back stops there too.
-    void Finish();
+    // Ends the recording after the frames run so far: playing it back stops there too. False
+    // when some of it could not be written (a full disk).
+    bool Finish();
     long framesRecorded() const { return frames_; }
 
   private:
@@ -96,6 +112,7 @@ class InputRecorder final : public System {
     long frames_ = 0;
     float lastLength_ = -1.0f;
     bool finished_ = false;
+    bool written_ = false;
 };
 
 // Plays a script: in every frame, before the input is applied, pushes the events that are due.
@@ -105,16 +122,19 @@ class InputScriptSystem final : public System {
   public:
     explicit InputScriptSystem(InputScript script);
     void BeginFrame() override;
-    bool finished() const { return next_ >= pending_.size(); }
+    bool finished() const { return nextByFrame_ >= byFrame_.size() && nextByTime_ >= byTime_.size(); }
     long framesRun() const { return frame_; }
 
   private:
+    void Fire(const ScriptEvent& ev);
     void FireGesture(const ScriptEvent& ev);
 
-    std::vector<ScriptEvent> pending_;   // in the order they fire
+    std::vector<ScriptEvent> pending_;   // in the order of the file
     std::vector<InputEvent> nextFrame_;  // the texts of type lines, after their click
-    std::vector<bool> fired_;
-    size_t next_ = 0;  // first event not yet fired (all before it have fired)
+    // Indices into pending_ in the order they come due, and the first of each not yet fired: a
+    // frame looks at the events it fires and no others, however long the script.
+    std::vector<size_t> byFrame_, byTime_;
+    size_t nextByFrame_ = 0, nextByTime_ = 0;
     long frame_ = 0;
     double time_ = 0.0;
     bool started_ = false;

@@ -1,5 +1,9 @@
 #include "engine/ui/ui_event.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/gameobject.h"
@@ -27,7 +31,38 @@ MessageArg ArgFromJson(const nlohmann::json& v) {
     return {};
 }
 
+// The events running now, outermost first, and what the outside call that started them set off.
+struct RunningEvents {
+    std::vector<const void*> stack;
+    int calls = 0;
+    bool reported = false;
+};
+thread_local RunningEvents t_running;
+
 }  // namespace
+
+EventCall::EventCall(const void* event) {
+    RunningEvents& running = t_running;
+    const bool again = std::find(running.stack.begin(), running.stack.end(), event) != running.stack.end();
+    if (again || running.calls >= kMaxEventCalls) {
+        if (!running.reported)
+            LogWarning(again ? "interface event: an event called itself; the call is left out"
+                             : "interface event: more than " + std::to_string(kMaxEventCalls) +
+                                   " events from one input; the rest are left out");
+        running.reported = true;
+        return;
+    }
+    entered_ = true;
+    ++running.calls;
+    running.stack.push_back(event);
+}
+
+EventCall::~EventCall() {
+    if (!entered_) return;
+    RunningEvents& running = t_running;
+    running.stack.pop_back();
+    if (running.stack.empty()) running = {};
+}
 
 void InvokePersistent(const std::vector<PersistentCall>& calls, const MessageArg& value) {
     auto& reg = ComponentRegistry::Get();

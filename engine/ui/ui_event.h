@@ -60,6 +60,23 @@ MessageArg ToMessageArg(const T&) {
     return {};
 }
 
+// Keeps the interface's events from calling themselves without end: while an event runs, invoking
+// it again (a button whose click presses itself, two buttons that press each other) is left out,
+// and so is every event past kMaxEventCalls set off by one outside call. Each refusal of one
+// outside call is logged once.
+class EventCall {
+  public:
+    static constexpr int kMaxEventCalls = 10000;
+    explicit EventCall(const void* event);
+    ~EventCall();
+    EventCall(const EventCall&) = delete;
+    EventCall& operator=(const EventCall&) = delete;
+    bool entered() const { return entered_; }
+
+  private:
+    bool entered_ = false;
+};
+
 template <class... Args>
 class Event {
   public:
@@ -84,8 +101,10 @@ class Event {
     int listenerCount() const { return static_cast<int>(listeners_.size()); }
 
     // Persistent calls first, then the listeners, each over a copy: a call may add or remove
-    // listeners or destroy the widget.
+    // listeners or destroy the widget. Does nothing while this event is already running.
     void Invoke(Args... args) {
+        const EventCall call(this);
+        if (!call.entered()) return;
         auto calls = persistent;
         auto list = listeners_;
         if (!calls.empty()) InvokePersistent(calls, ValueOf(args...));

@@ -1,10 +1,13 @@
 #include "match/session/blast_up_number.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "combat/seam/scene_fields.h"
 #include "engine/core/gameobject.h"
 #include "engine/prefs/prefs.h"
+#include "match/session/bot_count.h"
 #include "match/session/game_stay.h"
 #include "save/records.h"
 
@@ -25,8 +28,8 @@ void BlastUpNumber::StartUp() {
             if (engine::ui::Image* img = (*row)[static_cast<size_t>(i)].get()) img->sprite = UINo;
     }
     const bool userOnGR = User == rec::kTeamGR;
-    GRNumber = engine::Prefs::GetInt(rec::kGRNumber) + (userOnGR ? 1 : 0);
-    BLNumber = engine::Prefs::GetInt(rec::kBLNumber) + (userOnGR ? 0 : 1);
+    GRNumber = std::clamp(engine::Prefs::GetInt(rec::kGRNumber), 0, kMaxBotsPerTeam) + (userOnGR ? 1 : 0);
+    BLNumber = std::clamp(engine::Prefs::GetInt(rec::kBLNumber), 0, kMaxBotsPerTeam) + (userOnGR ? 0 : 1);
     const std::int32_t userCount = userOnGR ? GRNumber : BLNumber;
     const std::int32_t otherCount = userOnGR ? BLNumber : GRNumber;
     for (int i = 1; i <= kSlots; ++i) {

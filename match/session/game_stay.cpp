@@ -1,5 +1,6 @@
 #include "match/session/game_stay.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "combat/frame/weapon_frame.h"
@@ -13,6 +14,7 @@
 #include "engine/prefs/prefs.h"
 #include "match/player/player_move.h"
 #include "match/session/blast_up_number.h"
+#include "match/session/bot_count.h"
 #include "match/session/hud_layout.h"
 #include "online/session/get_imei.h"
 #include "online/session/server.h"
@@ -115,8 +117,9 @@ void GameStay::Awake() {
     SetClock();
     CheckTeamSettings();
     CreateUser();
-    for (int i = 0; i < engine::Prefs::GetInt(rec::kGRNumber); ++i) AddBot(std::string(rec::kTeamGR));
-    for (int i = 0; i < engine::Prefs::GetInt(rec::kBLNumber); ++i) AddBot(std::string(rec::kTeamBL));
+    const int grBots = StoredBotCount(rec::kGRNumber), blBots = StoredBotCount(rec::kBLNumber);
+    for (int i = 0; i < grBots; ++i) AddBot(std::string(rec::kTeamGR));
+    for (int i = 0; i < blBots; ++i) AddBot(std::string(rec::kTeamBL));
     if (online::GetIMEI::HasIdentifier() && IMEIText) IMEIText->text = online::GetIMEI::ThisIMEI;
 }
 
@@ -146,7 +149,8 @@ void GameStay::CheckTeamSettings() {
     for (const char* team : {combat::CampName(PlayerstayCamp::GR), combat::CampName(PlayerstayCamp::BL)}) {
         const bool gr = team == std::string_view(rec::kTeamGR);
         const std::string& difficulty = gr ? BotDiff_GR : BotDiff_BL;
-        const int bots = engine::Prefs::GetInt(gr ? rec::kGRNumber : rec::kBLNumber);
+        const int bots =
+            std::clamp(engine::Prefs::GetInt(gr ? rec::kGRNumber : rec::kBLNumber), 0, kMaxBotsPerTeam);
         if (bots > 0 && SoldierBot::DifficultyOf(difficulty) == SoldierBot::Difficulty::None)
             engine::LogWarning(std::string("team ") + team + " has no bot difficulty ('" + difficulty +
                                "'); its bots stay where they are revived");

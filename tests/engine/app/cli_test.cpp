@@ -49,17 +49,49 @@ TEST(CommandLine, ReadsEveryOption) {
 
 TEST(CommandLine, RejectsBadArguments) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--frames"},      {"--frames", "ten"},     {"--frames", "-3"},
-        {"--dt", "0"},     {"--dt", "abc"},         {"--seconds", "-1"},
-        {"--width", "10"}, {"--seed", "1.5"},       {"--bogus"},
-        {"prefs"},         {"prefs", "drop"},       {"play"},
-        {"--scene", ""},   {"--log-level", "loud"}, {"--record"},
+        {"--frames"},
+        {"--frames", "ten"},
+        {"--frames", "-3"},
+        {"--dt", "0"},
+        {"--dt", "abc"},
+        {"--seconds", "-1"},
+        {"--width", "10"},
+        {"--seed", "1.5"},
+        {"--bogus"},
+        {"prefs"},
+        {"prefs", "drop"},
+        {"play"},
+        {"--scene", ""},
+        {"--log-level", "loud"},
+        {"--record"},
+        // Limits past what the game's clock and frame count can hold: no run that never ends.
+        {"--seconds", "2e17"},
+        {"--seconds", "inf"},
+        {"--seconds", "nan"},
+        {"--dt", "1e-50"},
+        {"--dt", "2"},
+        {"--dt", "inf"},
+        {"--frames", "99999999999"},
+        {"--width", "100000"},
+        {"--seed", "99999999999999999999"},
     };
     for (const auto& args : bad) {
         std::string error;
         EXPECT_FALSE(Parse(args, error)) << args[0];
         EXPECT_FALSE(error.empty()) << args[0];
     }
+}
+
+TEST(CommandLine, TakesTheLimitsThemselves) {
+    std::string error;
+    auto r = Parse({"--seconds", "86400", "--dt", "0.0001", "--frames", "1000000000"}, error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_DOUBLE_EQ(r->options.seconds, engine::app::kMaxSeconds);
+    EXPECT_GT(r->options.dt, 0.0f);
+    EXPECT_EQ(r->options.frames, engine::app::kMaxFrames);
+
+    EXPECT_FALSE(Parse({"--seconds", "86400.5"}, error));
+    EXPECT_NE(error.find("86400"), std::string::npos) << "the refusal names the limit: " << error;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/app/frame_loop.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 
 namespace {
@@ -58,6 +59,17 @@ TEST_F(FrameLoopTest, RunsToTheLimitOrUntilTheGameQuits) {
     Engine::Get().AddSystem(std::make_unique<QuitAfter>(3));
     EXPECT_EQ(app::RunFrames(0.02f, -1), 3);
     EXPECT_EQ(Time::frameCount, 3);
+}
+
+TEST_F(FrameLoopTest, ASceneThatCannotBeBuiltEndsTheLoopAfterTheFrameThatLoadedIt) {
+    Engine::Get().RegisterSceneSource("Broken", [](Scene&) {
+        LogError("maps/broken.json: not valid JSON");
+        return false;
+    });
+    Engine::Get().LoadScene("Broken");  // at the end of the first frame, as the lobby loads a map
+    EXPECT_EQ(app::RunFrames(0.02f, 100), 1);
+    EXPECT_EQ(Engine::Get().sceneFailure(),
+              "scene 'Broken' cannot be built: maps/broken.json: not valid JSON");
 }
 
 TEST_F(FrameLoopTest, TheViewPumpsBeforeAndPresentsAfterEveryFrame) {

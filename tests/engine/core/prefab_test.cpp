@@ -178,6 +178,62 @@ TEST_F(PrefabTest, WrongFilesNameTheFileTheObjectAndTheField) {
     }
 }
 
+TEST_F(PrefabTest, FilesThatHoldThemselvesOrGrowWithoutEndAreRefusedWithOneError) {
+    // Styles: one that holds itself twice, two based on each other, and a chain that doubles its
+    // children at every step (2^30 objects) or its text (2 KB x 2^16).
+    json styles = {
+        {"twice", {{"children", {{{"style", "twice"}}, {{"style", "twice"}}}}}},
+        {"ping", {{"style", "pong"}}},
+        {"pong", {{"style", "ping"}}},
+        {"s0", json::object()},
+        {"t0", {{"params", {{"t", ""}}}, {"tag", "${t}${t}"}}},
+    };
+    auto named = [](char kind, int i) { return std::string(1, kind).append(std::to_string(i)); };
+    for (int i = 1; i <= 30; ++i)
+        styles[named('s', i)] = {
+            {"children", {{{"style", named('s', i - 1)}}, {{"style", named('s', i - 1)}}}}};
+    for (int i = 1; i <= 15; ++i)
+        styles[named('t', i)] = {{"params", {{"t", ""}}}, {"style", named('t', i - 1)}, {"t", "${t}${t}"}};
+    Write("growing.json", styles.dump());
+    Write("Self.json", R"({ "name": "Self", "children": [ { "prefab": "Self" }, { "prefab": "Self" } ] })");
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* error;
+        int times = 1;  // how often the file says it
+    };
+    // Built by appending: GCC 12 warns about its own copies in a chain of + here.
+    std::string deep = R"({ "name": "Broken", "children": )";
+    deep.append(5000, '[').append(5000, ']').append("}");
+    std::string longText = R"({ "name": "Broken", "styles": "growing.json", "style": "t15", "t": ")";
+    longText.append(2048, 'x').append("\" }");
+    const Case cases[] = {
+        {"a style holding itself", R"({ "name": "Broken", "styles": "growing.json", "style": "twice" })",
+         "Broken: style: style 'twice' contains itself"},
+        {"styles based on each other", R"({ "name": "Broken", "styles": "growing.json", "style": "ping" })",
+         "Broken: style: style 'ping' contains itself"},
+        {"doubling children", R"({ "name": "Broken", "styles": "growing.json", "style": "s30" })",
+         "more than 20000 objects; the rest are left out"},
+        {"doubling text", longText,
+         "content/prefabs/Broken.json: its styles and parameters make more than 4000000 values"},
+        {"a prefab holding itself", R"({ "name": "Broken", "children": [ { "prefab": "Self" } ] })",
+         "Broken/Self: prefab: prefab 'Self' includes itself", 2},
+        {"lists in lists", deep,
+         "content/prefabs/Broken.json: lists and objects nested deeper than 256 levels"},
+    };
+    EXPECT_EQ(Errors(Resources::InstantiateChecked("Self")),
+              "content/prefabs/Self.json: Self: prefab: prefab 'Self' includes itself\n"
+              "content/prefabs/Self.json: Self: prefab: prefab 'Self' includes itself\n");
+    for (const Case& c : cases) {
+        LoadResult r = Load(c.text);
+        const std::string errors = Errors(r);
+        int said = 0;
+        for (size_t at = errors.find(c.error); at != std::string::npos; at = errors.find(c.error, at + 1))
+            ++said;
+        EXPECT_EQ(said, c.times) << c.what << ":\n" << errors.substr(0, 2000);
+    }
+}
+
 TEST_F(PrefabTest, AWrongFieldLosesNothingElse) {
     LoadResult r = Load(R"({ "name": "Broken", "children": [
         { "name": "Good", "components": [ { "type": "Gauge", "value": 2 } ] },

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/core/engine.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/serialize.h"
@@ -107,6 +108,59 @@ TEST_F(SceneTest, BadSceneFilesAreReportedNotFatal) {
     EXPECT_TRUE(log.Contains("not valid JSON"));
     EXPECT_FALSE(Engine::Get().LoadSceneNow("Missing"));
     EXPECT_EQ(ActiveScene().name(), "Broken");  // a missing scene keeps the current one
+    // The run learns which file could not be built, and ends on it.
+    EXPECT_NE(Engine::Get().sceneFailure().find("scenes/Broken.json:1: not valid JSON"), std::string::npos)
+        << Engine::Get().sceneFailure();
+}
+
+TEST_F(SceneTest, SceneFilesTooLargeOrTooDeepAreRefusedBeforeTheyAreBuilt) {
+    struct Case {
+        const char* scene;
+        const char* problem;
+    };
+    Write("scenes/Deep.json", "{\"objects\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
+    Write("scenes/Huge.json", "{}");
+    std::filesystem::resize_file(dir_ / "scenes/Huge.json", kMaxContentFileBytes + 1);
+    std::filesystem::create_directories(dir_ / "scenes/Folder.json");
+    const Case cases[] = {
+        {"Deep", "nested deeper than 256 levels"},
+        {"Huge", "is larger than"},
+        {"Folder", "is a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        Engine::Reset();
+        LogCapture log;
+        EXPECT_TRUE(Engine::Get().LoadSceneNow(c.scene));
+        EXPECT_TRUE(log.Contains(c.problem)) << c.scene << ": " << log.Text();
+        EXPECT_NE(Engine::Get().sceneFailure().find(c.problem), std::string::npos) << c.scene;
+    }
+}
+
+// Loads its own scene again, at once, as it wakes.
+class Reloader : public ComponentT<Reloader> {
+  public:
+    void Awake() override { Engine::Get().LoadSceneNow(gameObject()->scene()->name()); }
+};
+
+TEST_F(SceneTest, ASceneThatLoadsItselfOrHoldsAPrefabThatHoldsItselfEnds) {
+    ComponentRegistry::Get().Register<Reloader>("Reloader");
+    Write("scenes/Again.json", R"({"objects":[{"name":"R","components":[{"type":"Reloader"}]}]})");
+    LogCapture log;
+    EXPECT_TRUE(Engine::Get().LoadSceneNow("Again"));
+    EXPECT_TRUE(log.Contains("it loads after this frame"));
+    EXPECT_TRUE(Engine::Get().HasPendingLoad()) << "once a frame, not within itself";
+
+    Write("prefabs/Loop.json", R"({"name":"Loop","children":[{"prefab":"Loop"},{"prefab":"Echo"}]})");
+    Write("prefabs/Echo.json", R"({"name":"Echo","children":[{"prefab":"Loop"},{"prefab":"Loop"}]})");
+    Write("scenes/Loops.json", R"({"objects":[{"prefab":"Loop"}]})");
+    EXPECT_TRUE(Engine::Get().LoadSceneNow("Loops"));
+    EXPECT_TRUE(log.Contains("scene file: prefab 'Loop' includes itself")) << log.Text();
+    GameObject* loop = ActiveScene().Find("Loop");
+    ASSERT_NE(loop, nullptr);
+    // Loop holds an empty object for itself and Echo, and Echo two empty ones.
+    EXPECT_EQ(loop->transform()->childCount(), 2);
+    EXPECT_EQ(loop->transform()->Find("Echo")->childCount(), 2);
+    EXPECT_TRUE(Engine::Get().sceneFailure().empty()) << "what can be built is built";
 }
 
 TEST_F(SceneTest, InstantiateClonesLiveObjectsAndRemapsInnerReferences) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,7 @@ TEST(InputScriptTest, ABadLineIsReportedWithItsLineNumber) {
         {"seed -4", "s.txt:1: bad seed '-4'"},
         {"at 1s axis Vertical 0.5 extra", "s.txt:1: unexpected 'extra'"},
         {"at 1s text \"open", "s.txt:1: unterminated quote"},
+        {"at 1s touch down 32 10 10", "s.txt:1: finger ids go from 0 to 31"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -86,6 +88,54 @@ TEST(InputScriptTest, ABadLineIsReportedWithItsLineNumber) {
     std::string error;
     EXPECT_FALSE(InputScript::Load("no-such-dir/none.txt", &error));
     EXPECT_NE(error.find("cannot open"), std::string::npos);
+}
+
+TEST(InputScriptTest, WhatIsNotAScriptFileIsRefusedBeforeItIsRead) {
+    const auto dir = std::filesystem::temp_directory_path() / ("scripts_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto huge = dir / "huge.txt";
+    std::ofstream(huge).put('#');
+    std::filesystem::resize_file(huge, kMaxScriptBytes + 1);  // sparse: nothing is written
+    struct Case {
+        std::string path;
+        const char* why;
+    };
+    const Case cases[] = {
+        {dir.string(), "is a folder, not a file"},
+        {"/dev/zero", "is not a regular file"},  // would read for ever
+        {huge.string(), "is larger than"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(InputScript::Load(c.path, &error)) << c.path;
+        EXPECT_NE(error.find(c.path + ": cannot open the input script (" + c.why), std::string::npos)
+            << error;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(InputScriptTest, LinesOutOfOrderFireInTheirFrameInTheOrderOfTheFile) {
+    engine::Engine::Reset();
+    InstallCore();
+    auto script = InputScript::Parse(
+        "at 0.1s key down C\nat frame 2 key down A\nat 0s key down B\nat frame 6 key down D\n"
+        "at 100ms key down E\nat frame 1 key up B\n",
+        "t");
+    ASSERT_TRUE(script);
+    Play(*script);
+    std::vector<std::vector<std::string>> frames;
+    for (int frame = 0; frame < 8; ++frame) {
+        engine::Engine::Get().Frame(1.0f / 60.0f);
+        frames.emplace_back();
+        for (const InputEvent& e : Input::state().frameEvents()) frames.back().push_back(*ScriptLine(e));
+    }
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(frames[0], Lines{"key down B"});
+    EXPECT_EQ(frames[1], Lines{"key up B"});
+    EXPECT_EQ(frames[2], Lines{"key down A"});
+    EXPECT_EQ(frames[6], (Lines{"key down C", "key down D", "key down E"}));  // 0.1 s starts frame 6
+    EXPECT_TRUE(frames[7].empty());
+    engine::Engine::Reset();
 }
 
 TEST(InputScriptTest, EventsArriveInTheirFrame) {
@@ -187,6 +237,15 @@ TEST(InputRecordingTest, FrameLengthsHoldUntilTheNextAndTheSeedIsKept) {
     EXPECT_EQ(script->FrameLength(600), 0.0f);
     EXPECT_TRUE(script->events().empty());
     EXPECT_FALSE(InputScript::Parse("at frame 0 key down W", "r.txt")->hasFrameLengths());
+
+    // Out of order, the later line of the file wins from its frame on.
+    auto unordered =
+        InputScript::Parse("at frame 5 lasts 0.1s\nat frame 2 lasts 0.02s\nat frame 9 lasts 0.5s\n", "r.txt");
+    ASSERT_TRUE(unordered);
+    EXPECT_FALSE(unordered->FrameLength(1));
+    EXPECT_EQ(unordered->FrameLength(3), 0.02f);
+    EXPECT_EQ(unordered->FrameLength(7), 0.02f);
+    EXPECT_EQ(unordered->FrameLength(9), 0.5f);
 }
 
 // What each frame of a run applied: its length and its events as lines.
@@ -244,6 +303,13 @@ TEST(InputRecordingTest, AFolderThatCannotBeWrittenIsAClearError) {
     EXPECT_EQ(InputRecorder::Start("no-such-dir/rec.txt", 1), nullptr);
     EXPECT_TRUE(log.Contains("recording: cannot write no-such-dir/rec.txt"));
     EXPECT_EQ(engine::Engine::Get().GetSystem<InputRecorder>(), nullptr);
+
+    // A disk that fills up: the recording says it is not whole.
+    InputRecorder* full = InputRecorder::Start("/dev/full", 1);
+    ASSERT_NE(full, nullptr);
+    engine::Engine::Get().Frame(1.0f / 60.0f);
+    EXPECT_FALSE(full->Finish());
+    engine::Engine::Reset();
 }
 
 }  // namespace

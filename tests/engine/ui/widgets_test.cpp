@@ -256,5 +256,38 @@ TEST_F(WidgetsTest, ABrokenCallIsReportedAndTheOthersStillRun) {
     EXPECT_TRUE(log.Contains("NoSuchMethod"));
 }
 
+TEST_F(WidgetsTest, ButtonsThatPressThemselvesOrEachOtherRunOnceAndSaySoOnce) {
+    engine::ComponentRegistry::Get().Register<MenuLogic>("MenuLogic");
+    engine::ComponentRegistry::Get().RegisterMethod<MenuLogic>("Cancel", &MenuLogic::Cancel);
+    // "Self" presses itself; "A" presses "B" twice and "B" presses "A" twice, which would double at
+    // every turn; both also count in the menu.
+    auto doc = nlohmann::json::parse(R"({ "objects": [
+      { "name": "Menu", "components": [ { "type": "Canvas" }, { "type": "MenuLogic" } ], "children": [
+        { "name": "Self", "components": [ { "type": "Image" }, { "type": "Button", "onClick": [
+            { "target": "Menu", "method": "Cancel" },
+            { "target": "Menu/Self", "component": "Button", "method": "Press" } ] } ] },
+        { "name": "A", "components": [ { "type": "Button", "onClick": [
+            { "target": "Menu", "method": "Cancel" },
+            { "target": "Menu/B", "component": "Button", "method": "Press" },
+            { "target": "Menu/B", "component": "Button", "method": "Press" } ] } ] },
+        { "name": "B", "components": [ { "type": "Button", "onClick": [
+            { "target": "Menu", "method": "Cancel" },
+            { "target": "Menu/A", "component": "Button", "method": "Press" },
+            { "target": "Menu/A", "component": "Button", "method": "Press" } ] } ] } ] } ] })");
+    ASSERT_TRUE(engine::LoadSceneJson(doc, *scene));
+    Frame();
+    auto* logic = scene->Find("Menu")->GetComponent<MenuLogic>();
+    engine::LogCapture log;
+    Tap({400, 300});  // the self-pressing button fills the screen
+    EXPECT_EQ(logic->cancels, 1);
+    EXPECT_EQ(log.Text(), "interface event: an event called itself; the call is left out\n")
+        << "one line for the whole click";
+
+    scene->Find("Menu/A")->GetComponent<Button>()->Press();
+    EXPECT_EQ(logic->cancels, 4) << "A, then B twice, each pressing A in vain";
+    scene->Find("Menu/Self")->GetComponent<Button>()->Press();
+    EXPECT_EQ(logic->cancels, 5) << "the guard lets the next outside press through";
+}
+
 }  // namespace
 }  // namespace uitest
