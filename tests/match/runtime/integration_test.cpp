@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "content/art/library.h"
+#include "combat/pool/pool_templates.h"
 #include "engine/app/app.h"
 #include "engine/config/paths.h"
 #include "engine/config/settings.h"
@@ -39,13 +39,10 @@ class DevelopmentRun : public ::testing::Test {
         engine::Engine::Reset();
         engine::Physics::ResetSettings();
         match::Install();
+        combat::RegisterPoolTemplates();
         soldier::RegisterSoldierTemplates();
+        // The interface's own pictures and the content's, as the game resolves them.
         hud::RegisterHudResource();
-        // The content's pictures as sprites, as the game resolves them.
-        engine::ui::SpriteLibrary::SetResolver([](std::string_view name) -> engine::ui::SpriteRef {
-            const engine::Image* picture = art::Library::Get().FindImage(name);
-            return picture ? engine::ui::WrapPicture(std::string(name), picture) : nullptr;
-        });
     }
     void TearDown() override {
         engine::ui::SpriteLibrary::SetResolver(nullptr);
