@@ -48,6 +48,7 @@ GameObject* TakeInto(GameObject* templ, Transform* parent) {
 
 void WeaponFrame::PlayerDeath(Soldier* Player, HitBox* H) {
     if (!Player || Player->HP > 0) return;
+    RecordCombat("kill", Player, FrontWeaponName, H ? H->gameObject()->name() : std::string(), 0);
     const bool player = IsPlayer();
     Match* game = Game ? Game.get() : Match::Current();
     if (player && game && game->is杀敌震动) platform::Device().SetVibrator();

@@ -11,6 +11,7 @@
 #include "engine/core/registry.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/physics.h"
+#include "engine/prefs/prefs.h"
 #include "engine/touch/install.h"
 #include "engine/ui/install.h"
 #include "match/assists/aim_assist.h"
@@ -26,6 +27,7 @@
 #include "match/session/game_stay.h"
 #include "online/session/get_imei.h"
 #include "online/session/server.h"
+#include "save/records.h"
 #include "settings/install/install.h"
 
 namespace match {
@@ -102,8 +104,25 @@ void RegisterComponents() {
 
 namespace {
 
+namespace rec = save::records;
+
 nlohmann::json Position(const engine::Vector3& p) {
     return nlohmann::json::array({p.x, p.y, p.z});
+}
+
+// The newest hits and kills of the match, oldest first.
+nlohmann::json CombatLogReport(const GameStay& game) {
+    nlohmann::json log = nlohmann::json::array();
+    for (const combat::CombatEntry& e : game.CombatLog()) {
+        nlohmann::json j = {{"time", e.time},     {"kind", e.kind},     {"shooter", e.shooter},
+                            {"victim", e.victim}, {"weapon", e.weapon}, {"part", e.part}};
+        if (e.kind == "hit") {
+            j["damage"] = e.damage;
+            j["HP"] = e.hp;
+        }
+        log.push_back(std::move(j));
+    }
+    return log;
 }
 
 // The match's part of the run report: settings, clock, counters and every soldier (whether it is
@@ -152,6 +171,11 @@ void WriteReport(nlohmann::json& report) {
                      {"GRNumber", game->Blast->GRNumber},
                      {"BLNumber", game->Blast->BLNumber}};
     m["thrown"] = combat::ThrownReport(*game->gameObject()->scene());
+    m["combat"] = CombatLogReport(*game);
+    m["statistics"] = {{"FrontKill", engine::Prefs::GetInt(rec::kFrontKill)},
+                       {"ALLKill", engine::Prefs::GetInt(rec::kAllKill)},
+                       {"FrontDeath", engine::Prefs::GetInt(rec::kFrontDeath)},
+                       {"ALLDeath", engine::Prefs::GetInt(rec::kAllDeath)}};
     report["match"] = std::move(m);
 }
 
@@ -169,6 +193,7 @@ void Install() {
         if (!engine.HasSceneSource(map))
             engine.RegisterSceneSource(map,
                                        [map](engine::Scene& scene) { return BuildMatchScene(map, scene); });
+    if (!engine.HasSceneSource(kFiringRange)) engine.RegisterSceneSource(kFiringRange, BuildFiringRangeScene);
     static bool reportAdded = false;
     if (!reportAdded) {
         engine::app::AddReportSection(WriteReport);
