@@ -49,10 +49,12 @@ MapZone Zone(const std::string& name, const Vector3& position, const Vector3& si
 MapData FiringRange() {
     MapData map;
     map.name = kFiringRange;
-    map.boxes.push_back(Box("Floor", {0, -0.25f, 0}, {40, 0.5f, 40}, "Map", engine::Color::FromHex(0x7A7A72)));
-    map.boxes.push_back(Box("Backstop", {0, 2, kWallDistance}, {12, 4, 0.6f}, "Map_Metal",
-                            engine::Color::FromHex(0x5E666E)));
-    map.boxes.push_back(Box("Crate", {4, 0.6f, 6}, {1.2f, 1.2f, 1.2f}, "Map_Wood", engine::Color::FromHex(0x8B6A3E)));
+    map.boxes.push_back(
+        Box("Floor", {0, -0.25f, 0}, {40, 0.5f, 40}, "Map", engine::Color::FromHex(0x7A7A72)));
+    map.boxes.push_back(
+        Box("Backstop", {0, 2, kWallDistance}, {12, 4, 0.6f}, "Map_Metal", engine::Color::FromHex(0x5E666E)));
+    map.boxes.push_back(
+        Box("Crate", {4, 0.6f, 6}, {1.2f, 1.2f, 1.2f}, "Map_Wood", engine::Color::FromHex(0x8B6A3E)));
     // Every spawn of a team is the same spot, so each life starts in the same place.
     for (int i = 0; i < kSpawnPointsPerTeam; ++i) {
         map.spawnGR.push_back(Point("GR" + std::to_string(i), {0, 0, 0}, 0));

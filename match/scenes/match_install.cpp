@@ -22,6 +22,7 @@
 #include "match/player/player_move.h"
 #include "match/player/zones.h"
 #include "match/scenes/match_install.h"
+#include "match/scenes/match_track.h"
 #include "match/scenes/settings_link.h"
 #include "match/session/blast_up_number.h"
 #include "match/session/game_stay.h"
@@ -44,6 +45,7 @@ void Add(const std::string& name) {
 
 void RegisterComponents() {
     Add<PlayerMove>("PlayerMove");
+    Add<MatchTrack>("MatchTrack");
     Add<combat::WeaponFrame>("WeaponFrame");
     Add<combat::WeaponBAG>("WeaponBAG");
     Add<combat::HitBox>("HitBox");
@@ -172,6 +174,7 @@ void WriteReport(nlohmann::json& report) {
                      {"BLNumber", game->Blast->BLNumber}};
     m["thrown"] = combat::ThrownReport(*game->gameObject()->scene());
     m["combat"] = CombatLogReport(*game);
+    if (const MatchTrack* track = game->GetComponent<MatchTrack>()) m["tracks"] = track->Report();
     m["statistics"] = {{"FrontKill", engine::Prefs::GetInt(rec::kFrontKill)},
                        {"ALLKill", engine::Prefs::GetInt(rec::kAllKill)},
                        {"FrontDeath", engine::Prefs::GetInt(rec::kFrontDeath)},
