@@ -21,7 +21,7 @@ using engine::Vector3;
 
 // How far ahead of the user the enemy stands, and how far behind it the wall.
 constexpr float kEnemyDistance = 1.8f;
-constexpr float kWallDistance = 12.0f;
+constexpr float kWallDistance = 6.0f;
 
 MapBox Box(const std::string& name, const Vector3& position, const Vector3& size, const std::string& tag,
            const engine::Color& colour) {
@@ -54,7 +54,7 @@ MapData FiringRange() {
     map.boxes.push_back(
         Box("Backstop", {0, 2, kWallDistance}, {12, 4, 0.6f}, "Map_Metal", engine::Color::FromHex(0x5E666E)));
     map.boxes.push_back(
-        Box("Crate", {4, 0.6f, 6}, {1.2f, 1.2f, 1.2f}, "Map_Wood", engine::Color::FromHex(0x8B6A3E)));
+        Box("Crate", {4, 0.6f, 3}, {1.2f, 1.2f, 1.2f}, "Map_Wood", engine::Color::FromHex(0x8B6A3E)));
     // Every spawn of a team is the same spot, so each life starts in the same place.
     for (int i = 0; i < kSpawnPointsPerTeam; ++i) {
         map.spawnGR.push_back(Point("GR" + std::to_string(i), {0, 0, 0}, 0));
