@@ -39,7 +39,7 @@ namespace combat {
 class Soldier;
 
 // A hit on a soldier ("hit": `damage` taken through the box `part`, `hp` left) or a kill credited
-// to `shooter` ("kill"), with the match time it happened.
+// to `shooter` ("kill"), with the game time (engine::Time::time) it happened.
 struct CombatEntry {
     float time = 0.0f;
     std::string kind, shooter, victim, weapon, part;

@@ -32,9 +32,9 @@ play() {
 summary() {
     jq -c '.match | {end: .isEnd, GR: .GRKillNumber, BL: .BLKillNumber, clock: (.clock.minutes + ":" + .clock.seconds),
         round: .bomb.round,
-        extentX: ([.tracks[] | .[] | .[1]] | [min, max] | map(round)),
-        extentZ: ([.tracks[] | .[] | .[3]] | [min, max] | map(round)),
-        stuck: ([.tracks | to_entries[] | select(.key != "保卫者") | .value as $t
+        extentX: ([.tracks[] | select(.isPlayer | not) | .samples[] | .[1]] | [min, max] | map(round)),
+        extentZ: ([.tracks[] | select(.isPlayer | not) | .samples[] | .[3]] | [min, max] | map(round)),
+        stuck: ([.tracks[] | select(.isPlayer | not) | .samples as $t
                  | range(0; ($t | length) - 3) as $i | $t[$i:$i + 4] | select(all(.[]; .[4]))
                  | select(((map(.[1]) | max) - (map(.[1]) | min)) < 0.5 and ((map(.[3]) | max) - (map(.[3]) | min)) < 0.5)]
                 | length)}' "$1"

@@ -1,7 +1,6 @@
 #pragma once
 // Where every soldier of the match has been: its position every few seconds, for the run report
 // (whether bots roam the whole map and whether any stands stuck).
-#include <map>
 #include <string>
 #include <vector>
 
@@ -9,8 +8,11 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/object.h"
 
 namespace match {
+
+class PlayerMove;
 
 class MatchTrack final : public engine::ComponentT<MatchTrack> {
   public:
@@ -18,19 +20,27 @@ class MatchTrack final : public engine::ComponentT<MatchTrack> {
     // Samples kept per soldier, the newest.
     static constexpr size_t kSamples = 200;
 
+    void Update() override;
+    // [{"name", "team", "isPlayer", "samples": [[time, x, y, z, alive], ...]}, ...], one entry a
+    // soldier (bot names may repeat within a match).
+    nlohmann::json Report() const;
+
+  private:
     struct Sample {
         float time;
         engine::Vector3 position;
         bool alive;
     };
+    struct Track {
+        engine::Handle<PlayerMove> soldier;
+        std::string name, team;
+        bool isPlayer = false;
+        std::vector<Sample> samples;
+    };
+    Track& TrackOf(PlayerMove* soldier);
 
-    void Update() override;
-    // {soldier name: [[time, x, y, z, alive], ...]}
-    nlohmann::json Report() const;
-
-  private:
     float sinceSample_ = kPeriod;
-    std::map<std::string, std::vector<Sample>> tracks_;
+    std::vector<Track> tracks_;
 };
 
 }  // namespace match

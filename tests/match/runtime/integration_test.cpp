@@ -99,6 +99,12 @@ TEST_F(DevelopmentRun, AMapSceneOnAnEmptyStoreStartsAMatchAndReportsIt) {
         EXPECT_GT(s["position"][1].get<float>(), -0.5f);
     }
     EXPECT_EQ(users, 1);
+    // Every soldier's track, one entry each even where bot names repeat, sampled from the first frame.
+    ASSERT_EQ(m["tracks"].size(), m["soldiers"].size());
+    for (const auto& t : m["tracks"]) {
+        ASSERT_FALSE(t["samples"].empty()) << t["name"];
+        EXPECT_EQ(t["samples"][0].size(), 5u) << "time, x, y, z, alive";
+    }
 
     // The template's parts are where the controller looks for them.
     match::PlayerMove* user = match::PlayerMove::_this.get();
