@@ -228,7 +228,9 @@ std::string BagPictureName(std::string_view weaponName) {
 }
 
 std::vector<std::string> WeaponTemplateNames() {
-    std::vector<std::string> names;
+    // Entry 0 is only ever the fallback: a look-up never finds a weapon there, so the first
+    // weapon of the catalogue must not stand in that place.
+    std::vector<std::string> names{std::string(kFallbackWeaponTemplate)};
     for (const CatalogueEntry& e : WeaponCatalogue()) {
         names.emplace_back(e.name);
         names.push_back(std::string(e.name) + std::string(kThirdPersonSuffix));

@@ -31,8 +31,11 @@ void RegisterWeaponTemplates();
 engine::GameObject* BuildWeaponModel(engine::Scene& scene, engine::Transform* parent, std::string_view weapon,
                                      bool thirdPerson);
 
-// Every template name, the two of each weapon in catalogue order ("黄金M4A1", "黄金M4A1_3P",
-// ...): what a weapon frame's WeaponPrefabs lists (entry 0 is the fallback).
+// The model a name without a template of its own gets: the weapon of a fresh bag's main slot.
+inline constexpr std::string_view kFallbackWeaponTemplate = "M16";
+
+// What a weapon frame's WeaponPrefabs lists: the fallback model first, then the two templates of
+// each weapon in catalogue order ("黄金M4A1", "黄金M4A1_3P", ...).
 std::vector<std::string> WeaponTemplateNames();
 
 // The picture the bag panel shows for a weapon (its model's BAGWeaponUI), without building it.

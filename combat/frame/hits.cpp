@@ -109,6 +109,20 @@ void WeaponFrame::Bleed(Soldier* victim) {
             if (Transform* cam = user->ViewCamera()) fx->transform()->LookAt(cam->position());
 }
 
+void WeaponFrame::RecordCombat(const char* kind, const Soldier* victim, const std::string& weapon,
+                               const std::string& part, std::int32_t damage) const {
+    Match* game = Game ? Game.get() : Match::Current();
+    if (!game || !victim) return;
+    const Soldier* shooter = Move.get();
+    game->Record({.kind = kind,
+                  .shooter = shooter ? shooter->gameObject()->name() : std::string(),
+                  .victim = victim->gameObject()->name(),
+                  .weapon = weapon,
+                  .part = part,
+                  .damage = damage,
+                  .hp = victim->HP});
+}
+
 void WeaponFrame::HitRadial(int B) {
     ShotAlong(B, kRifleReach);
 }
@@ -128,6 +142,8 @@ void WeaponFrame::ShotAlong(int B, float reach) {
         Soldier* victim = box->Move.get();
         CrossHairRedByte = 0;
         victim->HP -= WeaponItme->MainDamage + box->Damiage;
+        RecordCombat("hit", victim, FrontWeaponName, box->gameObject()->name(),
+                     WeaponItme->MainDamage + box->Damiage);
         PlayerDeath(victim, box);
         if (!victim->isPlayer) {
             victim->Flinch();
@@ -150,6 +166,8 @@ std::int32_t WeaponFrame::XM1014HitRadial() {
         test_0 = victim;
         test_1 = box;
         victim->HP -= WeaponItme->MainDamage + box->Damiage;
+        RecordCombat("hit", victim, FrontWeaponName, box->gameObject()->name(),
+                     WeaponItme->MainDamage + box->Damiage);
         if (victim->isPlayer) UserHitBy(victim);
         return victim->HP;
     }
@@ -168,7 +186,9 @@ void WeaponFrame::MeleeRadial() {
         Soldier* victim = box->Move.get();
         CrossHairRedByte = 0;
         if (!victim->isPlayer) victim->Flinch();
-        victim->HP -= (heavy ? WeaponItme->KinfeDamage : WeaponItme->MainDamage) + box->Damiage;
+        const std::int32_t damage = (heavy ? WeaponItme->KinfeDamage : WeaponItme->MainDamage) + box->Damiage;
+        victim->HP -= damage;
+        RecordCombat("hit", victim, FrontWeaponName, box->gameObject()->name(), damage);
         PlayOnSecondSource(kFleshClip);
         PlayerDeath(victim, box);
         if (victim->isPlayer) UserHitBy(victim);

@@ -48,6 +48,7 @@ GameObject* TakeInto(GameObject* templ, Transform* parent) {
 
 void WeaponFrame::PlayerDeath(Soldier* Player, HitBox* H) {
     if (!Player || Player->HP > 0) return;
+    RecordCombat("kill", Player, FrontWeaponName, H ? H->gameObject()->name() : std::string(), 0);
     const bool player = IsPlayer();
     Match* game = Game ? Game.get() : Match::Current();
     if (player && game && game->is杀敌震动) platform::Device().SetVibrator();
@@ -122,9 +123,10 @@ void WeaponFrame::StreakAndHeadshot(HitBox* H, KillRecord* row) {
         Restart(hud_.KillIconFX[static_cast<size_t>(KillNumber)].get());
         if (killer) killer->PlayVoice("MultiKill_" + std::to_string(KillNumber) + "_");
     }
-    if (row && row->KillIocn && KillNumber > 1) {
-        row->KillIocn->set_enabled(true);
-        SetSprite(row->KillIocn.get(), row->UpKillIocn, KillNumber);
+    // A row handed back early keeps its icon, so a single kill switches it off.
+    if (row && row->KillIocn) {
+        row->KillIocn->set_enabled(KillNumber > 1);
+        if (KillNumber > 1) SetSprite(row->KillIocn.get(), row->UpKillIocn, KillNumber);
     }
 }
 

@@ -162,6 +162,10 @@ void WeaponFrame::LoadLoadoutNames() {
         // The stored bag in use; any other number leaves the names unset.
         const int front = engine::Prefs::GetInt(rec::kFrontBag);
         if (BAG) bag = BAG->BagAt(front);
+        if (BAG && !bag)
+            engine::LogWarning("the stored bag in use (" + std::string(rec::kFrontBag) + " = " +
+                               std::to_string(front) +
+                               ", an integer 1 to 3) names no bag; the user carries nothing");
     } else if (BAG) {
         bag = &BAG->BAG_1;
     }

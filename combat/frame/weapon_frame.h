@@ -188,6 +188,10 @@ class WeaponFrame final : public engine::ComponentT<WeaponFrame> {
     // streak, the camp score and the user's kill-count icon; no vibration, no stored statistics,
     // no per-life limit and no death screen.
     void GrenadeKill(Soldier* victim, combat::Grenade& grenade);
+    // Writes a hit by this frame's soldier ("hit", `damage` through `part`) or a kill it was
+    // credited with ("kill") into the match's combat log.
+    void RecordCombat(const char* kind, const Soldier* victim, const std::string& weapon,
+                      const std::string& part, std::int32_t damage) const;
 
     // ---- Combat HUD (user only) ----
     void Cross_Hair_Update();

@@ -1,5 +1,6 @@
 #include "combat/seam/match.h"
 
+#include "engine/core/time.h"
 #include "save/records.h"
 
 namespace combat {
@@ -16,6 +17,12 @@ bool Match::IsPistolMode() const {
 
 bool Match::IsKnifeMode() const {
     return GameMode == rec::kModeKnife;
+}
+
+void Match::Record(CombatEntry entry) {
+    entry.time = engine::Time::time;
+    combatLog_.push_back(std::move(entry));
+    if (combatLog_.size() > kCombatLogSize) combatLog_.pop_front();
 }
 
 }  // namespace combat

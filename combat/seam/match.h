@@ -21,7 +21,10 @@
 //   - CountServiceKill: the service session's protected kill counter of the match rises.
 //   - Abandon(toast): the match is given up for the lobby with a notice (kill limit per life,
 //     tampered health).
+//   - Record(entry): a hit on a soldier or a kill credited, for the run report's combat log.
 #include <array>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +38,19 @@ namespace combat {
 
 class Soldier;
 
+// A hit on a soldier ("hit": `damage` taken through the box `part`, `hp` left) or a kill credited
+// to `shooter` ("kill"), with the game time (engine::Time::time) it happened.
+struct CombatEntry {
+    float time = 0.0f;
+    std::string kind, shooter, victim, weapon, part;
+    std::int32_t damage = 0, hp = 0;
+};
+
 class Match : public engine::Component {
   public:
     static constexpr int kDeathTexts = 19;
+    // The combat log keeps this many entries, the newest.
+    static constexpr size_t kCombatLogSize = 200;
 
     std::string MyTeam, GameTarget, GameMode;
     bool is杀敌震动 = true;
@@ -59,6 +72,9 @@ class Match : public engine::Component {
     virtual void CountServiceKill() = 0;
     virtual void Abandon(std::string_view toast) = 0;
 
+    void Record(CombatEntry entry);
+    const std::deque<CombatEntry>& CombatLog() const { return combatLog_; }
+
   protected:
     // The session publishes itself when it is created and withdraws when destroyed.
     void Publish() { current_ = this; }
@@ -68,6 +84,7 @@ class Match : public engine::Component {
 
   private:
     static inline engine::Handle<Match> current_;
+    std::deque<CombatEntry> combatLog_;
 };
 
 }  // namespace combat

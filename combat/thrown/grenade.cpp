@@ -191,7 +191,7 @@ void Grenade::OnTriggerEnter(engine::Collider* other) {
     if (!isStrat || spent_) return;
     Soldier* victim = SoldierOfBox(other);
     if (!victim) return;
-    if (Type == Grenadetype::Grenade) Blast(victim);
+    if (Type == Grenadetype::Grenade) Blast(victim, other->gameObject()->name());
     if (Type == Grenadetype::Flashbang) Flash(victim);
 }
 
@@ -200,7 +200,7 @@ void Grenade::Flash(Soldier* victim) {
     BackToPool();
 }
 
-void Grenade::Blast(Soldier* victim) {
+void Grenade::Blast(Soldier* victim, const std::string& part) {
     // Every box of a soldier meets the blast; the soldier is hurt once. The dead are not hurt again.
     if (victim->HP < 1) return;
     if (std::any_of(hurt_.begin(), hurt_.end(), [victim](const auto& h) { return h.get() == victim; }))
@@ -208,13 +208,27 @@ void Grenade::Blast(Soldier* victim) {
     hurt_.emplace_back(victim);
     Soldier* thrower = Thrower();
     const bool sameTeam = !thrower || thrower->PlayerCamp == victim->PlayerCamp;
-    victim->HP -= sameTeam ? kTeamDamage : kEnemyDamage;
+    const std::int32_t damage = sameTeam ? kTeamDamage : kEnemyDamage;
+    victim->HP -= damage;
+    WeaponFrame* frame = thrower ? thrower->WeaponFrameOf() : nullptr;
+    if (frame) frame->RecordCombat("hit", victim, WeaponName(), part, damage);
     if (victim->HP >= 1) return;
     // Once back in the pool nothing reaches the grenade: one kill at most.
     spent_ = true;
-    if (WeaponFrame* frame = thrower ? thrower->WeaponFrameOf() : nullptr) frame->GrenadeKill(victim, *this);
+    if (frame) {
+        frame->RecordCombat("kill", victim, WeaponName(), part, 0);
+        frame->GrenadeKill(victim, *this);
+    }
     Explode();
     BackToPool();
+}
+
+std::string Grenade::WeaponName() const {
+    std::string name = gameObject()->name();
+    const std::string suffix = ThrownTemplateName("");
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        name.resize(name.size() - suffix.size());
+    return name;
 }
 
 void Grenade::Explode() {

@@ -102,7 +102,9 @@ class Grenade final : public engine::ComponentT<Grenade> {
     void Arm();
     void ShowSmoke();
     void FadeSmoke();
-    void Blast(Soldier* victim);
+    void Blast(Soldier* victim, const std::string& part);
+    // The weapon this grenade was thrown from: its template's name without the "_P".
+    std::string WeaponName() const;
     void Flash(Soldier* victim);
     void Explode();
     void BackToPool();

@@ -11,6 +11,7 @@
 #include "engine/core/registry.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/physics.h"
+#include "engine/prefs/prefs.h"
 #include "engine/touch/install.h"
 #include "engine/ui/install.h"
 #include "match/assists/aim_assist.h"
@@ -21,11 +22,13 @@
 #include "match/player/player_move.h"
 #include "match/player/zones.h"
 #include "match/scenes/match_install.h"
+#include "match/scenes/match_track.h"
 #include "match/scenes/settings_link.h"
 #include "match/session/blast_up_number.h"
 #include "match/session/game_stay.h"
 #include "online/session/get_imei.h"
 #include "online/session/server.h"
+#include "save/records.h"
 #include "settings/install/install.h"
 
 namespace match {
@@ -42,6 +45,7 @@ void Add(const std::string& name) {
 
 void RegisterComponents() {
     Add<PlayerMove>("PlayerMove");
+    Add<MatchTrack>("MatchTrack");
     Add<combat::WeaponFrame>("WeaponFrame");
     Add<combat::WeaponBAG>("WeaponBAG");
     Add<combat::HitBox>("HitBox");
@@ -102,8 +106,25 @@ void RegisterComponents() {
 
 namespace {
 
+namespace rec = save::records;
+
 nlohmann::json Position(const engine::Vector3& p) {
     return nlohmann::json::array({p.x, p.y, p.z});
+}
+
+// The newest hits and kills of the match, oldest first.
+nlohmann::json CombatLogReport(const GameStay& game) {
+    nlohmann::json log = nlohmann::json::array();
+    for (const combat::CombatEntry& e : game.CombatLog()) {
+        nlohmann::json j = {{"time", e.time},     {"kind", e.kind},     {"shooter", e.shooter},
+                            {"victim", e.victim}, {"weapon", e.weapon}, {"part", e.part}};
+        if (e.kind == "hit") {
+            j["damage"] = e.damage;
+            j["HP"] = e.hp;
+        }
+        log.push_back(std::move(j));
+    }
+    return log;
 }
 
 // The match's part of the run report: settings, clock, counters and every soldier (whether it is
@@ -152,6 +173,12 @@ void WriteReport(nlohmann::json& report) {
                      {"GRNumber", game->Blast->GRNumber},
                      {"BLNumber", game->Blast->BLNumber}};
     m["thrown"] = combat::ThrownReport(*game->gameObject()->scene());
+    m["combat"] = CombatLogReport(*game);
+    if (const MatchTrack* track = game->GetComponent<MatchTrack>()) m["tracks"] = track->Report();
+    m["statistics"] = {{"FrontKill", engine::Prefs::GetInt(rec::kFrontKill)},
+                       {"ALLKill", engine::Prefs::GetInt(rec::kAllKill)},
+                       {"FrontDeath", engine::Prefs::GetInt(rec::kFrontDeath)},
+                       {"ALLDeath", engine::Prefs::GetInt(rec::kAllDeath)}};
     report["match"] = std::move(m);
 }
 
@@ -169,6 +196,7 @@ void Install() {
         if (!engine.HasSceneSource(map))
             engine.RegisterSceneSource(map,
                                        [map](engine::Scene& scene) { return BuildMatchScene(map, scene); });
+    if (!engine.HasSceneSource(kFiringRange)) engine.RegisterSceneSource(kFiringRange, BuildFiringRangeScene);
     static bool reportAdded = false;
     if (!reportAdded) {
         engine::app::AddReportSection(WriteReport);

@@ -24,6 +24,10 @@ void Install();
 // Component types and their methods only.
 void RegisterComponents();
 
+// The development scene where the user spawns facing an enemy's spawn 1.8 m ahead (--scene 靶场).
+inline constexpr const char* kFiringRange = "靶场";
+bool BuildFiringRangeScene(engine::Scene& scene);
+
 // Builds the match scene of a map into `scene`: the map, the team lists, the pool, the soldier
 // template and the session. False when the map cannot be read.
 bool BuildMatchScene(const std::string& map, engine::Scene& scene);

@@ -18,6 +18,7 @@
 #include "match/mapvisuals/minimap_picture.h"
 #include "match/player/player_move.h"
 #include "match/scenes/match_install.h"
+#include "match/scenes/match_track.h"
 #include "match/session/game_stay.h"
 #include "online/session/get_imei.h"
 #include "online/session/server.h"
@@ -181,6 +182,7 @@ GameStay* AssembleMatch(engine::Scene& scene) {
     GameObject* session = scene.CreateGameObject("GameStay");
     session->InitActiveSelf(false);
     auto* game = session->AddComponent<GameStay>();
+    session->AddComponent<MatchTrack>();
     game->PlayerListGR = listGR->transform();
     game->PlayerListBL = listBL->transform();
     game->PlayerPrefab = soldier;

@@ -53,6 +53,16 @@ void Show(const engine::Handle<GameObject>& go, bool shown) {
     if (go) go->SetActive(shown);
 }
 
+// The nickname; until the lobby has asked for one (a fresh store, a development run) the team's
+// player label, so that the kill feed and the name tags never show an empty name.
+std::string UserSoldierName(bool gr) {
+    std::string name = save::PlayerPrefs_MD5::HasKey(rec::kUserName)
+                           ? save::PlayerPrefs_MD5::GetString(rec::kUserName)
+                           : std::string();
+    if (name.empty()) name = gr ? GameStay::kUserLabelGR : GameStay::kUserLabelBL;
+    return name;
+}
+
 }  // namespace
 
 int GameStay::KillTarget(std::string_view target) {
@@ -241,10 +251,7 @@ void GameStay::CreateUser() {
     MainPlayer = user;
     if (combat::WeaponFrame* weapon = user->WeaponFrameOf())
         weapon->MarkRadial_Mask |= combat::LayerBit(combat::EnemyHitLayerOf(user->PlayerCamp));
-    // Named after the nickname; a store without one (a development run) leaves the name empty.
-    user->gameObject()->set_name(save::PlayerPrefs_MD5::HasKey(rec::kUserName)
-                                     ? save::PlayerPrefs_MD5::GetString(rec::kUserName)
-                                     : std::string());
+    user->gameObject()->set_name(UserSoldierName(gr));
     user->gameObject()->set_tag("Player");
     Show(团队模式GRUI, gr);
     Show(团队模式BLUI, !gr);

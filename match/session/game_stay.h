@@ -50,6 +50,9 @@ class GameStay final : public engine::ComponentT<GameStay, combat::Match> {
     // The clock may run ahead of game time by this much before the match counts as tampered.
     static constexpr float kClockSlackSeconds = 2.0f;
     static constexpr const char* kAnomalyText = "检测到数据异常，即将退出游戏";
+    // The user's name while no nickname is stored: the player label of each team.
+    static constexpr const char* kUserLabelGR = "保卫者";
+    static constexpr const char* kUserLabelBL = "潜伏者";
 
     std::int32_t GameTime = 0;
     PlayerstayCamp PlayerStayCamp = PlayerstayCamp::GR;

@@ -243,9 +243,10 @@ TEST_F(WeaponTemplateTest, NameOutsideTheCatalogueStillGetsAModelOfItsShape) {
 
 TEST_F(WeaponTemplateTest, TemplateListPairsEachWeaponWithItsThirdPersonModel) {
     const std::vector<std::string> names = combat::WeaponTemplateNames();
-    ASSERT_EQ(names.size(), 2 * combat::kCatalogueSize);
-    EXPECT_EQ(names[0], "黄金M4A1");
-    EXPECT_EQ(names[1], "黄金M4A1_3P");
+    ASSERT_EQ(names.size(), 2 * combat::kCatalogueSize + 1);
+    EXPECT_EQ(names[0], "M16") << "the fallback, which a look-up never finds";
+    EXPECT_EQ(names[1], "黄金M4A1");
+    EXPECT_EQ(names[2], "黄金M4A1_3P");
     for (const std::string& n : names) EXPECT_TRUE(engine::Resources::Exists(n)) << n;
 }
 

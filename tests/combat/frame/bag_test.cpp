@@ -7,6 +7,7 @@
 
 #include "combat/frame/weapon_bag.h"
 #include "combat/frame/weapon_frame.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/input/input.h"
 #include "engine/prefs/prefs.h"
@@ -107,14 +108,25 @@ TEST_F(BagTest, TheKnivesOnlyModeKeepsThePicturesOfWeaponsItDoesNotUse) {
 }
 
 TEST_F(BagTest, AStoredBagNumberOutOfRangeStartsWithNoNamesAndThePanelShowsNothing) {
-    StoreBag(1, "M16", "Glock18", "KNIFE", "Grenade");
-    engine::Prefs::SetInt(save::records::kFrontBag, 7);
-    StartMatch();
-    WeaponFrame* frame = AddSoldier({.name = "User", .player = true});
-    Frames(2);
-    EXPECT_TRUE(frame->FrontBagMain.empty());
-    EXPECT_TRUE(frame->FrontBagMinor.empty());
-    EXPECT_TRUE(Picture("BagUI/BAGMain").empty());
+    // 7 is out of range; the text "1" is no integer record, which reads as 0.
+    for (const bool asText : {false, true}) {
+        SCOPED_TRACE(asText ? "text" : "7");
+        FreshEngine();
+        StoreBag(1, "M16", "Glock18", "KNIFE", "Grenade");
+        if (asText) {
+            engine::Prefs::SetString(save::records::kFrontBag, "1");
+        } else {
+            engine::Prefs::SetInt(save::records::kFrontBag, 7);
+        }
+        engine::LogCapture log;
+        StartMatch();
+        WeaponFrame* frame = AddSoldier({.name = "User", .player = true});
+        Frames(2);
+        EXPECT_TRUE(frame->FrontBagMain.empty());
+        EXPECT_TRUE(frame->FrontBagMinor.empty());
+        EXPECT_TRUE(Picture("BagUI/BAGMain").empty());
+        EXPECT_TRUE(log.Contains("names no bag; the user carries nothing")) << log.Text();
+    }
 }
 
 TEST_F(BagTest, TheBagCanChangeOnlyUntilTheFirstShot) {

@@ -231,6 +231,20 @@ TEST_F(FiringTest, EachRoutineHitsABotAheadForTheWeaponsDamagePlusTheBoxsBonusAn
         EXPECT_EQ(row->Text_1->text, "Enemy");
         EXPECT_TRUE(row->Hand->activeSelf()) << "the headshot mark";
         EXPECT_LE(user->CrossHairRedByte, 7) << "the crosshair marks the hit";
+        // The combat log of the run report: each hit with its damage, then the one kill.
+        int kills = 0;
+        for (const combat::CombatEntry& e : match->CombatLog()) {
+            EXPECT_EQ(e.shooter, "User");
+            EXPECT_EQ(e.victim, "Enemy");
+            EXPECT_EQ(e.weapon, r.weapon);
+            EXPECT_EQ(e.part, "Head");
+            if (e.kind == "hit") {
+                EXPECT_EQ(e.damage, hit);
+            }
+            kills += e.kind == "kill";
+        }
+        EXPECT_EQ(kills, 1);
+        EXPECT_EQ(match->CombatLog().back().kind, "kill");
     }
 }
 

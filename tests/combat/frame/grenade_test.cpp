@@ -85,6 +85,33 @@ TEST_F(GrenadeTest, ATriggerHeldThroughTheWindUpAndLetGoThrowsFromTheMuzzleAndCo
     EXPECT_EQ(SoldierOf(frame)->voices.back(), "Fireinthehole_Grenade_");
 }
 
+TEST_F(GrenadeTest, AThrowAtAnEnemyDownRangeCostsItAHundredAndCreditsTheKillOnce) {
+    WeaponFrame* frame = UserWithGrenade();
+    // Where a level throw comes to rest on this floor.
+    StandInSoldier* enemy = SoldierOf(AddSoldier({.name = "Enemy",
+                                                  .camp = combat::Playercamp::BL,
+                                                  .position = {0, 0, 13},
+                                                  .yaw = 180,
+                                                  .hitBoxes = true}));
+    Frames(1);
+    Grenade* g = Throw(frame);
+    ASSERT_NE(g, nullptr);
+    Step(g->GrenadeBooTime + 1.0f);
+    EXPECT_EQ(enemy->HP, 0);
+    EXPECT_EQ(match->kills, std::vector<std::string>{"GR"});
+    int enemyHits = 0, kills = 0;
+    for (const combat::CombatEntry& e : match->CombatLog()) {
+        if (e.kind == "hit" && e.victim == "Enemy") {
+            ++enemyHits;
+            EXPECT_EQ(e.damage, 100);
+        }
+        kills += e.kind == "kill";
+        EXPECT_EQ(e.weapon, "Grenade");
+    }
+    EXPECT_EQ(enemyHits, 1);
+    EXPECT_EQ(kills, 1);
+}
+
 TEST_F(GrenadeTest, TheReportCountsTheGrenadesLeftAndListsWhatIsInTheAir) {
     WeaponFrame* frame = UserWithGrenade();
     Grenade* thrown = Throw(frame);

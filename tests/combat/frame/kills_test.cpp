@@ -127,6 +127,20 @@ TEST_F(KillsTest, TheFeedKeepsFourRowsAndEachLeavesAfterAboutFourSeconds) {
     EXPECT_EQ(Feed()->childCount(), 0);
 }
 
+TEST_F(KillsTest, ASingleKillShowsNoMultiKillIconNotEvenInARowHandedBackEarly) {
+    Start();
+    auto lastRow = [this] {
+        return Feed()->GetChild(Feed()->childCount() - 1)->gameObject()->GetComponent<combat::KillRecord>();
+    };
+    Kill(user, chest);
+    EXPECT_FALSE(lastRow()->KillIocn->enabled()) << "the first row of the match";
+    for (int k = 0; k < 5; ++k) Kill(user, chest);  // the oldest rows go back with their icons on
+    Step(5.5f);                                     // the streak ends; the rows are still parked
+    ASSERT_EQ(user->KillNumber, 0);
+    Kill(user, chest);
+    EXPECT_FALSE(lastRow()->KillIocn->enabled()) << "a reused row";
+}
+
 TEST_F(KillsTest, FiveSecondsWithoutAKillEndTheStreak) {
     Start();
     Kill(user, chest);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "combat/frame/weapon_frame.h"
+#include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/components.h"
 #include "engine/ui/graphic.h"
@@ -143,6 +144,22 @@ TEST_F(WeaponFrameTest, ANameTheCatalogueLacksOrAWeaponInTheWrongSlotIsShownButN
         EXPECT_EQ(frame->WeaponItme->MaimAmmo, magazine) << c.why;
         EXPECT_TRUE(frame->isSelectBAG) << c.why;
     }
+}
+
+TEST_F(WeaponFrameTest, EveryWeaponFindsItsOwnModelAndOnlyAnUnknownNameTakesTheFallbackWithANotice) {
+    {
+        engine::LogCapture log;
+        StoreBag(1, "黄金M4A1", "Glock18", "KNIFE", "Grenade");  // the first weapon of the catalogue
+        WeaponFrame* frame = User();
+        EXPECT_FALSE(log.Contains("未找到")) << log.Text();
+        EXPECT_EQ(frame->WeaponItme->MainDamage, 28) << "its own numbers";
+    }
+    FreshEngine();
+    engine::LogCapture log;
+    StoreBag(1, "AK-74", "Glock18", "KNIFE", "Grenade");
+    WeaponFrame* frame = User();
+    EXPECT_TRUE(log.Contains("未找到：AK-74"));
+    EXPECT_EQ(frame->WeaponItme->MainDamage, 27) << "the fallback model's numbers (M16)";
 }
 
 TEST_F(WeaponFrameTest, TheScopeOfASniperRifleTogglesOnPressAndAnySwitchLowersIt) {

@@ -2,11 +2,13 @@
 // the scene source builds the match, it runs headless, and the run report carries the match.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
-#include "content/art/library.h"
+#include "combat/catalogue/weapon_templates.h"
+#include "combat/pool/pool_templates.h"
 #include "engine/app/app.h"
 #include "engine/config/paths.h"
 #include "engine/config/settings.h"
@@ -39,13 +41,10 @@ class DevelopmentRun : public ::testing::Test {
         engine::Engine::Reset();
         engine::Physics::ResetSettings();
         match::Install();
+        combat::RegisterPoolTemplates();
         soldier::RegisterSoldierTemplates();
+        // The interface's own pictures and the content's, as the game resolves them.
         hud::RegisterHudResource();
-        // The content's pictures as sprites, as the game resolves them.
-        engine::ui::SpriteLibrary::SetResolver([](std::string_view name) -> engine::ui::SpriteRef {
-            const engine::Image* picture = art::Library::Get().FindImage(name);
-            return picture ? engine::ui::WrapPicture(std::string(name), picture) : nullptr;
-        });
     }
     void TearDown() override {
         engine::ui::SpriteLibrary::SetResolver(nullptr);
@@ -100,6 +99,12 @@ TEST_F(DevelopmentRun, AMapSceneOnAnEmptyStoreStartsAMatchAndReportsIt) {
         EXPECT_GT(s["position"][1].get<float>(), -0.5f);
     }
     EXPECT_EQ(users, 1);
+    // Every soldier's track, one entry each even where bot names repeat, sampled from the first frame.
+    ASSERT_EQ(m["tracks"].size(), m["soldiers"].size());
+    for (const auto& t : m["tracks"]) {
+        ASSERT_FALSE(t["samples"].empty()) << t["name"];
+        EXPECT_EQ(t["samples"][0].size(), 5u) << "time, x, y, z, alive";
+    }
 
     // The template's parts are where the controller looks for them.
     match::PlayerMove* user = match::PlayerMove::_this.get();
@@ -193,6 +198,58 @@ TEST_F(DevelopmentRun, ASecondMatchWithTheSameSeedPlaysAsTheFirst) {
     }
     ASSERT_TRUE(outcomes[0].contains("soldiers")) << outcomes[0].dump(2);
     EXPECT_EQ(outcomes[0], outcomes[1]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DevelopmentRun, OnTheFiringRangeTheUserFacesAStandingBotThatARifleBurstKillsOnce) {
+    combat::RegisterWeaponTemplates();
+    engine::Prefs::SetString("GameTarget", "10 分钟");
+    engine::Prefs::SetInt("GRNumber", 0);
+    engine::Prefs::SetInt("BLNumber", 1);
+    engine::Prefs::SetString("BLDifficulty", "待命");  // none of the three: the bot stands and never fires
+    const std::filesystem::path script = dir.path() / "burst.txt";
+    std::ofstream(script) << "at 0.5s key down Escape\nat +0.1s key up Escape\n"
+                             "at 2.0s button down FireButton\nat 2.35s button up FireButton\n";
+    engine::app::Options options;
+    options.headless = true;
+    options.scene = match::kFiringRange;
+    options.frames = 180;
+    options.dt = 1.0f / 60.0f;
+    options.seed = 5;
+    options.inputScript = script.string();
+    options.report = (dir.path() / "report.json").string();
+    ASSERT_EQ(engine::app::Run(options), 0);
+
+    std::ifstream in(options.report);
+    const nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(report.contains("match")) << report.dump(2);
+    const nlohmann::json& m = report["match"];
+    ASSERT_EQ(m["soldiers"].size(), 2u);
+    for (const auto& s : m["soldiers"]) {
+        const float z = s["isPlayer"] ? 0.0f : 1.8f;
+        EXPECT_NEAR(s["position"][2].get<float>(), z, 0.05f) << s["name"];
+    }
+    // M16: 27 a bullet, and the chest the level eye meets adds its bonus; three bullets kill.
+    int hits = 0, kills = 0;
+    for (const auto& e : m["combat"]) {
+        EXPECT_EQ(e["weapon"], "M16");
+        EXPECT_EQ(e["shooter"], "保卫者");
+        if (e["kind"] == "hit") {
+            ++hits;
+            EXPECT_EQ(e["damage"], 27 + 15) << e["part"];
+            EXPECT_EQ(e["HP"], 100 - hits * 42);
+        }
+        kills += e["kind"] == "kill";
+    }
+    EXPECT_EQ(hits, 3);
+    EXPECT_EQ(kills, 1);
+    EXPECT_EQ(m["GRKillNumber"], 1);
+    ASSERT_EQ(m["killFeed"].size(), 1u);
+    EXPECT_EQ(m["killFeed"][0]["killer"], "保卫者");
+    EXPECT_EQ(m["statistics"]["FrontKill"], 1);
 }
 
 }  // namespace

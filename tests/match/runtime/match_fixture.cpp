@@ -4,6 +4,7 @@
 
 #include "combat/frame/hit_box.h"
 #include "combat/frame/weapon_frame.h"
+#include "combat/pool/pool_templates.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/library.h"
 #include "engine/audio/components.h"
@@ -307,6 +308,7 @@ void MatchTest::SetUp() {
     engine::input::Input::state().Reset();
     engine::Random::InitState(20261223);
     match::Install();
+    combat::RegisterPoolTemplates();
     RegisterTestTemplates();
 }
 

@@ -67,6 +67,21 @@ TEST_F(SessionTest, CreationPutsTheUserFirstInItsListAndTheBotsInTheirs) {
     EXPECT_EQ(game->GameTime, 31);
 }
 
+TEST_F(SessionTest, WithoutANicknameTheUserIsNamedAfterItsTeamsPlayerLabel) {
+    for (const char* team : {"GR", "BL"}) {
+        SCOPED_TRACE(team);
+        engine::Engine::Reset();
+        StartMatch({.team = team});
+        Frames(1);
+        EXPECT_EQ(User()->gameObject()->name(), std::string(team) == "GR" ? "保卫者" : "潜伏者");
+    }
+    engine::Engine::Reset();
+    save::PlayerPrefs_MD5::SetString("UserName", "");
+    StartMatch();
+    Frames(1);
+    EXPECT_EQ(User()->gameObject()->name(), "保卫者") << "an empty nickname is no name either";
+}
+
 TEST_F(SessionTest, AnEmptyTeamKeepsItsPlaceholder) {
     GameStay* game = StartMatch({.team = "BL", .gr = 0, .bl = 1});
     Frames(1);

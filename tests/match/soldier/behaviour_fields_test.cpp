@@ -55,6 +55,7 @@ void RegisterProbes() {
 
 using HitBoxProbe = Probe<0>;
 using PlayerMoveProbe = Probe<1>;
+using WeaponFrameProbe = Probe<2>;
 
 class BehaviourFieldsTest : public SoldierTest {
   protected:
@@ -139,4 +140,24 @@ TEST_F(BehaviourFieldsTest, PlayerMoveGetsItsHitListInOrderAndEveryModelName) {
     const auto& models = move->fields["PlayerModelPrefabs"];
     EXPECT_EQ(models.size(), kModelNames.size() * kTeams.size());
     for (const auto& name : models) EXPECT_TRUE(engine::Resources::Exists(name.get<std::string>())) << name;
+}
+
+TEST_F(BehaviourFieldsTest, TheWeaponFrameIsHandedItsCamerasNameProbeSoundsAndBloodEffect) {
+    GameObject* s = Make(kSoldierTemplate);
+    ASSERT_NE(s, nullptr);
+    auto* frame = Get<WeaponFrameProbe>(Find(s, kWeaponRoot)->gameObject(), "WeaponFrame");
+    ASSERT_NE(frame, nullptr);
+    // Without these the scope never zooms, the weapons are silent and no name tag shows.
+    const std::pair<const char*, const char*> wanted[] = {{"Muzzle", kMuzzle},
+                                                          {"Muzzle_static", kNameProbe},
+                                                          {"SceneMainCamera", kMainCamera},
+                                                          {"WeaponCamera", kWeaponCameraCamera},
+                                                          {"WeaponSound", kWeaponSound},
+                                                          {"WeaponSound_1", kWeaponSound1},
+                                                          {"HitFx", kHitFx}};
+    for (const auto& [field, path] : wanted) {
+        ASSERT_TRUE(frame->fields.contains(field)) << field;
+        EXPECT_EQ(frame->fields[field].get<std::string>(), std::string(kSoldierTemplate) + "/" + path)
+            << field;
+    }
 }
