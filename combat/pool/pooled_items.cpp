@@ -7,6 +7,7 @@
 #include "engine/core/serialize.h"
 #include "engine/core/transform.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 
 namespace combat {
 
@@ -71,10 +72,14 @@ engine::Task KillRecord::Life() {
 }
 
 void KillRecord::Place() {
-    auto setX = [](engine::Transform* t, float x) {
+    // The places are measured from the row's middle; the feed may pivot its rows elsewhere.
+    float middle = 0.0f;
+    if (auto* row = GetComponent<engine::ui::RectTransform>())
+        middle = (0.5f - row->pivot().x) * row->rect().width;
+    auto setX = [middle](engine::Transform* t, float x) {
         if (!t) return;
         engine::Vector3 p = t->localPosition();
-        t->set_localPosition({x, p.y, 0.0f});
+        t->set_localPosition({x + middle, p.y, 0.0f});
     };
     const float victim = Text_1 ? Text_1->preferredWidth() : 0.0f;
     const float killer = Text_0 ? Text_0->preferredWidth() : 0.0f;

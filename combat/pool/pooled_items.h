@@ -44,10 +44,12 @@ class KillRecord final : public engine::ComponentT<KillRecord> {
     // (picture names, index = streak count).
     void Deserialize(const nlohmann::json& fields, engine::SceneLoadContext& ctx) override;
     void RemapReferences(const engine::CloneMap& map) override;
+    // Lays the weapon picture and the icons out by the widths of the names, measured from the
+    // row's middle.
+    void Place();
 
   private:
     engine::Task Life();
-    void Place();
 };
 
 }  // namespace combat

@@ -1,6 +1,8 @@
 // The object pool: taking, returning, reuse by name, timed returns, and the pooled templates.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "combat/pool/pool.h"
 #include "combat/pool/pool_templates.h"
 #include "combat/pool/pooled_items.h"
@@ -11,6 +13,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/components.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 #include "tests/combat/combat_fixture.h"
 
 using combat::Pool;
@@ -216,4 +219,25 @@ TEST_F(PoolTest, PooledGrenadeIsAPhysicalObjectAndItsReferencesFollowTheCopy) {
     EXPECT_EQ(grenade->Range->gameObject()->transform()->parent(), thrown->transform());
     Step(0.5f);
     EXPECT_LT(thrown->transform()->position().y, 1.0f) << "it falls";
+}
+
+// The feed pivots its rows at their right edge; the row still lays its parts out from its middle,
+// so the weapon picture and the streak icon stay inside the row.
+TEST_F(PoolTest, AKillRowLaysOutFromItsMiddleWhereverTheFeedPivotsIt) {
+    GameObject* row = Take(combat::PoolTemplates::Get(scene(), "KillRecordItme"));
+    ASSERT_NE(row, nullptr);
+    auto* rect = row->GetComponent<engine::ui::RectTransform>();
+    auto* record = row->GetComponent<combat::KillRecord>();
+    record->Text_0->text = "无名小卒";
+    record->Text_1->text = "Maverick";
+    const float width = rect->rect().width;
+    for (float pivot : {0.5f, 1.0f}) {
+        rect->set_pivot({pivot, 0.5f});
+        record->Place();
+        const float middle = (0.5f - pivot) * width;
+        const float weapon = record->WeaponUpImage->transform()->localPosition().x - middle;
+        EXPECT_FLOAT_EQ(weapon, record->Text_1->preferredWidth() * -0.25f + 42.0f) << pivot;
+        const float icon = record->KillIocn->transform()->localPosition().x - middle;
+        EXPECT_LT(std::abs(icon), width / 2) << pivot;
+    }
 }
