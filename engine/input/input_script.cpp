@@ -71,8 +71,11 @@ class Words {
     size_t pos_ = 0;
 };
 
-double Number(const std::string& word, const char* what) {
-    double v = 0;
+// A decimal of type T; a float is read as a float directly, so a value written by ScriptLine
+// comes back bit for bit.
+template <typename T>
+T Decimal(const std::string& word, const char* what) {
+    T v = 0;
     const char* first = word.data();
     const char* last = word.data() + word.size();
     if (first != last && *first == '+') ++first;
@@ -82,16 +85,12 @@ double Number(const std::string& word, const char* what) {
     return v;
 }
 
-// Read as a float directly, so a value written by ScriptLine comes back bit for bit.
+double Number(const std::string& word, const char* what) {
+    return Decimal<double>(word, what);
+}
+
 float Float(const std::string& word, const char* what) {
-    float v = 0;
-    const char* first = word.data();
-    const char* last = word.data() + word.size();
-    if (first != last && *first == '+') ++first;
-    auto [ptr, ec] = std::from_chars(first, last, v);
-    if (ec != std::errc() || ptr != last || !std::isfinite(v))
-        throw ParseError{std::string("bad ") + what + " '" + word + "'"};
-    return v;
+    return Decimal<float>(word, what);
 }
 
 float Float(Words& w, const char* what) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/bounded_file.h"
+#include "engine/core/json_text.h"
 
 namespace match {
 
@@ -412,32 +413,6 @@ struct Reader {
     }
 };
 
-// The deepest nesting of lists and objects in JSON text, counted outside strings.
-int NestingDepth(std::string_view text) {
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 }  // namespace
 
 bool ParseMap(std::string_view text, MapData& map, std::string& error) {
@@ -445,7 +420,7 @@ bool ParseMap(std::string_view text, MapData& map, std::string& error) {
         error = "larger than " + std::to_string(kMaxFileBytes) + " bytes, too large for a map";
         return false;
     }
-    if (NestingDepth(text) > kMaxNesting) {
+    if (engine::JsonNestingDepth(text) > kMaxNesting) {
         error = "lists and objects nested deeper than " + std::to_string(kMaxNesting) + " levels";
         return false;
     }
