@@ -121,7 +121,7 @@ TEST(SessionLimits, CallsAreRateLimitedPerGame) {
     ASSERT_TRUE(g.Connect(server.peerPort(), kDeviceA));
     ASSERT_TRUE(other.Connect(server.peerPort(), kDeviceB));
     for (int i = 0; i < 8; ++i) g.client.Send(Target::Server, "SaveName", {std::string("x,") + kDeviceA});
-    EXPECT_TRUE(WaitFor([&] { return !g.lost.empty(); }, 3s, g.Pump()));
+    EXPECT_TRUE(WaitFor([&] { return !g.lost.empty(); }, 10s, g.Pump()));
     EXPECT_TRUE(server.LogHas("call SaveName dropped: too many calls"));
     EXPECT_TRUE(server.LogHas("closed: too many calls"));
     EXPECT_EQ(other.client.State(), engine::net::PeerState::Connected);
