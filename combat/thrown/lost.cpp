@@ -10,13 +10,14 @@
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 
 namespace combat {
 
 float LowestPointOfMap(const engine::Scene& scene) {
     float lowest = std::numeric_limits<float>::max();
-    for (const engine::Collider* c : scene.FindObjectsOfType<engine::Collider>())
-        if (c->enabled() && !c->isTrigger() && !c->attachedRigidbody())
+    for (const engine::Collider* c : engine::Physics::Colliders())
+        if (c->gameObject()->scene() == &scene && !c->isTrigger() && !c->attachedRigidbody())
             lowest = std::min(lowest, c->bounds().min().y);
     if (lowest == std::numeric_limits<float>::max()) return std::numeric_limits<float>::lowest();
     return lowest - kBelowMapMargin;

@@ -252,7 +252,10 @@ void Scene::DestroyNow(GameObject* go) {
         if (c->state_.awoken) c->OnDestroy();
     }
     for (auto& cp : go->components_) Untrack(cp.get());
-    if (Transform* p = go->transform()->parent()) p->RemoveChild(go->transform());
+    if (Transform* p = go->transform()->parent()) {
+        p->NoteTreeChanged();
+        p->RemoveChild(go->transform());
+    }
     go->transform()->parent_ = nullptr;
     GameObject::NoteActivityChanged();
     go->transform()->WorldChanged();

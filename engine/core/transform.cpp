@@ -173,6 +173,16 @@ Transform* Transform::Find(std::string_view path) const {
     return const_cast<Transform*>(cur);
 }
 
+uint64_t Transform::treeVersion() const {
+    const Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t->treeVersion_;
+}
+
+void Transform::NoteTreeChanged() {
+    root()->treeVersion_ = ++hierarchyVersion_;
+}
+
 void Transform::RemoveChild(Transform* child) {
     children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
 }
@@ -190,10 +200,11 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     Vector3 wp = position();
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();
+    NoteTreeChanged();
     if (parent_) parent_->RemoveChild(this);
     parent_ = p;
     if (p) p->children_.push_back(this);
-    ++hierarchyVersion_;
+    NoteTreeChanged();
     GameObject::NoteActivityChanged();
     WorldChanged();
     if (worldPositionStays) {

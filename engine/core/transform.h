@@ -119,6 +119,9 @@ class Transform final : public ComponentT<Transform> {
     // Moves on whenever any transform changes its parent (layout passes that depend on the
     // shape of the hierarchy compare it instead of walking the hierarchy).
     static uint64_t hierarchyVersion() { return hierarchyVersion_; }
+    // Moves on whenever a transform joins or leaves the tree this one belongs to (a layout of
+    // one tree need not run again for a change elsewhere).
+    uint64_t treeVersion() const;
 
   private:
     template <class T>
@@ -128,6 +131,8 @@ class Transform final : public ComponentT<Transform> {
     friend class GameObject;
     friend class Scene;
     void RemoveChild(Transform* child);
+    // Notes a change of the shape of the tree this transform belongs to.
+    void NoteTreeChanged();
     // The world values are computed on first use and kept until a local value of this transform
     // or of one of its parents changes. A child's value is only ever kept while its parent's is,
     // so a transform with nothing kept has nothing kept below it.
@@ -145,6 +150,7 @@ class Transform final : public ComponentT<Transform> {
     mutable uint8_t kept_ = 0;
     uint32_t version_ = 1;  // moves on whenever something kept is forgotten; never 0
     static inline uint64_t hierarchyVersion_ = 0;
+    uint64_t treeVersion_ = 0;  // kept on roots: the hierarchy version of its tree's last change
     TransformObserver* observer_ = nullptr;
     void* observerCookie_ = nullptr;
     mutable Quaternion worldRotation_;

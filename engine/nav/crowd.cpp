@@ -29,6 +29,10 @@ constexpr float kArriveDistance = 0.05f;
 constexpr float kTopologyPeriod = 0.5f;
 // An avoidance is used again while the wanted velocity stays within this share of the top speed.
 constexpr float kAvoidanceReuse = 0.1f;
+// Frames between two samplings of an agent's avoidance: with other agents or obstacles in its
+// range, and with nothing but walls there.
+constexpr unsigned kAvoidancePeriod = 2;
+constexpr unsigned kLoneAvoidancePeriod = 4;
 constexpr float kPlaceExtents[3] = {1.0f, 2.0f, 1.0f};
 constexpr float kTargetExtents[3] = {2.0f, 4.0f, 2.0f};
 
@@ -80,6 +84,7 @@ struct Crowd::Agent {
     float topologyTimer = 0.0f;
     // The last avoidance: how it changed the wanted velocity, and the wanted velocity it was for.
     bool avoided = false;
+    bool alone = false;  // no agent or obstacle was in range
     float avoidance[3] = {0, 0, 0};
     float avoidedFor[3] = {0, 0, 0};
 };
@@ -446,10 +451,12 @@ void Crowd::Steer(Agent& agent, float dt) {
     dtVscale(agent.dvel, dir, speed / len);
 }
 
-// Half the agents sample their avoidance in a frame, by turns. The other half, while they still
-// want about what they wanted then, bend their wanted velocity as their last sampling did.
+// Agents sample their avoidance by turns: half of them in a frame, a quarter of those that had
+// no agent or obstacle near. The others, while they still want about what they wanted then, bend
+// their wanted velocity as their last sampling did.
 bool Crowd::ReuseAvoidance(Agent& agent) const {
-    if (!agent.avoided || (updates_ + static_cast<unsigned>(agent.id)) % 2 == 0) return false;
+    const unsigned period = agent.alone ? kLoneAvoidancePeriod : kAvoidancePeriod;
+    if (!agent.avoided || (updates_ + static_cast<unsigned>(agent.id)) % period == 0) return false;
     if (dtVdist2DSqr(agent.dvel, agent.avoidedFor) > dtSqr(kAvoidanceReuse * agent.params.speed))
         return false;
     dtVadd(agent.nvel, agent.dvel, agent.avoidance);
@@ -491,6 +498,7 @@ void Crowd::Avoid(Agent& agent) {
         if (d < range) near.push_back({d, o->pos, o->radius, o->vel, zero});
     }
     std::sort(near.begin(), near.end(), [](const Near& a, const Near& b) { return a.dist < b.dist; });
+    agent.alone = near.empty();
     for (const Near& n : near) {
         float at[3] = {n.pos[0], agent.pos[1], n.pos[2]};
         q.addCircle(at, n.radius, n.vel, n.dvel);

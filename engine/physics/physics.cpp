@@ -147,6 +147,12 @@ bool Physics::CheckSphere(const Vector3& position, float radius, int layerMask,
     return !OverlapSphere(position, radius, layerMask, query).empty();
 }
 
+std::vector<Collider*> Physics::Colliders() {
+    std::vector<Collider*> out;
+    if (auto* w = CurrentWorld()) w->ForEachCollider([&](Collider& c) { out.push_back(&c); });
+    return out;
+}
+
 void Physics::SyncTransforms() {
     if (auto* w = CurrentWorld()) w->SyncTransforms();
 }

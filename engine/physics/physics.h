@@ -79,6 +79,9 @@ class Physics {
     static bool CheckSphere(const Vector3& position, float radius, int layerMask = DefaultRaycastLayers,
                             QueryTriggerInteraction query = QueryTriggerInteraction::UseGlobal);
 
+    // Every enabled collider of an active object in the world, in creation order.
+    static std::vector<Collider*> Colliders();
+
     // Reads every collider's transform now.
     static void SyncTransforms();
     // Runs one physics step of `dt` seconds at once (sync, step, contact events).

@@ -58,6 +58,10 @@ class World {
     CollisionFlags Move(CharacterController& cc, const Vector3& motion) { return mover_.Move(cc, motion); }
     Bounds BoundsOf(const Collider& c) const { return colliders_.BoundsOf(c); }
 
+    template <class F>
+    void ForEachCollider(F&& f) const {
+        for (const auto& [id, s] : colliders_.colliders()) f(*s->owner);
+    }
     int colliderCount() const { return static_cast<int>(colliders_.size()); }
     int bodyCount() const { return static_cast<int>(bodies_.size()); }
     long stepCount() const { return steps_; }

@@ -120,7 +120,7 @@ std::vector<Canvas*> Canvas::SortedCanvases() {
 bool Canvas::LayoutHolds(int width, int height, float scale) const {
     const uint32_t version = transform()->worldVersion();
     return fitted_.width == width && fitted_.height == height && fitted_.scale == scale &&
-           fitted_.layout == LayoutVersion() && fitted_.hierarchy == Transform::hierarchyVersion() &&
+           fitted_.layout == LayoutVersion() && fitted_.hierarchy == transform()->treeVersion() &&
            version != 0 && fitted_.transform == version;
 }
 
@@ -136,7 +136,7 @@ void Canvas::LayoutAll() {
         if (c->LayoutHolds(w, h, scale)) continue;
         c->FitScreen(w, h);
         LayoutTree(c->transform());
-        c->fitted_ = {w, h, scale, LayoutVersion(), Transform::hierarchyVersion(), 0};
+        c->fitted_ = {w, h, scale, LayoutVersion(), c->transform()->treeVersion(), 0};
         c->transform()->localToWorldMatrix();  // keeps the pose, so that its version holds
         c->fitted_.transform = c->transform()->worldVersion();
     }

@@ -42,8 +42,8 @@ class Canvas final : public ComponentT<Canvas> {
     void Deserialize(const nlohmann::json& fields, SceneLoadContext& ctx) override;
 
   private:
-    // Whether the last fit and layout still hold: same screen and scale, no rectangle or parent
-    // changed anywhere, the canvas not moved.
+    // Whether the last fit and layout still hold: same screen and scale, no rectangle changed
+    // anywhere, no object joined or left the canvas's tree, the canvas not moved.
     bool LayoutHolds(int width, int height, float scale) const;
 
     float scaleFactor_ = 1.0f;

@@ -168,6 +168,35 @@ TEST_F(TransformCacheTest, KeptActivityFollowsFlagsAndParents) {
     EXPECT_TRUE(chain_[3]->gameObject()->activeInHierarchy());
 }
 
+// A tree's version moves on when an object joins or leaves it, and only then: moves and
+// changes in other trees leave it alone.
+TEST_F(TransformCacheTest, TreeVersionFollowsObjectsJoiningAndLeavingTheTree) {
+    Transform* extra = ActiveScene().CreateGameObject("extra")->transform();
+    const struct {
+        const char* what;
+        std::function<void(Transform* const*, Transform*)> change;
+        bool chainChanges;
+    } steps[] = {
+        {"moved",
+         [](Transform* const* c, Transform*) {
+             c[2]->set_localPosition({4, 5, 6});
+         },
+         false},
+        {"another tree grows", [&](Transform* const*, Transform* o) { extra->SetParent(o, false); }, false},
+        {"joins the chain", [](Transform* const* c, Transform* o) { o->SetParent(c[1], false); }, true},
+        {"leaves the chain", [](Transform* const*, Transform* o) { o->SetParent(nullptr, false); }, true},
+        {"destroyed inside the chain",
+         [](Transform* const* c, Transform*) { ActiveScene().DestroyImmediate(c[3]->gameObject()); }, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const uint64_t before = chain_[2]->treeVersion();
+        step.change(chain_, other_);
+        EXPECT_EQ(chain_[2]->treeVersion() != before, step.chainChanges);
+        EXPECT_EQ(chain_[0]->treeVersion(), chain_[2]->treeVersion());
+    }
+}
+
 class Listener : public ComponentT<Listener> {
   public:
     void OnTriggerStay(Collider*) override {}

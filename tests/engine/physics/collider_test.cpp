@@ -166,5 +166,27 @@ TEST_F(ColliderTest, ComponentsMadeBeforeThePhysicsSystemJoinIt) {
     EXPECT_TRUE(ComponentRegistry::Get().Has("CharacterController"));
 }
 
+// The world's colliders are the enabled ones of active objects, in creation order, whatever
+// was switched off, back on or destroyed on the way.
+TEST_F(ColliderTest, TheWorldListsTheEnabledCollidersOfActiveObjectsInCreationOrder) {
+    Box("A", {0, 0, 0}, {1, 1, 1});
+    GameObject* b = Box("B", {3, 0, 0}, {1, 1, 1});
+    GameObject* c = Box("C", {6, 0, 0}, {1, 1, 1});
+    GameObject* d = Box("D", {9, 0, 0}, {1, 1, 1});
+    const auto names = [] {
+        std::string out;
+        for (const Collider* collider : Physics::Colliders()) out += collider->gameObject()->name();
+        return out;
+    };
+    EXPECT_EQ(names(), "ABCD");
+    b->SetActive(false);
+    c->GetComponent<BoxCollider>()->set_enabled(false);
+    scene().DestroyImmediate(d);
+    EXPECT_EQ(names(), "A");
+    c->GetComponent<BoxCollider>()->set_enabled(true);
+    b->SetActive(true);
+    EXPECT_EQ(names(), "ABC");
+}
+
 }  // namespace
 }  // namespace engine::physics
