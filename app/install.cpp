@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "combat/catalogue/weapon_templates.h"
-#include "content/art/library.h"
 #include "engine/anim/anim_system.h"
 #include "engine/app/ui_view.h"
 #include "engine/audio/audio_system.h"
@@ -18,12 +17,12 @@
 #include "engine/render/render_system.h"
 #include "engine/touch/install.h"
 #include "engine/ui/install.h"
-#include "engine/ui/sprite.h"
 #include "engine/ui/toast.h"
 #include "engine/window/sdl_input.h"
 #include "frontend/install.h"
 #include "match/bundle/mesh_test.h"
 #include "match/hud/hud_components.h"
+#include "match/hud/hud_pictures.h"
 #include "match/hud/hud_resource.h"
 #include "match/maploader/map_loader.h"
 #include "match/maploader/map_scene.h"
@@ -104,19 +103,7 @@ void InstallGame(const engine::app::Options& options) {
     engine::ui::Install();
     engine::app::SyncWithScreen();
     // Sprites named in scenes and templates are the content's procedural pictures.
-    engine::ui::SpriteLibrary::SetResolver([](std::string_view name) -> engine::ui::SpriteRef {
-        const engine::Image* picture = art::Library::Get().FindImage(name);
-        if (!picture) return nullptr;
-        auto wrapped = engine::ui::WrapPicture(std::string(name), picture);
-        art::SliceBorder border = art::Library::Get().GetSliceBorder(name);
-        if (border.empty()) return wrapped;
-        auto sliced = std::make_shared<engine::ui::Sprite>(*wrapped);
-        sliced->borderLeft = border.left;
-        sliced->borderTop = border.top;
-        sliced->borderRight = border.right;
-        sliced->borderBottom = border.bottom;
-        return sliced;
-    });
+    hud::UseHudPictures();
 
     // The start-up gate and the service session; a run given its scene is a development run.
     online::Install();

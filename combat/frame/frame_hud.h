@@ -4,6 +4,7 @@
 // writes it then does nothing.
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/gameobject.h"
 #include "engine/core/object.h"
@@ -80,5 +81,23 @@ inline void Restart(engine::GameObject* go) {
 inline void Show(engine::GameObject* go, bool on) {
     if (go && go->activeSelf() != on) go->SetActive(on);
 }
+
+// The kill feed as gun and grenade kills write it: the names' colours, the streak window, the
+// longest streak and the rows kept.
+inline constexpr engine::Color kFeedBlue{81 / 255.0f, 147 / 255.0f, 1.0f, 1.0f};
+inline constexpr engine::Color kFeedCream{1.0f, 253 / 255.0f, 190 / 255.0f, 1.0f};
+inline constexpr float kStreakSeconds = 5.0f;
+inline constexpr int kMaxStreak = 8;
+inline constexpr int kFeedRows = 4;
+
+// Shows picture `index` of `list` on `image`; an index outside the list leaves it as it is.
+template <class T>
+void SetSprite(T* image, const std::vector<engine::ui::SpriteRef>& list, int index) {
+    if (image && index >= 0 && static_cast<size_t>(index) < list.size())
+        image->sprite = list[static_cast<size_t>(index)];
+}
+
+// A pooled icon or row under `parent`, with the scale its template has.
+engine::GameObject* TakeInto(engine::GameObject* templ, engine::Transform* parent);
 
 }  // namespace combat

@@ -21,20 +21,10 @@ using engine::Vector3;
 
 namespace {
 
-constexpr engine::Color kFeedBlue{81 / 255.0f, 147 / 255.0f, 1.0f, 1.0f};
-constexpr engine::Color kFeedCream{1.0f, 253 / 255.0f, 190 / 255.0f, 1.0f};
-constexpr float kStreakSeconds = 5.0f;
-constexpr int kMaxStreak = 8;
-constexpr int kFeedRows = 4;
 constexpr const char* kKillLimitToast = "检测到您在刷人头";
 
-template <class T>
-void SetSprite(T* image, const std::vector<engine::ui::SpriteRef>& list, int index) {
-    if (image && index >= 0 && static_cast<size_t>(index) < list.size())
-        image->sprite = list[static_cast<size_t>(index)];
-}
+}  // namespace
 
-// A pooled icon or row under `parent`, with the scale its template has.
 GameObject* TakeInto(GameObject* templ, Transform* parent) {
     if (!templ || !parent) return nullptr;
     GameObject* go = Pool::Instantiate_Pool(templ, Vector3::zero(), Quaternion::identity());
@@ -43,8 +33,6 @@ GameObject* TakeInto(GameObject* templ, Transform* parent) {
     go->transform()->set_localScale(templ->transform()->localScale());
     return go;
 }
-
-}  // namespace
 
 void WeaponFrame::PlayerDeath(Soldier* Player, HitBox* H) {
     if (!Player || Player->HP > 0) return;

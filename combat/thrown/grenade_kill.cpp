@@ -15,18 +15,7 @@ using engine::Transform;
 
 namespace {
 
-constexpr engine::Color kFeedBlue{81 / 255.0f, 147 / 255.0f, 1.0f, 1.0f};
-constexpr engine::Color kFeedCream{1.0f, 253 / 255.0f, 190 / 255.0f, 1.0f};
-constexpr float kStreakSeconds = 5.0f;
-constexpr int kMaxStreak = 8;
-constexpr int kFeedRows = 4;
 constexpr const char* kGrenadeDeath = "Dead_Grenade";
-
-template <class T>
-void SetSprite(T* image, const std::vector<engine::ui::SpriteRef>& list, int index) {
-    if (image && index >= 0 && static_cast<size_t>(index) < list.size())
-        image->sprite = list[static_cast<size_t>(index)];
-}
 
 // The user's team: the user's own camp, or the match's stored team when there is no user.
 bool OnUsersTeam(const Soldier& soldier, const Match* game) {
@@ -82,11 +71,9 @@ KillRecord* WeaponFrame::AddGrenadeFeedRow(Soldier* victim, combat::Grenade& gre
     GameObject* templ = grenade.KillRecordItme ? grenade.KillRecordItme.get() : KillRecordItme.get();
     if (!feed || !templ) return nullptr;
     if (feed->childCount() >= kFeedRows) Pool::Destroy_Pool(feed->GetChild(0));
-    GameObject* go = Pool::Instantiate_Pool(templ, engine::Vector3::zero(), engine::Quaternion::identity());
+    GameObject* go = TakeInto(templ, feed);
     KillRecord* row = go ? go->GetComponent<KillRecord>() : nullptr;
     if (!row) return nullptr;
-    go->transform()->SetParent(feed, false);
-    go->transform()->set_localScale(templ->transform()->localScale());
     if (row->Text_0) row->Text_0->text = Move->gameObject()->name();
     if (row->Text_1) row->Text_1->text = victim->gameObject()->name();
     if (row->WeaponUpImage) row->WeaponUpImage->sprite = grenade.GrenadeSpr;
