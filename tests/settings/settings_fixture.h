@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "content/art/library.h"
 #include "engine/config/paths.h"
@@ -15,6 +16,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/gameobject.h"
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
 #include "engine/core/scene.h"
 #include "engine/core/serialize.h"
 #include "engine/input/input.h"
@@ -91,6 +93,21 @@ class FakeLink final : public settings::SoldierLink {
     MatchState& s_;
 };
 
+// The interface file also names components of the match, the animation and the service that these
+// screens never use; placeholders of those names keep its load quiet.
+template <int N>
+struct OtherLayerComponent final : engine::ComponentT<OtherLayerComponent<N>> {};
+
+template <int... N>
+void RegisterOtherLayerComponents(std::integer_sequence<int, N...>) {
+    static constexpr const char* kNames[] = {"Animator",        "BlastUpNumber", "ButtonKey",
+                                             "HudAnimatorRest", "HudEffect",     "HudFpsLabel",
+                                             "HudHoldRepeat",   "HudStack",      "Server"};
+    static_assert(sizeof...(N) == std::size(kNames));
+    auto& registry = engine::ComponentRegistry::Get();
+    (registry.Register<OtherLayerComponent<N>>(kNames[N]), ...);
+}
+
 class SettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -102,9 +119,14 @@ class SettingsTest : public ::testing::Test {
         ASSERT_TRUE(engine::Prefs::Open(dir.path()));
         ResetEngine();
         settings::RegisterComponents();
+        RegisterOtherLayerComponents(std::make_integer_sequence<int, 9>());
         engine::ui::SpriteLibrary::SetResolver([](std::string_view name) -> engine::ui::SpriteRef {
-            const engine::Image* picture = art::Library::Get().FindImage(name);
-            return picture ? engine::ui::WrapPicture(std::string(name), picture) : nullptr;
+            if (const engine::Image* picture = art::Library::Get().FindImage(name))
+                return engine::ui::WrapPicture(std::string(name), picture);
+            // the match draws its own HUD pictures; a blank one of that name stands in here
+            if (name.starts_with("Hud_"))
+                return engine::ui::MakeSprite(std::string(name), engine::Image(4, 4));
+            return nullptr;
         });
         engine::ui::SetScreenSize(1920, 1080);
         engine::Screen::SetHeadlessSize(1920, 1080);
