@@ -39,7 +39,7 @@ SplitBroadphase::SplitBroadphase()
 // The trees drop their proxies before the cache they share goes.
 SplitBroadphase::~SplitBroadphase() = default;
 
-bool SplitBroadphase::IsQuiet(const btBroadphaseProxy* proxy) const {
+bool SplitBroadphase::IsQuiet(const btBroadphaseProxy* proxy) {
     return proxy->m_uniqueId > kFirstQuietId;
 }
 
@@ -69,6 +69,15 @@ void SplitBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispa
 void SplitBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                               btDispatcher* dispatcher) {
     auto* p = static_cast<btDbvtProxy*>(proxy);
+    // Bounds still inside a quiet leaf's fattened ones: the tree would keep its leaf as it is,
+    // and only the proxy's exact bounds change (the quiet tree never sorts its proxies into
+    // stages, so nothing else it keeps depends on the call).
+    if (IsQuiet(proxy) && p->stage != btDbvtBroadphase::STAGECOUNT &&
+        p->leaf->volume.Contain(btDbvtVolume::FromMM(aabbMin, aabbMax))) {
+        p->m_aabbMin = aabbMin;
+        p->m_aabbMax = aabbMax;
+        return;
+    }
     const btDbvtNode* leaf = p->leaf;
     const btDbvtVolume before = leaf->volume;
     Owner(proxy).setAabb(proxy, aabbMin, aabbMax, dispatcher);

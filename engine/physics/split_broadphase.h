@@ -47,8 +47,10 @@ class SplitBroadphase final : public btBroadphaseInterface {
     int quietCount() const { return quiet_.m_sets[0].m_leaves + quiet_.m_sets[1].m_leaves; }
     int seekerCount() const { return seekers_.m_sets[0].m_leaves + seekers_.m_sets[1].m_leaves; }
 
+    // Whether the proxy lives in the quiet tree.
+    static bool IsQuiet(const btBroadphaseProxy* proxy);
+
   private:
-    bool IsQuiet(const btBroadphaseProxy* proxy) const;
     btDbvtBroadphase& Owner(const btBroadphaseProxy* proxy);
     const btDbvtBroadphase& Owner(const btBroadphaseProxy* proxy) const;
     // Pairs the proxy with every object of `other` whose tree bounds meet its own.
