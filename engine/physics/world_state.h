@@ -98,6 +98,19 @@ enum class Role : uint8_t {
     Follower,   // part of a moving rigid body: its own object only serves queries and triggers
 };
 
+// The components of an object that take contact callbacks, each with the callbacks it takes and
+// its place in the object's list, as of GameObject::componentsVersion() `version`.
+struct ContactListeners {
+    struct Entry {
+        Component* component = nullptr;
+        uint32_t callbacks = 0;
+        size_t index = 0;
+    };
+    bool known = false;
+    uint64_t version = 0;
+    std::vector<Entry> entries;
+};
+
 struct ControllerHit {
     Handle<Collider> other;
     Vector3 point;
@@ -143,6 +156,7 @@ struct ColliderState {
     // trigger stays, as asked in step `stayAsked`.
     long stayAsked = -1;
     bool wantsStay = false;
+    ContactListeners listeners;  // of the collider's object
 };
 
 struct BodyState {
@@ -162,6 +176,7 @@ struct BodyState {
     // Sphere swept along each step's motion so fast bodies cannot pass through thin walls.
     btVector3 sweepCenter{0, 0, 0};  // in the body's frame
     btScalar sweepRadius = 0;
+    ContactListeners listeners;  // of the body's object
 };
 
 // The components' bookkeeping that only the world's parts touch (the components name this as
