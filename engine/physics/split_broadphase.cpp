@@ -31,10 +31,10 @@ SplitBroadphase::SplitBroadphase()
     // Moving quiet objects only update their tree; their pairs are found in PairAcross.
     quiet_.m_deferedcollide = true;
     // A hit box moves with its soldier and its animation at every step: its tree bounds reach
-    // its whole size ahead in the way it moves, so it leaves them every several steps, not every
-    // step (half its size had a fifth of them leave at each step). Reaching further ahead costs
-    // the queries more than it saves: sweeps and rays meet more leaves.
-    quiet_.m_prediction = 2;
+    // one and a half times its size ahead in the way it moves, so it leaves them every several
+    // steps, not every step (half its size had a fifth of them leave at each step). Reaching
+    // further ahead costs the queries more than it saves: sweeps and rays meet more leaves.
+    quiet_.m_prediction = 3;
     quiet_.m_gid = kFirstQuietId;
 }
 
