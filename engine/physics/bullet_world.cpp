@@ -82,7 +82,8 @@ bool BulletWorld::StepWorld::BoundQuietCapsule(btCollisionObject& o) {
     lo -= threshold;
     hi += threshold;
     if (!((hi - lo).length2() < btScalar(1e12))) return false;
-    getBroadphase()->setAabb(proxy, lo, hi, m_dispatcher1);
+    if (!SplitBroadphase::KeepQuietLeaf(proxy, lo, hi))
+        getBroadphase()->setAabb(proxy, lo, hi, m_dispatcher1);
     return true;
 }
 

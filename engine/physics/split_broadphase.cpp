@@ -6,10 +6,6 @@ namespace engine::physics::detail {
 
 namespace {
 
-// Quiet proxies are numbered from here on, seekers below: the number tells a proxy's tree, and
-// the shared pair cache (which orders and hashes pairs by these numbers) never sees one twice.
-constexpr int kFirstQuietId = 1 << 30;
-
 bool QuietObject(const void* userPtr) {
     const Proxy* p = ProxyOf(static_cast<const btCollisionObject*>(userPtr));
     if (!p || p->kind != Proxy::Kind::Collider) return false;
@@ -41,10 +37,6 @@ SplitBroadphase::SplitBroadphase()
 // The trees drop their proxies before the cache they share goes.
 SplitBroadphase::~SplitBroadphase() = default;
 
-bool SplitBroadphase::IsQuiet(const btBroadphaseProxy* proxy) {
-    return proxy->m_uniqueId > kFirstQuietId;
-}
-
 btDbvtBroadphase& SplitBroadphase::Owner(const btBroadphaseProxy* proxy) {
     return IsQuiet(proxy) ? quiet_ : seekers_;
 }
@@ -70,16 +62,8 @@ void SplitBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispa
 
 void SplitBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                               btDispatcher* dispatcher) {
+    if (KeepQuietLeaf(proxy, aabbMin, aabbMax)) return;
     auto* p = static_cast<btDbvtProxy*>(proxy);
-    // Bounds still inside a quiet leaf's fattened ones: the tree would keep its leaf as it is,
-    // and only the proxy's exact bounds change (the quiet tree never sorts its proxies into
-    // stages, so nothing else it keeps depends on the call).
-    if (IsQuiet(proxy) && p->stage != btDbvtBroadphase::STAGECOUNT &&
-        p->leaf->volume.Contain(btDbvtVolume::FromMM(aabbMin, aabbMax))) {
-        p->m_aabbMin = aabbMin;
-        p->m_aabbMax = aabbMax;
-        return;
-    }
     const btDbvtNode* leaf = p->leaf;
     const btDbvtVolume before = leaf->volume;
     Owner(proxy).setAabb(proxy, aabbMin, aabbMax, dispatcher);
