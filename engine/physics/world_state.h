@@ -91,6 +91,14 @@ inline const Proxy* ProxyOf(const btCollisionObject* o) {
     return o ? static_cast<const Proxy*>(o->getUserPointer()) : nullptr;
 }
 
+// Whether the object's exact bounds (its broadphase proxy's, with the contact threshold around
+// its shape) meet the box from `lo` to `hi`. The broadphase trees hand out objects whose
+// fattened bounds meet a query's; a shape test with one whose exact bounds do not can find no
+// contact, so a query asks this first.
+inline bool ExactBoundsMeet(const btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi) {
+    return TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax);
+}
+
 // How a collider takes part in the world.
 enum class Role : uint8_t {
     Static,     // no rigid body: does not move by itself (may be moved by its transform)
