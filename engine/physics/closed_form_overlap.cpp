@@ -130,8 +130,6 @@ bool SphereMeetsCapsule(const btCollisionObject& sphere, const btCollisionObject
     return (d - half * u).length2() < reach * reach;
 }
 
-}  // namespace
-
 bool Round(int shapeType) {
     return shapeType == SPHERE_SHAPE_PROXYTYPE || shapeType == CAPSULE_SHAPE_PROXYTYPE;
 }
@@ -143,6 +141,8 @@ bool BoundsApart(const btCollisionObject& x, const btCollisionObject& y) {
     const btBroadphaseProxy* py = y.getBroadphaseHandle();
     return px && py && !TestAabbAgainstAabb2(px->m_aabbMin, px->m_aabbMax, py->m_aabbMin, py->m_aabbMax);
 }
+
+}  // namespace
 
 int OverlapInClosedForm(const btCollisionObject& x, const btCollisionObject& y) {
     const int xt = x.getCollisionShape()->getShapeType(), yt = y.getCollisionShape()->getShapeType();
