@@ -55,6 +55,38 @@ BulletWorld::BulletWorld()
     dynamics_.setGravity(ToBt(CurrentSettings().gravity));
 }
 
+// As Bullet's own pass, in the same order (the order in which the broadphase makes new pairs),
+// with the bounds of quiet capsules worked out here.
+void BulletWorld::StepWorld::updateAabbs() {
+    const bool all = getForceUpdateAllAabbs();
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (!all && !o->isActive()) continue;
+        if (!BoundQuietCapsule(*o)) updateSingleAabb(o);
+    }
+}
+
+// The capsule's bounds as its shape gives them (the same arithmetic, without the virtual
+// call), widened by the contact threshold as updateSingleAabb widens them. False for any other
+// object, and for bounds too large to be sane, which updateSingleAabb reports.
+bool BulletWorld::StepWorld::BoundQuietCapsule(btCollisionObject& o) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+    if (o.getInternalType() != btCollisionObject::CO_COLLISION_OBJECT || !proxy || !shape ||
+        shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE || !SplitBroadphase::IsQuiet(proxy))
+        return false;
+    btVector3 lo, hi;
+    static_cast<const btCapsuleShape*>(shape)->btCapsuleShape::getAabb(o.getWorldTransform(), lo, hi);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    lo -= threshold;
+    hi += threshold;
+    if (!((hi - lo).length2() < btScalar(1e12))) return false;
+    if (!SplitBroadphase::KeepQuietLeaf(proxy, lo, hi))
+        getBroadphase()->setAabb(proxy, lo, hi, m_dispatcher1);
+    return true;
+}
+
 bool BulletWorld::FilterCallback::needBroadphaseCollision(btBroadphaseProxy* p0,
                                                           btBroadphaseProxy* p1) const {
     const Proxy* a = ProxyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));

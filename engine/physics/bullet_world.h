@@ -43,6 +43,15 @@ class BulletWorld {
         using btCollisionDispatcher::btCollisionDispatcher;
         ContactTracker* sink = nullptr;
     };
+    // Bullet's world with a cheaper bounds pass: a quiet capsule (a hit box or a controller)
+    // is bounded inline, and no rigid body is kinematic in Bullet's sense (a kinematic body's
+    // colliders move as kinematic objects), so there is no kinematic state to keep.
+    struct StepWorld : btDiscreteDynamicsWorld {
+        using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+        void updateAabbs() override;
+        void saveKinematicState(btScalar) override {}
+        bool BoundQuietCapsule(btCollisionObject& o);
+    };
     struct FilterCallback : btOverlapFilterCallback {
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
     };
@@ -53,7 +62,7 @@ class BulletWorld {
     Dispatcher dispatcher_;
     SplitBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
-    btDiscreteDynamicsWorld dynamics_;
+    StepWorld dynamics_;
     FilterCallback filter_;
 };
 

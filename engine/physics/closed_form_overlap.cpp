@@ -130,10 +130,25 @@ bool SphereMeetsCapsule(const btCollisionObject& sphere, const btCollisionObject
     return (d - half * u).length2() < reach * reach;
 }
 
+bool Round(int shapeType) {
+    return shapeType == SPHERE_SHAPE_PROXYTYPE || shapeType == CAPSULE_SHAPE_PROXYTYPE;
+}
+
+// Whether the broadphase's exact bounds of the two (each shape's with the contact threshold
+// around it) miss each other: then the shapes cannot overlap.
+bool BoundsApart(const btCollisionObject& x, const btCollisionObject& y) {
+    const btBroadphaseProxy* px = x.getBroadphaseHandle();
+    const btBroadphaseProxy* py = y.getBroadphaseHandle();
+    return px && py && !TestAabbAgainstAabb2(px->m_aabbMin, px->m_aabbMax, py->m_aabbMin, py->m_aabbMax);
+}
+
 }  // namespace
 
 int OverlapInClosedForm(const btCollisionObject& x, const btCollisionObject& y) {
     const int xt = x.getCollisionShape()->getShapeType(), yt = y.getCollisionShape()->getShapeType();
+    const bool xr = Round(xt), yr = Round(yt);
+    if (!(xr && (yr || yt == BOX_SHAPE_PROXYTYPE)) && !(yr && xt == BOX_SHAPE_PROXYTYPE)) return -1;
+    if (BoundsApart(x, y)) return 0;
     if (xt == SPHERE_SHAPE_PROXYTYPE && yt == CAPSULE_SHAPE_PROXYTYPE)
         return SphereMeetsCapsule(x, y) ? 1 : 0;
     if (yt == SPHERE_SHAPE_PROXYTYPE && xt == CAPSULE_SHAPE_PROXYTYPE)

@@ -269,6 +269,11 @@ btTransform ColliderRegistry::ColliderWorld(const ColliderState& s) const {
     if (s.controller) return ColliderPose(s.position, Quaternion::identity(), s.scale, s.built.center, true);
     // The rotation is the matrix with the lossy scale taken out of its columns.
     const float* m = s.world.m;
+    if (s.scale == Vector3::one()) {
+        // Most colliders (every hit box) are unscaled: the columns are the rotation as they are.
+        const btMatrix3x3 basis(m[0], m[4], m[8], m[1], m[5], m[9], m[2], m[6], m[10]);
+        return btTransform(basis, ToBt(s.position) + basis * ToBt(s.built.center));
+    }
     if (s.scale.x == 0.0f || s.scale.y == 0.0f || s.scale.z == 0.0f)
         return btTransform(btQuaternion::getIdentity(), ToBt(s.position));
     const float ix = 1.0f / s.scale.x, iy = 1.0f / s.scale.y, iz = 1.0f / s.scale.z;
@@ -285,7 +290,7 @@ void ColliderRegistry::SyncTransforms(bool boundsLater) {
     } else {
         watch_.ForEachMoved([&](ColliderState& s) { SyncCollider(s, boundsLater); });
     }
-    for (const auto& [lo, hi] : staticSweeps_) bodies_.WakeMovingWithin(lo, hi);
+    bodies_.WakeMovingWithin(staticSweeps_);
     staticSweeps_.clear();
 }
 

@@ -3,38 +3,62 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/physics/world_state.h"
+
 namespace engine::physics::detail {
 
 namespace {
+
+constexpr uint32_t kContactCallbacks = Component::kTriggerEnterCallback | Component::kTriggerStayCallback |
+                                       Component::kTriggerExitCallback | Component::kCollisionEnterCallback;
+
+// The object's contact listeners, found again only after a component came or went anywhere.
+const ContactListeners& ListenersOf(const GameObject& target, ContactListeners& cache) {
+    const uint64_t version = GameObject::componentsVersion();
+    if (cache.known && cache.version == version) return cache;
+    cache.entries.clear();
+    const auto& components = target.components();
+    for (size_t i = 0; i < components.size(); ++i)
+        if (uint32_t callbacks = components[i]->OverriddenCallbacks() & kContactCallbacks)
+            cache.entries.push_back({components[i].get(), callbacks, i});
+    cache.known = true;
+    cache.version = version;
+    return cache;
+}
 
 // Calls `call` on every live, awake component the object has when the call starts. The object
 // is held by a handle: a callback may destroy it at once, and then the rest are skipped.
 // Components leave an object's list only when their destruction is processed, so a pointer
 // still found in the list is still alive. Objects where no component overrides the callback
-// (`callback`, a Component::k...Callback bit) are skipped.
+// (`callback`, a Component::k...Callback bit) are skipped, and so are the components that do
+// not override it (theirs does nothing). `cache` keeps the object's listeners between calls
+// (null: found for this call alone).
 template <class F>
-void SendToObject(GameObject* target, const Handle<Collider>& other, uint32_t callback, F call) {
+void SendToObject(GameObject* target, ContactListeners* cache, const Handle<Collider>& other,
+                  uint32_t callback, F call) {
     if (!target || !target->IsAlive() || !(target->overriddenCallbacks() & callback) ||
         !target->activeInHierarchy())
         return;
     Handle<GameObject> keep(target);
-    const auto& components = target->components();
-    constexpr size_t kInline = 48;
-    Component* inlineList[kInline];
-    std::vector<Component*> heapList;
-    Component** list = inlineList;
-    const size_t count = components.size();
-    if (count > kInline) {
-        heapList.resize(count);
+    ContactListeners once;
+    const ContactListeners& listeners = ListenersOf(*target, cache ? *cache : once);
+    constexpr size_t kInline = 16;
+    ContactListeners::Entry inlineList[kInline];
+    std::vector<ContactListeners::Entry> heapList;
+    ContactListeners::Entry* list = inlineList;
+    if (listeners.entries.size() > kInline) {
+        heapList.resize(listeners.entries.size());
         list = heapList.data();
     }
-    for (size_t i = 0; i < count; ++i) list[i] = components[i].get();
+    size_t count = 0;
+    for (const ContactListeners::Entry& e : listeners.entries)
+        if (e.callbacks & callback) list[count++] = e;
     for (size_t i = 0; i < count; ++i) {
         if (!other) return;
         if (!keep) return;
-        Component* c = list[i];
+        Component* c = list[i].component;
         const auto& now = target->components();
-        if (i >= now.size() || now[i].get() != c) {
+        if (list[i].index >= now.size() || now[list[i].index].get() != c) {
             auto still = std::find_if(now.begin(), now.end(), [c](const auto& p) { return p.get() == c; });
             if (still == now.end()) continue;
         }
@@ -82,8 +106,16 @@ void DeliverToSide(const ContactEvent& e, const Handle<Collider>& self, const Ha
     const uint32_t callback = CallbackBit(e.type);
     auto call = [&](Component& c) { Call(c, e.type, them, collision); };
     GameObject* own = me->gameObject();
-    SendToObject(own, other, callback, call);
-    if (GameObject* b = body.get(); b && b != own && self) SendToObject(b, other, callback, call);
+    ColliderState* state = Access::State(*me);
+    SendToObject(own, state ? &state->listeners : nullptr, other, callback, call);
+    GameObject* b = body.get();
+    if (!b || b == own || !self) return;
+    // The callbacks may have taken the collider out of the world or out of its body: its
+    // records are read again, and the body's listeners kept with the body it is still part of.
+    state = Access::State(*me);
+    BodyState* bodyState = state ? state->body : nullptr;
+    const bool sameBody = bodyState && bodyState->owner->gameObject() == b;
+    SendToObject(b, sameBody ? &bodyState->listeners : nullptr, other, callback, call);
 }
 
 }  // namespace
@@ -97,9 +129,9 @@ void DeliverExitNow(Collider& dying, Collider& survivor, GameObject* survivorBod
     Handle<Collider> dyingHandle(&dying);
     auto call = [&](Component& c) { c.OnTriggerExit(&dying); };
     GameObject* own = survivor.gameObject();
-    SendToObject(own, dyingHandle, Component::kTriggerExitCallback, call);
+    SendToObject(own, nullptr, dyingHandle, Component::kTriggerExitCallback, call);
     if (survivorBody && survivorBody != own)
-        SendToObject(survivorBody, dyingHandle, Component::kTriggerExitCallback, call);
+        SendToObject(survivorBody, nullptr, dyingHandle, Component::kTriggerExitCallback, call);
 }
 
 }  // namespace engine::physics::detail

@@ -25,14 +25,14 @@ ColliderState* ColliderFor(const Proxy* p, int index) {
 
 }  // namespace
 
-std::vector<ContactEvent> ContactTracker::CollectEvents(long step) {
+const std::vector<ContactEvent>& ContactTracker::CollectEvents(long step) {
     step_ = step;
-    std::vector<ContactEvent> events = std::move(queuedExits_);
-    queuedExits_.clear();
-    CollectTriggerEvents(events);
-    CollectCollisionEvents(events);
-    if (suppressEvents_) events.clear();
-    return events;
+    events_.clear();
+    events_.swap(queuedExits_);
+    CollectTriggerEvents(events_);
+    CollectCollisionEvents(events_);
+    if (suppressEvents_) events_.clear();
+    return events_;
 }
 
 // ---------------------------------------------------------------------------------------------

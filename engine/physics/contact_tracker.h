@@ -46,8 +46,8 @@ class ContactTracker {
         stepContacts_.push_back({PairKey{lo->id, hi->id}, lo, hi, static_cast<int>(stepContacts_.size())});
     }
 
-    // The events of step number `step`, in delivery order.
-    std::vector<ContactEvent> CollectEvents(long step);
+    // The events of step number `step`, in delivery order, good until the next call.
+    const std::vector<ContactEvent>& CollectEvents(long step);
 
     // `c` still has its record.
     std::vector<Survivor> EndContactsOf(Collider& c, bool destroying);
@@ -118,6 +118,7 @@ class ContactTracker {
     std::map<PairKey, TriggerPair> collisionPairs_;
     std::vector<SolidPoint> solidPoints_;  // scratch of CollectCollisionEvents
     std::vector<ContactEvent> queuedExits_;
+    std::vector<ContactEvent> events_;  // of the last CollectEvents, kept for its room
     bool suppressEvents_ = false;
 };
 

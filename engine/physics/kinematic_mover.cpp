@@ -29,12 +29,14 @@ struct BlockFilter {
 struct BlockSweep : btCollisionWorld::ConvexResultCallback {
     BlockFilter filter;
     btVector3 dir{0, 0, 0};
+    btVector3 sweptLo{0, 0, 0}, sweptHi{0, 0, 0};  // bounds of the whole sweep
     const ColliderState* hit = nullptr;
     btVector3 normal{0, 0, 0};
     btVector3 point{0, 0, 0};
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject)) != nullptr;
+        return ExactBoundsMeet(proxy, sweptLo, sweptHi) &&
+               filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject)) != nullptr;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         const ColliderState* s = filter.Accept(r.m_hitCollisionObject);
@@ -55,11 +57,13 @@ struct BlockSweep : btCollisionWorld::ConvexResultCallback {
 struct BlockOverlap : btCollisionWorld::ContactResultCallback {
     BlockFilter filter;
     const btCollisionObject* selfObject = nullptr;
+    btVector3 selfLo{0, 0, 0}, selfHi{0, 0, 0};  // the controller's bounds
     btScalar depth = 0;
     btVector3 push{0, 0, 0};
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject)) != nullptr;
+        return ExactBoundsMeet(proxy, selfLo, selfHi) &&
+               filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject)) != nullptr;
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
@@ -121,8 +125,15 @@ KinematicMover::SweepResult KinematicMover::Sweep(MoveContext& ctx, const btVect
     BlockSweep cb;
     cb.filter = ctx.filter;
     cb.dir = delta / len;
-    dynamics_.convexSweepTest(ctx.shape, btTransform(btQuaternion::getIdentity(), from),
-                              btTransform(btQuaternion::getIdentity(), from + delta), cb);
+    const btTransform start(btQuaternion::getIdentity(), from);
+    const btTransform end(btQuaternion::getIdentity(), from + delta);
+    // The shape only moves along a line: the sweep's bounds are those of its two ends.
+    btVector3 endLo, endHi;
+    ctx.shape->getAabb(start, cb.sweptLo, cb.sweptHi);
+    ctx.shape->getAabb(end, endLo, endHi);
+    cb.sweptLo.setMin(endLo);
+    cb.sweptHi.setMax(endHi);
+    dynamics_.convexSweepTest(ctx.shape, start, end, cb);
     if (!cb.hit) return out;
     out.hit = true;
     out.distance = cb.m_closestHitFraction * len;
@@ -224,6 +235,7 @@ btVector3 KinematicMover::Depenetrate(MoveContext& ctx, btVector3 pos) {
         BlockOverlap cb;
         cb.filter = ctx.filter;
         cb.selfObject = self;
+        self->getCollisionShape()->getAabb(self->getWorldTransform(), cb.selfLo, cb.selfHi);
         dynamics_.contactTest(self, cb);
         if (cb.depth <= 0) break;
         pos += cb.push * (cb.depth + btScalar(1e-4));

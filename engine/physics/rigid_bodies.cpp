@@ -163,6 +163,18 @@ void RigidBodies::WakeMovingWithin(const btVector3& lo, const btVector3& hi) {
     }
 }
 
+void RigidBodies::WakeMovingWithin(const std::vector<std::pair<btVector3, btVector3>>& boxes) {
+    if (boxes.empty()) return;
+    for (auto& [order, b] : bodies_) {
+        if (!b->body || !b->inWorld || b->body->isActive()) continue;
+        const btBroadphaseProxy* proxy = b->body->getBroadphaseHandle();
+        const bool meets = !proxy || std::any_of(boxes.begin(), boxes.end(), [proxy](const auto& box) {
+            return TestAabbAgainstAabb2(box.first, box.second, proxy->m_aabbMin, proxy->m_aabbMax);
+        });
+        if (meets) b->body->activate(true);
+    }
+}
+
 void RigidBodies::GravityChanged() {
     btVector3 g = ToBt(CurrentSettings().gravity);
     dynamics_.setGravity(g);

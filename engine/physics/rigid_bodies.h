@@ -40,6 +40,8 @@ class RigidBodies {
     void WakeMoving();
     // Wakes the moving bodies whose bounds meet the box from `lo` to `hi`.
     void WakeMovingWithin(const btVector3& lo, const btVector3& hi);
+    // The same for each box of the list, with one walk over the bodies.
+    void WakeMovingWithin(const std::vector<std::pair<btVector3, btVector3>>& boxes);
     void GravityChanged();
     void RefreshProxies();
 

@@ -6,10 +6,6 @@ namespace engine::physics::detail {
 
 namespace {
 
-// Quiet proxies are numbered from here on, seekers below: the number tells a proxy's tree, and
-// the shared pair cache (which orders and hashes pairs by these numbers) never sees one twice.
-constexpr int kFirstQuietId = 1 << 30;
-
 bool QuietObject(const void* userPtr) {
     const Proxy* p = ProxyOf(static_cast<const btCollisionObject*>(userPtr));
     if (!p || p->kind != Proxy::Kind::Collider) return false;
@@ -31,17 +27,15 @@ SplitBroadphase::SplitBroadphase()
     // Moving quiet objects only update their tree; their pairs are found in PairAcross.
     quiet_.m_deferedcollide = true;
     // A hit box moves with its soldier and its animation at every step: its tree bounds reach
-    // half its size ahead in the way it moves, so it leaves them every few steps, not every step.
-    quiet_.m_prediction = 1;
+    // one and a half times its size ahead in the way it moves, so it leaves them every several
+    // steps, not every step (half its size had a fifth of them leave at each step). Reaching
+    // further ahead costs the queries more than it saves: sweeps and rays meet more leaves.
+    quiet_.m_prediction = 3;
     quiet_.m_gid = kFirstQuietId;
 }
 
 // The trees drop their proxies before the cache they share goes.
 SplitBroadphase::~SplitBroadphase() = default;
-
-bool SplitBroadphase::IsQuiet(const btBroadphaseProxy* proxy) const {
-    return proxy->m_uniqueId > kFirstQuietId;
-}
 
 btDbvtBroadphase& SplitBroadphase::Owner(const btBroadphaseProxy* proxy) {
     return IsQuiet(proxy) ? quiet_ : seekers_;
@@ -68,6 +62,7 @@ void SplitBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispa
 
 void SplitBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                               btDispatcher* dispatcher) {
+    if (KeepQuietLeaf(proxy, aabbMin, aabbMax)) return;
     auto* p = static_cast<btDbvtProxy*>(proxy);
     const btDbvtNode* leaf = p->leaf;
     const btDbvtVolume before = leaf->volume;

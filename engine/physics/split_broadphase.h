@@ -47,8 +47,29 @@ class SplitBroadphase final : public btBroadphaseInterface {
     int quietCount() const { return quiet_.m_sets[0].m_leaves + quiet_.m_sets[1].m_leaves; }
     int seekerCount() const { return seekers_.m_sets[0].m_leaves + seekers_.m_sets[1].m_leaves; }
 
+    // Quiet proxies are numbered from here on, seekers below: the number tells a proxy's tree,
+    // and the shared pair cache (which orders and hashes pairs by these numbers) never sees one
+    // twice.
+    static constexpr int kFirstQuietId = 1 << 30;
+    // Whether the proxy lives in the quiet tree.
+    static bool IsQuiet(const btBroadphaseProxy* proxy) { return proxy->m_uniqueId > kFirstQuietId; }
+    // When a quiet proxy's fattened leaf still holds the bounds from `lo` to `hi`, the tree would
+    // keep the leaf as it is: they become the proxy's exact bounds, and nothing else changes (the
+    // quiet tree never sorts its proxies into stages). False, with nothing changed, otherwise.
+    static bool KeepQuietLeaf(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi) {
+        auto* p = static_cast<btDbvtProxy*>(proxy);
+        if (!IsQuiet(proxy) || p->stage == btDbvtBroadphase::STAGECOUNT) return false;
+        const btVector3& mi = p->leaf->volume.Mins();
+        const btVector3& mx = p->leaf->volume.Maxs();
+        if (!(mi.x() <= lo.x() && mi.y() <= lo.y() && mi.z() <= lo.z() && mx.x() >= hi.x() &&
+              mx.y() >= hi.y() && mx.z() >= hi.z()))
+            return false;
+        p->m_aabbMin = lo;
+        p->m_aabbMax = hi;
+        return true;
+    }
+
   private:
-    bool IsQuiet(const btBroadphaseProxy* proxy) const;
     btDbvtBroadphase& Owner(const btBroadphaseProxy* proxy);
     const btDbvtBroadphase& Owner(const btBroadphaseProxy* proxy) const;
     // Pairs the proxy with every object of `other` whose tree bounds meet its own.

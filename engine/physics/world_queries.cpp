@@ -199,12 +199,14 @@ struct RayWalk : btBroadphaseRayCallback {
 
 struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
     QueryFilter filter;
+    btVector3 sweptLo{0, 0, 0}, sweptHi{0, 0, 0};  // bounds of the whole sweep
     const ColliderState* best = nullptr;
     btVector3 normal{0, 0, 0};
     btVector3 point{0, 0, 0};
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject)) != nullptr;
+        return ExactBoundsMeet(proxy, sweptLo, sweptHi) &&
+               filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject)) != nullptr;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         const ColliderState* s = filter.Accept(r.m_hitCollisionObject);
@@ -223,10 +225,12 @@ struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
 struct OverlapCollect : btCollisionWorld::ContactResultCallback {
     QueryFilter filter;
     const btCollisionObject* probe = nullptr;
+    btVector3 probeLo{0, 0, 0}, probeHi{0, 0, 0};
     std::map<uint64_t, Collider*> found;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject)) != nullptr;
+        return ExactBoundsMeet(proxy, probeLo, probeHi) &&
+               filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject)) != nullptr;
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
@@ -301,6 +305,11 @@ bool WorldQueries::SphereCast(const Vector3& origin, float radius, const Vector3
     btSphereShape sphere(radius);
     ClosestSweep cb;
     cb.filter = {static_cast<uint32_t>(layerMask), hitTriggers};
+    const btVector3 reach(radius, radius, radius);
+    cb.sweptLo = from - reach;
+    cb.sweptHi = from + reach;
+    cb.sweptLo.setMin(to - reach);
+    cb.sweptHi.setMax(to + reach);
     world_.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
                            btTransform(btQuaternion::getIdentity(), to), cb);
     if (!cb.best) return false;
@@ -322,6 +331,7 @@ std::vector<Collider*> WorldQueries::OverlapSphere(const Vector3& position, floa
     OverlapCollect cb;
     cb.filter = {static_cast<uint32_t>(layerMask), hitTriggers};
     cb.probe = &probe;
+    sphere.getAabb(probe.getWorldTransform(), cb.probeLo, cb.probeHi);
     world_.contactTest(&probe, cb);
     for (auto& [id, c] : cb.found) out.push_back(c);
     return out;

@@ -91,11 +91,32 @@ inline const Proxy* ProxyOf(const btCollisionObject* o) {
     return o ? static_cast<const Proxy*>(o->getUserPointer()) : nullptr;
 }
 
+// Whether the object's exact bounds (its broadphase proxy's, with the contact threshold around
+// its shape) meet the box from `lo` to `hi`. The broadphase trees hand out objects whose
+// fattened bounds meet a query's; a shape test with one whose exact bounds do not can find no
+// contact, so a query asks this first.
+inline bool ExactBoundsMeet(const btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi) {
+    return TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax);
+}
+
 // How a collider takes part in the world.
 enum class Role : uint8_t {
     Static,     // no rigid body: does not move by itself (may be moved by its transform)
     Kinematic,  // a kinematic rigid body's collider, or a character controller
     Follower,   // part of a moving rigid body: its own object only serves queries and triggers
+};
+
+// The components of an object that take contact callbacks, each with the callbacks it takes and
+// its place in the object's list, as of GameObject::componentsVersion() `version`.
+struct ContactListeners {
+    struct Entry {
+        Component* component = nullptr;
+        uint32_t callbacks = 0;
+        size_t index = 0;
+    };
+    bool known = false;
+    uint64_t version = 0;
+    std::vector<Entry> entries;
 };
 
 struct ControllerHit {
@@ -143,6 +164,7 @@ struct ColliderState {
     // trigger stays, as asked in step `stayAsked`.
     long stayAsked = -1;
     bool wantsStay = false;
+    ContactListeners listeners;  // of the collider's object
 };
 
 struct BodyState {
@@ -162,6 +184,7 @@ struct BodyState {
     // Sphere swept along each step's motion so fast bodies cannot pass through thin walls.
     btVector3 sweepCenter{0, 0, 0};  // in the body's frame
     btScalar sweepRadius = 0;
+    ContactListeners listeners;  // of the body's object
 };
 
 // The components' bookkeeping that only the world's parts touch (the components name this as

@@ -195,5 +195,26 @@ TEST_F(QueryTest, GrenadeBlastQueriesFindWhatIsInRange) {
     (void)far;
 }
 
+TEST_F(QueryTest, AHitBoxMovingByLittleStepsIsFoundWhereItIsNow) {
+    // Each step it moves less than its broadphase bounds reach ahead, so the tree keeps its leaf:
+    // overlap tests and casts must still go by where the box is now, not where it was.
+    GameObject* arm = scene().CreateGameObject("Arm");
+    auto* capsule = arm->AddComponent<CapsuleCollider>();
+    capsule->set_radius(0.2f);
+    capsule->set_height(1.8f);
+    arm->AddComponent<Rigidbody>()->set_isKinematic(true);
+    Frames(1);
+    RaycastHit hit;
+    for (int step = 1; step <= 6; ++step) {
+        const float x = 0.1f * static_cast<float>(step);
+        arm->transform()->set_position({x, 0, 0});
+        Frames(1);
+        // Just inside the surface of the box where it is now, and well past where it was.
+        EXPECT_EQ(Physics::OverlapSphere({x + 0.25f, 0, 0}, 0.06f).size(), 1u) << step;
+        ASSERT_TRUE(Physics::SphereCast({x + 0.19f, 2, 0}, 0.03f, {0, -1, 0}, hit, 4.0f)) << step;
+        EXPECT_EQ(hit.collider, capsule) << step;
+    }
+}
+
 }  // namespace
 }  // namespace engine::physics
