@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
+#include "engine/nav/detail/corners.h"
 #include "engine/nav/detail/navmesh_impl.h"
 
 namespace engine::nav {
@@ -80,6 +82,7 @@ struct Crowd::Agent {
     unsigned char cornerFlags[kMaxCorners] = {};
     dtPolyRef cornerPolys[kMaxCorners] = {};
     int ncorners = 0;
+    detail::CorridorEnd end;
     float remaining = 0.0f;
     float topologyTimer = 0.0f;
     // The last avoidance: how it changed the wanted velocity, and the wanted velocity it was for.
@@ -99,14 +102,16 @@ struct Crowd::Obstacle {
     float height = 0.0f;        // cylinder
     float half[3] = {0, 0, 0};  // box
     float yaw = 0.0f;           // box, radians
+    float cosYaw = 1.0f;        // of `yaw`, kept for the update
+    float sinYaw = 0.0f;
 
     float Bottom() const { return box ? pos[1] - half[1] : pos[1]; }
     float Top() const { return box ? pos[1] + half[1] : pos[1] + height; }
 
     // Footprint corners of a box, counter-clockwise seen from above.
     void Corners(float y, float out[4][3]) const {
-        const float c = std::cos(yaw);
-        const float s = std::sin(yaw);
+        const float c = cosYaw;
+        const float s = sinYaw;
         const float lx[4] = {-half[0], half[0], half[0], -half[0]};
         const float lz[4] = {-half[2], -half[2], half[2], half[2]};
         for (int i = 0; i < 4; ++i) {
@@ -125,15 +130,18 @@ struct Crowd::Backend {
 
     dtObstacleAvoidanceQuery* avoidance = nullptr;
     dtObstacleAvoidanceParams avoidanceParams{};
+    std::optional<detail::CornerFinder> corners;
     // Kept between updates so that a step allocates nothing: the agents that move in it (in id
     // order), the circles near one of them, the positions of a collision pass.
     std::vector<Agent*> active;
+    std::vector<const Obstacle*> obstacles;  // the enabled ones, in id order
     std::vector<Near> near;
     std::vector<std::array<float, 3>> next;
 };
 
 Crowd::Crowd(const NavMesh& mesh) : mesh_(mesh), backend_(std::make_unique<Backend>()) {
     backend_->avoidance->init(kMaxNeighbours, kMaxSegments);
+    if (detail::CornerFinder::Walks(*mesh.Impl().mesh)) backend_->corners.emplace(*mesh.Impl().mesh);
     dtObstacleAvoidanceParams& p = backend_->avoidanceParams;
     p.velBias = 0.5f;
     p.weightDesVel = 2.0f;
@@ -393,8 +401,15 @@ void Crowd::UpdateCorners(Agent& agent) {
     agent.remaining = 0.0f;
     if (!agent.hasPath) return;
     detail::NavMeshImpl& nav = mesh_.Impl();
-    agent.ncorners = agent.corridor.findCorners(agent.corners, agent.cornerFlags, agent.cornerPolys,
-                                                kMaxCorners, nav.query, &nav.filter);
+    if (backend_->corners) {
+        agent.ncorners =
+            backend_->corners->Find(agent.corridor.getPos(), agent.corridor.getTarget(),
+                                    agent.corridor.getPath(), agent.corridor.getPathCount(), agent.corners,
+                                    agent.cornerFlags, agent.cornerPolys, kMaxCorners, agent.end);
+    } else {
+        agent.ncorners = agent.corridor.findCorners(agent.corners, agent.cornerFlags, agent.cornerPolys,
+                                                    kMaxCorners, nav.query, &nav.filter);
+    }
     float from[3];
     dtVcopy(from, agent.pos);
     for (int i = 0; i < agent.ncorners; ++i) {
@@ -473,9 +488,9 @@ void Crowd::Avoid(Agent& agent) {
     const float range = p.radius * 12.0f;
 
     // The walls near the agent are gathered again once it has gone a quarter of their range (as
-    // Detour's own crowd does), or when a polygon they came from is gone.
-    if (dtVdist2DSqr(agent.pos, agent.boundary.getCenter()) > dtSqr(range * 0.25f) ||
-        !agent.boundary.isValid(nav.query, &nav.filter))
+    // Detour's own crowd does). The mesh never changes under a crowd, so the polygons they came
+    // from stay valid; a reset boundary lies infinitely far away.
+    if (dtVdist2DSqr(agent.pos, agent.boundary.getCenter()) > dtSqr(range * 0.25f))
         agent.boundary.update(agent.corridor.getFirstPoly(), agent.pos, range, nav.query, &nav.filter);
 
     dtObstacleAvoidanceQuery& q = *backend_->avoidance;
@@ -492,8 +507,8 @@ void Crowd::Avoid(Agent& agent) {
         const float d = std::sqrt(dtVdist2DSqr(agent.pos, other->pos));
         if (d < range) near.push_back({d, other->pos, other->params.radius, other->vel, other->dvel});
     }
-    for (const auto& [id, o] : obstacles_) {
-        if (!o->enabled || o->box || o->Bottom() >= top || o->Top() <= bottom) continue;
+    for (const Obstacle* o : backend_->obstacles) {
+        if (o->box || o->Bottom() >= top || o->Top() <= bottom) continue;
         const float d = std::sqrt(dtVdist2DSqr(agent.pos, o->pos)) - o->radius;
         if (d < range) near.push_back({d, o->pos, o->radius, o->vel, zero});
     }
@@ -509,8 +524,8 @@ void Crowd::Avoid(Agent& agent) {
         if (dtTriArea2D(agent.pos, s, s + 3) < 0.0f) continue;  // behind the agent
         q.addSegment(s, s + 3);
     }
-    for (const auto& [id, o] : obstacles_) {
-        if (!o->enabled || !o->box || o->Bottom() >= top || o->Top() <= bottom) continue;
+    for (const Obstacle* o : backend_->obstacles) {
+        if (!o->box || o->Bottom() >= top || o->Top() <= bottom) continue;
         const float reach = range + std::max(o->half[0], o->half[2]) * 1.5f;
         if (dtVdist2DSqr(agent.pos, o->pos) > reach * reach) continue;
         float c[4][3];
@@ -552,8 +567,8 @@ void Crowd::ResolveCollisions(Agent& agent, float* pos) const {
         dtVmad(disp, disp, diff, (reach - dist) * 0.5f);
     }
 
-    for (const auto& [id, o] : obstacles_) {
-        if (!o->enabled || o->Bottom() >= top || o->Top() <= bottom) continue;
+    for (const Obstacle* o : backend_->obstacles) {
+        if (o->Bottom() >= top || o->Top() <= bottom) continue;
         if (!o->box) {
             float diff[3];
             dtVsub(diff, pos, o->pos);
@@ -571,8 +586,8 @@ void Crowd::ResolveCollisions(Agent& agent, float* pos) const {
             continue;
         }
         // Box: work in its own frame, where it is axis aligned.
-        const float c = std::cos(o->yaw);
-        const float s = std::sin(o->yaw);
+        const float c = o->cosYaw;
+        const float s = o->sinYaw;
         const float wx = pos[0] - o->pos[0];
         const float wz = pos[2] - o->pos[2];
         const float lx = wx * c - wz * s;
@@ -613,10 +628,17 @@ void Crowd::Update(float dt) {
     ++updates_;
     detail::NavMeshImpl& nav = mesh_.Impl();
 
+    backend_->obstacles.clear();
     for (auto& [id, o] : obstacles_) {
         for (int i = 0; i < 3; ++i) o->vel[i] = (o->pos[i] - o->prev[i]) / dt;
         o->vel[1] = 0.0f;
         dtVcopy(o->prev, o->pos);
+        if (!o->enabled) continue;
+        if (o->box) {
+            o->cosYaw = std::cos(o->yaw);
+            o->sinYaw = std::sin(o->yaw);
+        }
+        backend_->obstacles.push_back(o.get());
     }
 
     std::vector<Agent*>& active = backend_->active;
@@ -625,13 +647,9 @@ void Crowd::Update(float dt) {
         if (a && a->enabled && a->onMesh) active.push_back(a.get());
     }
 
-    for (Agent* a : active) {
-        if (a->hasPath && !a->corridor.isValid(8, nav.query, &nav.filter)) {
-            const float goal[3] = {a->destination[0], a->destination[1], a->destination[2]};
-            if (!Plan(*a, goal)) a->hasPath = false;
-        }
-        Steer(*a, dt);
-    }
+    // The mesh never changes under a crowd, so a corridor's polygons stay valid: no agent needs
+    // to plan again for that.
+    for (Agent* a : active) Steer(*a, dt);
     for (Agent* a : active) Avoid(*a);
 
     for (Agent* a : active) {

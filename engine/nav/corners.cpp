@@ -1,0 +1,176 @@
+#include "engine/nav/detail/corners.h"
+
+#include <DetourCommon.h>
+
+#include <cstring>
+
+namespace engine::nav::detail {
+
+namespace {
+
+constexpr float kMinCornerDistance = 0.01f;
+constexpr unsigned char kNoLinkSide = 0xff;
+
+// Appends `pos` unless it is the last point again, which then takes the new flags and polygon.
+// False once the path is full or has reached its end.
+bool Append(const float* pos, unsigned char flag, dtPolyRef ref, float* verts, unsigned char* flags,
+            dtPolyRef* refs, int& count, int max) {
+    if (count > 0 && dtVequal(&verts[(count - 1) * 3], pos)) {
+        flags[count - 1] = flag;
+        refs[count - 1] = ref;
+        return true;
+    }
+    dtVcopy(&verts[count * 3], pos);
+    flags[count] = flag;
+    refs[count] = ref;
+    ++count;
+    return count < max && flag != DT_STRAIGHTPATH_END;
+}
+
+}  // namespace
+
+bool CornerFinder::Walks(const dtNavMesh& mesh) {
+    if (mesh.getMaxTiles() != 1) return false;
+    const dtMeshTile* tile = mesh.getTile(0);
+    return tile && tile->header && tile->header->offMeshConCount == 0;
+}
+
+CornerFinder::CornerFinder(const dtNavMesh& mesh) : mesh_(mesh), tile_(mesh.getTile(0)) {}
+
+void CornerFinder::ClosestOnBoundary(dtPolyRef ref, const float* pos, float* closest) const {
+    const dtPoly* poly = Poly(ref);
+    float verts[DT_VERTS_PER_POLYGON * 3] = {};
+    float edged[DT_VERTS_PER_POLYGON];
+    float edget[DT_VERTS_PER_POLYGON];
+    const int nv = poly->vertCount;
+    for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile_->verts[poly->verts[i] * 3]);
+    if (dtDistancePtPolyEdgesSqr(pos, verts, nv, edged, edget)) {
+        dtVcopy(closest, pos);
+        return;
+    }
+    float dmin = edged[0];
+    int imin = 0;
+    for (int i = 1; i < nv; ++i) {
+        if (edged[i] < dmin) {
+            dmin = edged[i];
+            imin = i;
+        }
+    }
+    dtVlerp(closest, &verts[imin * 3], &verts[((imin + 1) % nv) * 3], edget[imin]);
+}
+
+bool CornerFinder::Portal(dtPolyRef from, dtPolyRef to, float* left, float* right) const {
+    const dtPoly* poly = Poly(from);
+    const dtLink* link = nullptr;
+    for (unsigned int i = poly->firstLink; i != DT_NULL_LINK; i = tile_->links[i].next) {
+        if (tile_->links[i].ref == to) {
+            link = &tile_->links[i];
+            break;
+        }
+    }
+    if (!link) return false;
+    const float* v0 = &tile_->verts[poly->verts[link->edge] * 3];
+    const float* v1 = &tile_->verts[poly->verts[(link->edge + 1) % static_cast<int>(poly->vertCount)] * 3];
+    dtVcopy(left, v0);
+    dtVcopy(right, v1);
+    if (link->side != kNoLinkSide && (link->bmin != 0 || link->bmax != 255)) {
+        const float s = 1.0f / 255.0f;
+        dtVlerp(left, v0, v1, link->bmin * s);
+        dtVlerp(right, v0, v1, link->bmax * s);
+    }
+    return true;
+}
+
+// The funnel: the apex moves to a portal's side once the other side crosses it, and each such
+// move is a corner.
+int CornerFinder::StraightPath(const float* start, const float* end, const dtPolyRef* path, int npath,
+                               float* verts, unsigned char* flags, dtPolyRef* refs, int max) const {
+    int count = 0;
+    if (!Append(start, DT_STRAIGHTPATH_START, path[0], verts, flags, refs, count, max)) return count;
+    float apex[3], portalLeft[3], portalRight[3];
+    dtVcopy(apex, start);
+    dtVcopy(portalLeft, apex);
+    dtVcopy(portalRight, apex);
+    int apexIndex = 0, leftIndex = 0, rightIndex = 0;
+    dtPolyRef leftRef = path[0], rightRef = path[0];
+    for (int i = 0; npath > 1 && i < npath; ++i) {
+        float left[3], right[3];
+        if (i + 1 < npath) {
+            if (!Portal(path[i], path[i + 1], left, right)) {
+                float clamped[3];
+                ClosestOnBoundary(path[i], end, clamped);
+                Append(clamped, 0, path[i], verts, flags, refs, count, max);
+                return count;
+            }
+            float t;
+            if (i == 0 && dtDistancePtSegSqr2D(apex, left, right, t) < dtSqr(0.001f)) continue;
+        } else {
+            dtVcopy(left, end);
+            dtVcopy(right, end);
+        }
+
+        if (dtTriArea2D(apex, portalRight, right) <= 0.0f) {
+            if (dtVequal(apex, portalRight) || dtTriArea2D(apex, portalLeft, right) > 0.0f) {
+                dtVcopy(portalRight, right);
+                rightRef = i + 1 < npath ? path[i + 1] : 0;
+                rightIndex = i;
+            } else {
+                dtVcopy(apex, portalLeft);
+                apexIndex = leftIndex;
+                if (!Append(apex, leftRef ? 0 : DT_STRAIGHTPATH_END, leftRef, verts, flags, refs, count, max))
+                    return count;
+                dtVcopy(portalLeft, apex);
+                dtVcopy(portalRight, apex);
+                leftIndex = rightIndex = apexIndex;
+                i = apexIndex;
+                continue;
+            }
+        }
+
+        if (dtTriArea2D(apex, portalLeft, left) >= 0.0f) {
+            if (dtVequal(apex, portalLeft) || dtTriArea2D(apex, portalRight, left) < 0.0f) {
+                dtVcopy(portalLeft, left);
+                leftRef = i + 1 < npath ? path[i + 1] : 0;
+                leftIndex = i;
+            } else {
+                dtVcopy(apex, portalRight);
+                apexIndex = rightIndex;
+                if (!Append(apex, rightRef ? 0 : DT_STRAIGHTPATH_END, rightRef, verts, flags, refs, count,
+                            max))
+                    return count;
+                dtVcopy(portalLeft, apex);
+                dtVcopy(portalRight, apex);
+                leftIndex = rightIndex = apexIndex;
+                i = apexIndex;
+                continue;
+            }
+        }
+    }
+    Append(end, DT_STRAIGHTPATH_END, 0, verts, flags, refs, count, max);
+    return count;
+}
+
+int CornerFinder::Find(const float* pos, const float* target, const dtPolyRef* path, int npath, float* verts,
+                       unsigned char* flags, dtPolyRef* refs, int maxCorners, CorridorEnd& end) const {
+    if (npath <= 0 || maxCorners <= 0) return 0;
+    const dtPolyRef last = path[npath - 1];
+    if (end.poly != last || std::memcmp(end.target, target, sizeof end.target) != 0) {
+        ClosestOnBoundary(last, target, end.clamped);
+        end.poly = last;
+        dtVcopy(end.target, target);
+    }
+    float start[3];
+    ClosestOnBoundary(path[0], pos, start);
+    int count = StraightPath(start, end.clamped, path, npath, verts, flags, refs, maxCorners);
+    int first = 0;
+    while (first < count && dtVdist2DSqr(&verts[first * 3], pos) <= dtSqr(kMinCornerDistance)) ++first;
+    if (first > 0) {
+        count -= first;
+        std::memmove(verts, verts + first * 3, sizeof(float) * 3 * count);
+        std::memmove(flags, flags + first, sizeof(unsigned char) * count);
+        std::memmove(refs, refs + first, sizeof(dtPolyRef) * count);
+    }
+    return count;
+}
+
+}  // namespace engine::nav::detail
