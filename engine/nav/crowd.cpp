@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,8 @@ constexpr int kMaxCorners = 4;
 constexpr int kMaxNeighbours = 16;
 constexpr int kMaxSegments = 48;
 constexpr int kCollisionPasses = 4;
+// Slack for rounding when a collision pass skips agents too far apart to touch.
+constexpr float kApartMargin = 1e-3f;
 constexpr float kArriveDistance = 0.05f;
 constexpr float kTopologyPeriod = 0.5f;
 // An avoidance is used again while the wanted velocity stays within this share of the top speed.
@@ -137,6 +140,8 @@ struct Crowd::Backend {
     std::vector<const Obstacle*> obstacles;  // the enabled ones, in id order
     std::vector<Near> near;
     std::vector<std::array<float, 3>> next;
+    std::vector<std::array<float, 3>> start;  // the positions before the first pass
+    std::vector<float> apart;                 // the agents' distances then, a row an agent
 };
 
 Crowd::Crowd(const NavMesh& mesh) : mesh_(mesh), backend_(std::make_unique<Backend>()) {
@@ -541,20 +546,31 @@ void Crowd::Avoid(Agent& agent) {
 }
 
 // Pushes the candidate position out of obstacles and, by half the overlap, out of other agents.
-void Crowd::ResolveCollisions(Agent& agent, float* pos) const {
+// The first pass notes how far apart each pair of agents starts (infinitely far when they can never
+// touch); a later pass skips the pairs that stood further apart than their reach and twice the
+// furthest any agent has been pushed since, as they cannot touch yet.
+void Crowd::ResolveCollisions(std::size_t index, float* pos, int pass, float pushed) const {
+    const std::vector<Agent*>& active = backend_->active;
+    const Agent& agent = *active[index];
     const AgentParams& p = agent.params;
     const float bottom = pos[1];
     const float top = pos[1] + p.height;
     float disp[3] = {0, 0, 0};
+    float* apart = &backend_->apart[index * active.size()];
 
-    for (const Agent* other : backend_->active) {
-        if (other == &agent) continue;
-        if (other->npos[1] >= top || other->npos[1] + other->params.height <= bottom) continue;
+    for (std::size_t j = 0; j < active.size(); ++j) {
+        const Agent* other = active[j];
+        const float reach = p.radius + other->params.radius;
+        if (pass > 0 && apart[j] - 2.0f * pushed - kApartMargin >= reach) continue;
+        if (other == &agent || other->npos[1] >= top || other->npos[1] + other->params.height <= bottom) {
+            apart[j] = std::numeric_limits<float>::infinity();
+            continue;
+        }
         float diff[3];
         dtVsub(diff, pos, other->npos);
         diff[1] = 0.0f;
         const float dist = Length2D(diff);
-        const float reach = p.radius + other->params.radius;
+        if (pass == 0) apart[j] = dist;
         if (dist >= reach) continue;
         if (dist < 1e-4f) {
             // Exactly on top of each other: separate along a fixed axis chosen by id order (never
@@ -662,14 +678,22 @@ void Crowd::Update(float dt) {
         Clamp2D(a->vel, a->params.speed);
         dtVmad(a->npos, a->pos, a->vel, dt);
     }
+    std::vector<std::array<float, 3>>& next = backend_->next;
+    std::vector<std::array<float, 3>>& start = backend_->start;
+    next.resize(active.size());
+    start.resize(active.size());
+    backend_->apart.resize(active.size() * active.size());
+    for (std::size_t i = 0; i < active.size(); ++i) dtVcopy(start[i].data(), active[i]->npos);
+    float pushed = 0.0f;
     for (int pass = 0; pass < kCollisionPasses; ++pass) {
-        std::vector<std::array<float, 3>>& next = backend_->next;
-        next.resize(active.size());
         for (std::size_t i = 0; i < active.size(); ++i) {
             dtVcopy(next[i].data(), active[i]->npos);
-            ResolveCollisions(*active[i], next[i].data());
+            ResolveCollisions(i, next[i].data(), pass, pushed);
         }
-        for (std::size_t i = 0; i < active.size(); ++i) dtVcopy(active[i]->npos, next[i].data());
+        for (std::size_t i = 0; i < active.size(); ++i) {
+            dtVcopy(active[i]->npos, next[i].data());
+            pushed = std::max(pushed, std::sqrt(dtVdist2DSqr(start[i].data(), next[i].data())));
+        }
     }
 
     for (Agent* a : active) {
