@@ -1,7 +1,6 @@
 #include "engine/nav/crowd.h"
 
 #include <DetourCommon.h>
-#include <DetourLocalBoundary.h>
 #include <DetourObstacleAvoidance.h>
 #include <DetourPathCorridor.h>
 
@@ -14,6 +13,7 @@
 
 #include "engine/nav/detail/corners.h"
 #include "engine/nav/detail/navmesh_impl.h"
+#include "engine/nav/detail/walls.h"
 
 namespace engine::nav {
 
@@ -73,7 +73,7 @@ struct Crowd::Agent {
     bool hasPath = false;
     bool partial = false;
     dtPathCorridor corridor;
-    dtLocalBoundary boundary;
+    detail::WallFinder::Walls walls;
     float pos[3] = {0, 0, 0};    // last known position, also while off the mesh
     float npos[3] = {0, 0, 0};   // candidate position during an update
     float vel[3] = {0, 0, 0};    // steering velocity
@@ -134,6 +134,7 @@ struct Crowd::Backend {
     dtObstacleAvoidanceQuery* avoidance = nullptr;
     dtObstacleAvoidanceParams avoidanceParams{};
     std::optional<detail::CornerFinder> corners;
+    std::optional<detail::WallFinder> walls;
     // Kept between updates so that a step allocates nothing: the agents that move in it (in id
     // order), the circles near one of them, the positions of a collision pass.
     std::vector<Agent*> active;
@@ -147,6 +148,7 @@ struct Crowd::Backend {
 Crowd::Crowd(const NavMesh& mesh) : mesh_(mesh), backend_(std::make_unique<Backend>()) {
     backend_->avoidance->init(kMaxNeighbours, kMaxSegments);
     if (detail::CornerFinder::Walks(*mesh.Impl().mesh)) backend_->corners.emplace(*mesh.Impl().mesh);
+    backend_->walls.emplace(*mesh.Impl().mesh, mesh.Impl().filter);
     dtObstacleAvoidanceParams& p = backend_->avoidanceParams;
     p.velBias = 0.5f;
     p.weightDesVel = 2.0f;
@@ -186,7 +188,7 @@ bool Crowd::Place(Agent& agent, const float* position) {
     dtVset(agent.dvel, 0, 0, 0);
     dtVset(agent.moved, 0, 0, 0);
     agent.avoided = false;
-    agent.boundary.reset();
+    agent.walls.Reset();
     if (ref == 0) {
         agent.onMesh = false;
         dtVcopy(agent.pos, position);
@@ -488,15 +490,14 @@ bool Crowd::ReuseAvoidance(Agent& agent) const {
 void Crowd::Avoid(Agent& agent) {
     dtVcopy(agent.nvel, agent.dvel);
     if (!agent.params.avoidance || ReuseAvoidance(agent)) return;
-    detail::NavMeshImpl& nav = mesh_.Impl();
     const AgentParams& p = agent.params;
     const float range = p.radius * 12.0f;
 
     // The walls near the agent are gathered again once it has gone a quarter of their range (as
     // Detour's own crowd does). The mesh never changes under a crowd, so the polygons they came
     // from stay valid; a reset boundary lies infinitely far away.
-    if (dtVdist2DSqr(agent.pos, agent.boundary.getCenter()) > dtSqr(range * 0.25f))
-        agent.boundary.update(agent.corridor.getFirstPoly(), agent.pos, range, nav.query, &nav.filter);
+    if (dtVdist2DSqr(agent.pos, agent.walls.center) > dtSqr(range * 0.25f))
+        backend_->walls->Gather(agent.corridor.getFirstPoly(), agent.pos, range, agent.walls);
 
     dtObstacleAvoidanceQuery& q = *backend_->avoidance;
     q.reset();
@@ -524,8 +525,8 @@ void Crowd::Avoid(Agent& agent) {
         q.addCircle(at, n.radius, n.vel, n.dvel);
     }
 
-    for (int i = 0; i < agent.boundary.getSegmentCount(); ++i) {
-        const float* s = agent.boundary.getSegment(i);
+    for (int i = 0; i < agent.walls.count; ++i) {
+        const float* s = agent.walls.Segment(i);
         if (dtTriArea2D(agent.pos, s, s + 3) < 0.0f) continue;  // behind the agent
         q.addSegment(s, s + 3);
     }
