@@ -27,6 +27,19 @@ bool Append(const float* pos, unsigned char flag, dtPolyRef ref, float* verts, u
     return count < max && flag != DT_STRAIGHTPATH_END;
 }
 
+// The crossing test of Detour's distance to a polygon's edges, alone.
+bool Inside(const float* pt, const float* verts, int nverts) {
+    bool c = false;
+    for (int i = 0, j = nverts - 1; i < nverts; j = i++) {
+        const float* vi = &verts[i * 3];
+        const float* vj = &verts[j * 3];
+        if (((vi[2] > pt[2]) != (vj[2] > pt[2])) &&
+            (pt[0] < (vj[0] - vi[0]) * (pt[2] - vi[2]) / (vj[2] - vi[2]) + vi[0]))
+            c = !c;
+    }
+    return c;
+}
+
 }  // namespace
 
 bool CornerFinder::Walks(const dtNavMesh& mesh) {
@@ -44,7 +57,8 @@ void CornerFinder::ClosestOnBoundary(dtPolyRef ref, const float* pos, float* clo
     float edget[DT_VERTS_PER_POLYGON];
     const int nv = poly->vertCount;
     for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile_->verts[poly->verts[i] * 3]);
-    if (dtDistancePtPolyEdgesSqr(pos, verts, nv, edged, edget)) {
+    // Mostly the point is inside, and then the edges' distances are not needed.
+    if (Inside(pos, verts, nv) || dtDistancePtPolyEdgesSqr(pos, verts, nv, edged, edget)) {
         dtVcopy(closest, pos);
         return;
     }
