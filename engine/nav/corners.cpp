@@ -2,6 +2,7 @@
 
 #include <DetourCommon.h>
 
+#include <cfloat>
 #include <cstring>
 
 namespace engine::nav::detail {
@@ -45,10 +46,18 @@ bool Inside(const float* pt, const float* verts, int nverts) {
 bool CornerFinder::Walks(const dtNavMesh& mesh) {
     if (mesh.getMaxTiles() != 1) return false;
     const dtMeshTile* tile = mesh.getTile(0);
-    return tile && tile->header && tile->header->offMeshConCount == 0;
+    if (!tile || !tile->header || tile->header->offMeshConCount != 0) return false;
+    for (int i = 0; i < tile->header->maxLinkCount; ++i) {
+        if (tile->links[i].ref != 0 && tile->links[i].side != kNoLinkSide) return false;
+    }
+    return true;
 }
 
-CornerFinder::CornerFinder(const dtNavMesh& mesh) : mesh_(mesh), tile_(mesh.getTile(0)) {}
+CornerFinder::CornerFinder(const dtNavMesh& mesh, const dtQueryFilter& filter)
+    : mesh_(mesh),
+      tile_(mesh.getTile(0)),
+      include_(filter.getIncludeFlags()),
+      exclude_(filter.getExcludeFlags()) {}
 
 void CornerFinder::ClosestOnBoundary(dtPolyRef ref, const float* pos, float* closest) const {
     const dtPoly* poly = Poly(ref);
@@ -162,6 +171,57 @@ int CornerFinder::StraightPath(const float* start, const float* end, const dtPol
     }
     Append(end, DT_STRAIGHTPATH_END, 0, verts, flags, refs, count, max);
     return count;
+}
+
+// Walks the ray from polygon to polygon through the edges it leaves by. `t` is how far along the
+// ray the furthest crossed edge lies; FLT_MAX when the ray ends inside a polygon.
+int CornerFinder::Raycast(dtPolyRef start, const float* from, const float* to, dtPolyRef* visited, int max,
+                          float& t) const {
+    t = 0.0f;
+    int n = 0;
+    float verts[DT_VERTS_PER_POLYGON * 3 + 3];
+    for (dtPolyRef cur = start; cur;) {
+        const dtPoly& poly = *Poly(cur);
+        const int nv = poly.vertCount;
+        for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile_->verts[poly.verts[i] * 3]);
+        float tmin, tmax;
+        int segMin, segMax;
+        if (!dtIntersectSegmentPoly2D(from, to, verts, nv, tmin, tmax, segMin, segMax)) return n;
+        if (tmax > t) t = tmax;
+        if (n < max) visited[n++] = cur;
+        if (segMax == -1) {
+            t = FLT_MAX;
+            return n;
+        }
+        dtPolyRef next = 0;
+        for (unsigned int i = poly.firstLink; i != DT_NULL_LINK; i = tile_->links[i].next) {
+            const dtLink& link = tile_->links[i];
+            if (static_cast<int>(link.edge) != segMax) continue;
+            const dtPoly& nextPoly = *Poly(link.ref);
+            if (nextPoly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+            if ((nextPoly.flags & include_) == 0 || (nextPoly.flags & exclude_) != 0) continue;
+            next = link.ref;
+            break;
+        }
+        cur = next;
+    }
+    return n;
+}
+
+int CornerFinder::VisiblePolys(const float* pos, const float* next, float range, dtPolyRef start,
+                               dtPolyRef* visited, int max) const {
+    float goal[3];
+    dtVcopy(goal, next);
+    float dist = dtVdist2D(pos, goal);
+    if (dist < 0.01f) return 0;
+    // A little further than the corner, which helps across open ground.
+    dist = dtMin(dist + 0.01f, range);
+    float delta[3];
+    dtVsub(delta, goal, pos);
+    dtVmad(goal, pos, delta, range / dist);
+    float t;
+    const int n = Raycast(start, pos, goal, visited, max, t);
+    return n > 1 && t > 0.99f ? n : 0;
 }
 
 int CornerFinder::Find(const float* pos, const float* target, const dtPolyRef* path, int npath, float* verts,

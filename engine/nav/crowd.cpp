@@ -23,6 +23,8 @@ using detail::F3;
 using detail::ToVec;
 
 constexpr int kMaxCorridor = 256;
+// As Detour's corridor: the polygons a shortcut's ray may cross.
+constexpr int kMaxShortcutPolys = 32;
 // As Detour's crowd: the next few corners steer; the rest of the way counts as a straight line.
 constexpr int kMaxCorners = 4;
 constexpr int kMaxNeighbours = 16;
@@ -147,7 +149,8 @@ struct Crowd::Backend {
 
 Crowd::Crowd(const NavMesh& mesh) : mesh_(mesh), backend_(std::make_unique<Backend>()) {
     backend_->avoidance->init(kMaxNeighbours, kMaxSegments);
-    if (detail::CornerFinder::Walks(*mesh.Impl().mesh)) backend_->corners.emplace(*mesh.Impl().mesh);
+    if (detail::CornerFinder::Walks(*mesh.Impl().mesh))
+        backend_->corners.emplace(*mesh.Impl().mesh, mesh.Impl().filter);
     backend_->walls.emplace(*mesh.Impl().mesh, mesh.Impl().filter);
     dtObstacleAvoidanceParams& p = backend_->avoidanceParams;
     p.velBias = 0.5f;
@@ -431,12 +434,27 @@ void Crowd::UpdateCorners(Agent& agent) {
 // The corners are those of the agent's present position (every change of the corridor finds
 // them again); they need finding again only when the corridor takes a shortcut.
 void Crowd::ShortcutToVisibleCorner(Agent& agent) {
+    const float* next = &agent.corners[std::min(1, agent.ncorners - 1) * 3];
+    const float range = agent.params.radius * 30.0f;
+    if (backend_->corners) {
+        dtPolyRef visited[kMaxShortcutPolys];
+        const int nvisited = backend_->corners->VisiblePolys(
+            agent.corridor.getPos(), next, range, agent.corridor.getFirstPoly(), visited, kMaxShortcutPolys);
+        if (nvisited == 0) return;
+        const int count = agent.corridor.getPathCount();
+        dtPolyRef path[kMaxCorridor];
+        std::copy_n(agent.corridor.getPath(), count, path);
+        const int merged = dtMergeCorridorStartShortcut(path, count, kMaxCorridor, visited, nvisited);
+        if (merged == count && std::equal(path, path + count, agent.corridor.getPath())) return;
+        agent.corridor.setCorridor(agent.corridor.getTarget(), path, merged);
+        UpdateCorners(agent);
+        return;
+    }
     detail::NavMeshImpl& nav = mesh_.Impl();
     const int count = agent.corridor.getPathCount();
     dtPolyRef before[kMaxCorridor];
     std::copy_n(agent.corridor.getPath(), count, before);
-    const float* next = &agent.corners[std::min(1, agent.ncorners - 1) * 3];
-    agent.corridor.optimizePathVisibility(next, agent.params.radius * 30.0f, nav.query, &nav.filter);
+    agent.corridor.optimizePathVisibility(next, range, nav.query, &nav.filter);
     if (agent.corridor.getPathCount() != count ||
         !std::equal(before, before + count, agent.corridor.getPath()))
         UpdateCorners(agent);

@@ -3,6 +3,7 @@
 // reference lookups. The same arithmetic as Detour's own corridor corners, in the same order, so
 // that both give the same points to the bit.
 #include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
 
 namespace engine::nav::detail {
 
@@ -16,25 +17,36 @@ struct CorridorEnd {
 
 class CornerFinder {
   public:
-    // False for a mesh of several tiles or with off-mesh connections, which it does not walk.
+    // False for a mesh of several tiles, with off-mesh connections or links across tile borders,
+    // which it does not walk.
     static bool Walks(const dtNavMesh& mesh);
 
-    explicit CornerFinder(const dtNavMesh& mesh);
+    CornerFinder(const dtNavMesh& mesh, const dtQueryFilter& filter);
 
     // Up to `maxCorners` corners from `pos` along `path` to `target`, those closer to `pos` than
     // a centimetre dropped. Returns how many were written.
     int Find(const float* pos, const float* target, const dtPolyRef* path, int npath, float* verts,
              unsigned char* flags, dtPolyRef* refs, int maxCorners, CorridorEnd& end) const;
 
+    // Where a ray from `pos` towards `next`, stretched to `range`, runs over the mesh without
+    // meeting a wall: the polygons it crosses from `path[0]` on, when it crosses more than one.
+    // Returns how many (at most `max`), 0 when the corridor's start cannot be shortened.
+    int VisiblePolys(const float* pos, const float* next, float range, dtPolyRef start, dtPolyRef* visited,
+                     int max) const;
+
   private:
     const dtPoly* Poly(dtPolyRef ref) const { return &tile_->polys[mesh_.decodePolyIdPoly(ref)]; }
     void ClosestOnBoundary(dtPolyRef ref, const float* pos, float* closest) const;
     bool Portal(dtPolyRef from, dtPolyRef to, float* left, float* right) const;
+    int Raycast(dtPolyRef start, const float* from, const float* to, dtPolyRef* visited, int max,
+                float& t) const;
     int StraightPath(const float* start, const float* end, const dtPolyRef* path, int npath, float* verts,
                      unsigned char* flags, dtPolyRef* refs, int max) const;
 
     const dtNavMesh& mesh_;
     const dtMeshTile* tile_;
+    unsigned short include_;
+    unsigned short exclude_;
 };
 
 }  // namespace engine::nav::detail
