@@ -73,18 +73,22 @@ bool WallFinder::Passes(const dtPoly& poly) const {
     return (poly.flags & include_) != 0 && (poly.flags & exclude_) == 0;
 }
 
-bool WallFinder::Overlaps(dtPolyRef a, dtPolyRef b) const {
+bool WallFinder::Overlaps(dtPolyRef a, dtPolyRef b) {
     const float* ba = &bounds_[mesh_.decodePolyIdPoly(a) * 4];
     const float* bb = &bounds_[mesh_.decodePolyIdPoly(b) * 4];
     if (ba[0] > bb[2] + kApart || bb[0] > ba[2] + kApart || ba[1] > bb[3] + kApart || bb[1] > ba[3] + kApart)
         return false;
+    const std::uint64_t key = (static_cast<std::uint64_t>(a) << 32) | b;
+    if (auto it = overlaps_.find(key); it != overlaps_.end()) return it->second;
     float pa[DT_VERTS_PER_POLYGON * 3];
     float pb[DT_VERTS_PER_POLYGON * 3];
     const dtPoly& polyA = *Poly(a);
     const dtPoly& polyB = *Poly(b);
     CopyVerts(*tile_, polyA, pa);
     CopyVerts(*tile_, polyB, pb);
-    return dtOverlapPolyPoly2D(pa, polyA.vertCount, pb, polyB.vertCount);
+    const bool overlap = dtOverlapPolyPoly2D(pa, polyA.vertCount, pb, polyB.vertCount);
+    overlaps_.emplace(key, overlap);
+    return overlap;
 }
 
 // Breadth first from `start` through the portals the circle reaches, keeping each polygon that

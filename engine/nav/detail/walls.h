@@ -5,6 +5,8 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace engine::nav::detail {
@@ -38,7 +40,7 @@ class WallFinder {
     const dtPoly* Poly(dtPolyRef ref) const { return &tile_->polys[mesh_.decodePolyIdPoly(ref)]; }
     bool Passes(const dtPoly& poly) const;
     int Neighbourhood(dtPolyRef start, const float* pos, float radius, dtPolyRef* result);
-    bool Overlaps(dtPolyRef a, dtPolyRef b) const;
+    bool Overlaps(dtPolyRef a, dtPolyRef b);
     int WallSegments(dtPolyRef ref, float* segs, int max) const;
 
     const dtNavMesh& mesh_;
@@ -52,6 +54,9 @@ class WallFinder {
     unsigned stamp_ = 0;
     // Each polygon's extent seen from above: min x, min z, max x, max z.
     std::vector<float> bounds_;
+    // The full overlap tests made so far, by the two polygons' references (the mesh never
+    // changes, nor do their answers).
+    std::unordered_map<std::uint64_t, bool> overlaps_;
 };
 
 }  // namespace engine::nav::detail
