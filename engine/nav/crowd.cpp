@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -709,10 +710,14 @@ void Crowd::Update(float dt) {
             dtVcopy(next[i].data(), active[i]->npos);
             ResolveCollisions(i, next[i].data(), pass, pushed);
         }
+        bool moved = false;
         for (std::size_t i = 0; i < active.size(); ++i) {
+            moved = moved || std::memcmp(active[i]->npos, next[i].data(), sizeof(float) * 3) != 0;
             dtVcopy(active[i]->npos, next[i].data());
             pushed = std::max(pushed, std::sqrt(dtVdist2DSqr(start[i].data(), next[i].data())));
         }
+        // A pass that moved no one leaves the next one the same positions, and so the same result.
+        if (!moved) break;
     }
 
     for (Agent* a : active) {
