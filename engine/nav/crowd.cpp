@@ -89,6 +89,15 @@ struct Crowd::Agent {
     dtPolyRef cornerPolys[kMaxCorners] = {};
     int ncorners = 0;
     detail::CorridorEnd end;
+    // What the corners were found for: the corridor's position, target and polygons (-1: none).
+    float cornersPos[3] = {0, 0, 0};
+    float cornersTarget[3] = {0, 0, 0};
+    dtPolyRef cornersPath[kMaxCorridor] = {};
+    int cornersPathCount = -1;
+    // The last move went nowhere, from and to where the corridor now is, on this polygon: the
+    // same move again would find the same.
+    bool resting = false;
+    dtPolyRef restPoly = 0;
     float remaining = 0.0f;
     float topologyTimer = 0.0f;
     // The last avoidance: how it changed the wanted velocity, and the wanted velocity it was for.
@@ -192,6 +201,8 @@ bool Crowd::Place(Agent& agent, const float* position) {
     dtVset(agent.dvel, 0, 0, 0);
     dtVset(agent.moved, 0, 0, 0);
     agent.avoided = false;
+    agent.resting = false;
+    agent.cornersPathCount = -1;
     agent.walls.Reset();
     if (ref == 0) {
         agent.onMesh = false;
@@ -303,6 +314,7 @@ void Crowd::ResetPath(AgentId id) {
     a->partial = false;
     a->ncorners = 0;
     a->remaining = 0.0f;
+    a->cornersPathCount = -1;
     if (a->onMesh) a->corridor.reset(a->corridor.getFirstPoly(), a->pos);
 }
 
@@ -407,11 +419,26 @@ void Crowd::RemoveObstacle(ObstacleId id) {
     obstacles_.erase(id);
 }
 
+bool Crowd::CornersHold(const Agent& agent) const {
+    const dtPathCorridor& c = agent.corridor;
+    return agent.cornersPathCount == c.getPathCount() &&
+           std::memcmp(agent.cornersPos, c.getPos(), sizeof agent.cornersPos) == 0 &&
+           std::memcmp(agent.cornersTarget, c.getTarget(), sizeof agent.cornersTarget) == 0 &&
+           std::equal(c.getPath(), c.getPath() + c.getPathCount(), agent.cornersPath);
+}
+
 void Crowd::UpdateCorners(Agent& agent) {
+    if (agent.hasPath && CornersHold(agent)) return;
     agent.ncorners = 0;
     agent.remaining = 0.0f;
+    agent.cornersPathCount = -1;
     if (!agent.hasPath) return;
     detail::NavMeshImpl& nav = mesh_.Impl();
+    const dtPathCorridor& c = agent.corridor;
+    dtVcopy(agent.cornersPos, c.getPos());
+    dtVcopy(agent.cornersTarget, c.getTarget());
+    std::copy_n(c.getPath(), c.getPathCount(), agent.cornersPath);
+    agent.cornersPathCount = c.getPathCount();
     if (backend_->corners) {
         agent.ncorners =
             backend_->corners->Find(agent.corridor.getPos(), agent.corridor.getTarget(),
@@ -659,11 +686,23 @@ void Crowd::ResolveCollisions(std::size_t index, float* pos, int pass, float pus
     dtVadd(pos, pos, disp);
 }
 
+void Crowd::MoveAlongCorridor(Agent& agent) {
+    dtPathCorridor& c = agent.corridor;
+    const bool still = std::memcmp(agent.npos, c.getPos(), sizeof agent.npos) == 0;
+    if (still && agent.resting && agent.restPoly == c.getFirstPoly()) return;
+    detail::NavMeshImpl& nav = mesh_.Impl();
+    const dtPolyRef from = c.getFirstPoly();
+    agent.resting = false;
+    if (!c.movePosition(agent.npos, nav.query, &nav.filter)) return;
+    dtVcopy(agent.pos, c.getPos());
+    agent.resting =
+        still && from == c.getFirstPoly() && std::memcmp(agent.npos, c.getPos(), sizeof agent.npos) == 0;
+    agent.restPoly = from;
+}
+
 void Crowd::Update(float dt) {
     if (!(dt > 0.0f)) return;
     ++updates_;
-    detail::NavMeshImpl& nav = mesh_.Impl();
-
     backend_->obstacles.clear();
     for (auto& [id, o] : obstacles_) {
         for (int i = 0; i < 3; ++i) o->vel[i] = (o->pos[i] - o->prev[i]) / dt;
@@ -722,7 +761,7 @@ void Crowd::Update(float dt) {
 
     for (Agent* a : active) {
         const float before[3] = {a->pos[0], a->pos[1], a->pos[2]};
-        if (a->corridor.movePosition(a->npos, nav.query, &nav.filter)) dtVcopy(a->pos, a->corridor.getPos());
+        MoveAlongCorridor(*a);
         for (int i = 0; i < 3; ++i) a->moved[i] = (a->pos[i] - before[i]) / dt;
         UpdateCorners(*a);
     }

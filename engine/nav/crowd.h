@@ -93,7 +93,9 @@ class Crowd {
     const Agent* Find(AgentId id) const;
     bool Place(Agent& agent, const float* position);
     bool Plan(Agent& agent, const float* destination);
+    bool CornersHold(const Agent& agent) const;
     void UpdateCorners(Agent& agent);
+    void MoveAlongCorridor(Agent& agent);
     void ShortcutToVisibleCorner(Agent& agent);
     void Steer(Agent& agent, float dt);
     void Avoid(Agent& agent);
