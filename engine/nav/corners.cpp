@@ -2,6 +2,7 @@
 
 #include <DetourCommon.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 
@@ -105,9 +106,11 @@ bool CornerFinder::Portal(dtPolyRef from, dtPolyRef to, float* left, float* righ
 }
 
 // The funnel: the apex moves to a portal's side once the other side crosses it, and each such
-// move is a corner.
+// move is a corner. After the first, the walk depends only on the funnel's state and the
+// polygons still ahead; when both are as at the last walk, its points are taken again.
 int CornerFinder::StraightPath(const float* start, const float* end, const dtPolyRef* path, int npath,
-                               float* verts, unsigned char* flags, dtPolyRef* refs, int max) const {
+                               float* verts, unsigned char* flags, dtPolyRef* refs, int max,
+                               CorridorEnd& memo) const {
     int count = 0;
     if (!Append(start, DT_STRAIGHTPATH_START, path[0], verts, flags, refs, count, max)) return count;
     float apex[3], portalLeft[3], portalRight[3];
@@ -116,6 +119,53 @@ int CornerFinder::StraightPath(const float* start, const float* end, const dtPol
     dtVcopy(portalRight, apex);
     int apexIndex = 0, leftIndex = 0, rightIndex = 0;
     dtPolyRef leftRef = path[0], rightRef = path[0];
+    const bool memoable = max <= CorridorEnd::kMaxPoints;
+    bool restarted = false;
+    int checkpoint = 0;  // points found at the first corner, when this walk is to be kept
+
+    // At the first corner: the last walk's points when it stood the same, else note the state.
+    auto firstCorner = [&]() -> bool {
+        restarted = true;
+        if (!memoable) return false;
+        const int ahead = npath - apexIndex;
+        if (memo.funnel && memo.count == count && memo.limit == max && memo.leftRef == leftRef &&
+            memo.rightRef == rightRef && std::memcmp(memo.apex, apex, sizeof memo.apex) == 0 &&
+            std::memcmp(memo.last, &verts[(count - 1) * 3], sizeof memo.last) == 0 &&
+            std::memcmp(memo.end, end, sizeof memo.end) == 0 &&
+            static_cast<int>(memo.suffix.size()) == ahead &&
+            std::equal(path + apexIndex, path + npath, memo.suffix.begin())) {
+            for (int k = count - 1; k < memo.total; ++k) {
+                if (k >= count) dtVcopy(&verts[k * 3], &memo.verts[k * 3]);
+                flags[k] = memo.flags[k];
+                refs[k] = memo.refs[k];
+            }
+            count = memo.total;
+            return true;
+        }
+        memo.funnel = false;
+        memo.count = count;
+        memo.limit = max;
+        memo.leftRef = leftRef;
+        memo.rightRef = rightRef;
+        dtVcopy(memo.apex, apex);
+        dtVcopy(memo.last, &verts[(count - 1) * 3]);
+        dtVcopy(memo.end, end);
+        memo.suffix.assign(path + apexIndex, path + npath);
+        checkpoint = count;
+        return false;
+    };
+    // Keeps this walk's points for the next, once it noted its first corner.
+    auto done = [&]() -> int {
+        if (checkpoint > 0) {
+            memo.funnel = true;
+            memo.total = count;
+            std::memcpy(memo.verts, verts, sizeof(float) * 3 * static_cast<std::size_t>(count));
+            std::memcpy(memo.flags, flags, static_cast<std::size_t>(count));
+            std::memcpy(memo.refs, refs, sizeof(dtPolyRef) * static_cast<std::size_t>(count));
+        }
+        return count;
+    };
+
     for (int i = 0; npath > 1 && i < npath; ++i) {
         float left[3], right[3];
         if (i + 1 < npath) {
@@ -123,7 +173,7 @@ int CornerFinder::StraightPath(const float* start, const float* end, const dtPol
                 float clamped[3];
                 ClosestOnBoundary(path[i], end, clamped);
                 Append(clamped, 0, path[i], verts, flags, refs, count, max);
-                return count;
+                return done();
             }
             float t;
             if (i == 0 && dtDistancePtSegSqr2D(apex, left, right, t) < dtSqr(0.001f)) continue;
@@ -141,11 +191,12 @@ int CornerFinder::StraightPath(const float* start, const float* end, const dtPol
                 dtVcopy(apex, portalLeft);
                 apexIndex = leftIndex;
                 if (!Append(apex, leftRef ? 0 : DT_STRAIGHTPATH_END, leftRef, verts, flags, refs, count, max))
-                    return count;
+                    return done();
                 dtVcopy(portalLeft, apex);
                 dtVcopy(portalRight, apex);
                 leftIndex = rightIndex = apexIndex;
                 i = apexIndex;
+                if (!restarted && firstCorner()) return count;
                 continue;
             }
         }
@@ -160,17 +211,18 @@ int CornerFinder::StraightPath(const float* start, const float* end, const dtPol
                 apexIndex = rightIndex;
                 if (!Append(apex, rightRef ? 0 : DT_STRAIGHTPATH_END, rightRef, verts, flags, refs, count,
                             max))
-                    return count;
+                    return done();
                 dtVcopy(portalLeft, apex);
                 dtVcopy(portalRight, apex);
                 leftIndex = rightIndex = apexIndex;
                 i = apexIndex;
+                if (!restarted && firstCorner()) return count;
                 continue;
             }
         }
     }
     Append(end, DT_STRAIGHTPATH_END, 0, verts, flags, refs, count, max);
-    return count;
+    return done();
 }
 
 // Walks the ray from polygon to polygon through the edges it leaves by. `t` is how far along the
@@ -235,7 +287,7 @@ int CornerFinder::Find(const float* pos, const float* target, const dtPolyRef* p
     }
     float start[3];
     ClosestOnBoundary(path[0], pos, start);
-    int count = StraightPath(start, end.clamped, path, npath, verts, flags, refs, maxCorners);
+    int count = StraightPath(start, end.clamped, path, npath, verts, flags, refs, maxCorners, end);
     int first = 0;
     while (first < count && dtVdist2DSqr(&verts[first * 3], pos) <= dtSqr(kMinCornerDistance)) ++first;
     if (first > 0) {

@@ -5,14 +5,33 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <vector>
+
 namespace engine::nav::detail {
 
-// Where a corridor ends: the target clamped into the corridor's last polygon. Kept by the agent,
-// since neither changes from one step to the next while it walks.
+// What an agent keeps of its last corners, since most of it holds from one step to the next.
 struct CorridorEnd {
+    static constexpr int kMaxPoints = 8;
+
+    // Where the corridor ends: the target clamped into its last polygon.
     dtPolyRef poly = 0;
     float target[3] = {0, 0, 0};
     float clamped[3] = {0, 0, 0};
+
+    // The funnel as it stood after its first corner, and all it found from there on: what follows
+    // depends on nothing else, so the same state gives the same corners.
+    bool funnel = false;
+    float apex[3] = {0, 0, 0};
+    float last[3] = {0, 0, 0};  // the point found last then
+    float end[3] = {0, 0, 0};
+    dtPolyRef leftRef = 0, rightRef = 0;
+    int count = 0;                  // points found by then
+    int limit = 0;                  // points the walk could find at most
+    std::vector<dtPolyRef> suffix;  // the corridor's polygons from the apex on
+    int total = 0;                  // points found in the end
+    float verts[kMaxPoints * 3] = {};
+    unsigned char flags[kMaxPoints] = {};
+    dtPolyRef refs[kMaxPoints] = {};
 };
 
 class CornerFinder {
@@ -41,7 +60,7 @@ class CornerFinder {
     int Raycast(dtPolyRef start, const float* from, const float* to, dtPolyRef* visited, int max,
                 float& t) const;
     int StraightPath(const float* start, const float* end, const dtPolyRef* path, int npath, float* verts,
-                     unsigned char* flags, dtPolyRef* refs, int max) const;
+                     unsigned char* flags, dtPolyRef* refs, int max, CorridorEnd& memo) const;
 
     const dtNavMesh& mesh_;
     const dtMeshTile* tile_;
