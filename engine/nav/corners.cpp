@@ -225,6 +225,13 @@ int CornerFinder::StraightPath(const float* start, const float* end, const dtPol
     return done();
 }
 
+bool CornerFinder::Contains(dtPolyRef ref, const float* pos) const {
+    const dtPoly* poly = Poly(ref);
+    float verts[DT_VERTS_PER_POLYGON * 3] = {};
+    for (int i = 0; i < poly->vertCount; ++i) dtVcopy(&verts[i * 3], &tile_->verts[poly->verts[i] * 3]);
+    return dtPointInPolygon(pos, verts, poly->vertCount);
+}
+
 // Walks the ray from polygon to polygon through the edges it leaves by. `t` is how far along the
 // ray the furthest crossed edge lies; FLT_MAX when the ray ends inside a polygon.
 int CornerFinder::Raycast(dtPolyRef start, const float* from, const float* to, dtPolyRef* visited, int max,

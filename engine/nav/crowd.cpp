@@ -686,6 +686,31 @@ void Crowd::ResolveCollisions(std::size_t index, float* pos, int pass, float pus
     dtVadd(pos, pos, disp);
 }
 
+// The corridor's own move, for a step that ends inside the polygon it starts on: the point
+// itself, at that polygon's height, and the corridor's start cut back to its last visit of that
+// polygon. False (and nothing done) for any other step.
+bool Crowd::MoveWithinFirstPoly(Agent& agent) {
+    dtPathCorridor& c = agent.corridor;
+    const dtPolyRef first = c.getFirstPoly();
+    if (!backend_->corners || !first || !backend_->corners->Contains(first, agent.npos)) return false;
+    const int count = c.getPathCount();
+    dtPolyRef path[kMaxCorridor];
+    std::copy_n(c.getPath(), count, path);
+    int merged = count;
+    if (std::find(path + 1, path + count, first) != path + count)
+        merged = dtMergeCorridorStartMoved(path, count, kMaxCorridor, &first, 1);
+    float result[3];
+    dtVcopy(result, agent.npos);
+    float h = c.getPos()[1];
+    mesh_.Impl().query->getPolyHeight(first, result, &h);
+    result[1] = h;
+    float target[3];
+    dtVcopy(target, c.getTarget());
+    c.reset(first, result);
+    c.setCorridor(target, path, merged);
+    return true;
+}
+
 void Crowd::MoveAlongCorridor(Agent& agent) {
     dtPathCorridor& c = agent.corridor;
     const bool still = std::memcmp(agent.npos, c.getPos(), sizeof agent.npos) == 0;
@@ -693,7 +718,7 @@ void Crowd::MoveAlongCorridor(Agent& agent) {
     detail::NavMeshImpl& nav = mesh_.Impl();
     const dtPolyRef from = c.getFirstPoly();
     agent.resting = false;
-    if (!c.movePosition(agent.npos, nav.query, &nav.filter)) return;
+    if (!MoveWithinFirstPoly(agent) && !c.movePosition(agent.npos, nav.query, &nav.filter)) return;
     dtVcopy(agent.pos, c.getPos());
     agent.resting =
         still && from == c.getFirstPoly() && std::memcmp(agent.npos, c.getPos(), sizeof agent.npos) == 0;

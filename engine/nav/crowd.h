@@ -96,6 +96,7 @@ class Crowd {
     bool CornersHold(const Agent& agent) const;
     void UpdateCorners(Agent& agent);
     void MoveAlongCorridor(Agent& agent);
+    bool MoveWithinFirstPoly(Agent& agent);
     void ShortcutToVisibleCorner(Agent& agent);
     void Steer(Agent& agent, float dt);
     void Avoid(Agent& agent);

@@ -47,6 +47,9 @@ class CornerFinder {
     int Find(const float* pos, const float* target, const dtPolyRef* path, int npath, float* verts,
              unsigned char* flags, dtPolyRef* refs, int maxCorners, CorridorEnd& end) const;
 
+    // Whether `pos` lies inside `ref` seen from above, by Detour's own test.
+    bool Contains(dtPolyRef ref, const float* pos) const;
+
     // Where a ray from `pos` towards `next`, stretched to `range`, runs over the mesh without
     // meeting a wall: the polygons it crosses from `path[0]` on, when it crosses more than one.
     // Returns how many (at most `max`), 0 when the corridor's start cannot be shortened.
