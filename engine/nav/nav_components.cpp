@@ -1,7 +1,6 @@
 #include "engine/nav/nav_components.h"
 
 #include <cmath>
-#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -176,21 +175,11 @@ void NavMeshAgent::SyncFromTransform() {
     hasWritten_ = true;
 }
 
-// A root object already at `p` to the bit: writing it again would change nothing but tell every
-// watcher of the transform that it moved.
-bool NavMeshAgent::StandsAt(const Vector3& p) const {
-    const Transform* t = transform();
-    if (t->parent()) return false;
-    const Vector3 now = t->position();
-    return std::memcmp(&now, &p, sizeof p) == 0;
-}
-
 void NavMeshAgent::WriteTransform(float dt) {
     if (!crowd_ || !crowd_->IsOnMesh(id_)) return;
     if (updatePosition_) {
-        const Vector3 p = crowd_->Position(id_) + Vector3(0, baseOffset_, 0);
-        if (!StandsAt(p)) transform()->set_position(p);
-        written_ = p;
+        written_ = crowd_->Position(id_) + Vector3(0, baseOffset_, 0);
+        transform()->set_position(written_);
         hasWritten_ = true;
     }
     const Vector3 v = crowd_->Velocity(id_);

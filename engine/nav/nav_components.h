@@ -76,7 +76,6 @@ class NavMeshAgent final : public engine::ComponentT<NavMeshAgent> {
     Vector3 FeetOf(const Vector3& objectPosition) const {
         return objectPosition - Vector3(0, baseOffset_, 0);
     }
-    bool StandsAt(const Vector3& p) const;
 
     AgentParams params_;
     float angularSpeed_ = 120.0f;
