@@ -53,6 +53,7 @@ WallFinder::WallFinder(const dtNavMesh& mesh, const dtQueryFilter& filter)
     const int count = tile_->header->polyCount;
     seen_.assign(static_cast<std::size_t>(count), 0);
     closed_.assign(static_cast<std::size_t>(count), 0);
+    linked_.assign(static_cast<std::size_t>(count), 0);
     bounds_.resize(static_cast<std::size_t>(count) * 4);
     for (int i = 0; i < count; ++i) {
         const dtPoly& poly = tile_->polys[i];
@@ -122,6 +123,14 @@ int WallFinder::Neighbourhood(dtPolyRef start, const float* pos, float radius, d
         std::memmove(waiting, waiting + 1, sizeof(dtPolyRef) * static_cast<std::size_t>(nwaiting - 1));
         --nwaiting;
         const dtPoly& curPoly = *Poly(cur);
+        // Polygons joined to this one by a link never overlap it.
+        if (++linkStamp_ == 0) {
+            std::fill(linked_.begin(), linked_.end(), 0);
+            linkStamp_ = 1;
+        }
+        for (unsigned int k = curPoly.firstLink; k != DT_NULL_LINK; k = tile_->links[k].next) {
+            if (tile_->links[k].ref) linked_[mesh_.decodePolyIdPoly(tile_->links[k].ref)] = linkStamp_;
+        }
         for (unsigned int i = curPoly.firstLink; i != DT_NULL_LINK; i = tile_->links[i].next) {
             const dtLink& link = tile_->links[i];
             const dtPolyRef nei = link.ref;
@@ -155,13 +164,7 @@ int WallFinder::Neighbourhood(dtPolyRef start, const float* pos, float radius, d
 
             bool overlap = false;
             for (int j = 0; j < n && !overlap; ++j) {
-                bool connected = false;
-                for (unsigned int k = curPoly.firstLink; k != DT_NULL_LINK; k = tile_->links[k].next) {
-                    if (tile_->links[k].ref == result[j]) {
-                        connected = true;
-                        break;
-                    }
-                }
+                const bool connected = linked_[mesh_.decodePolyIdPoly(result[j])] == linkStamp_;
                 overlap = !connected && Overlaps(nei, result[j]);
             }
             if (overlap) continue;

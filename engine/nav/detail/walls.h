@@ -52,6 +52,9 @@ class WallFinder {
     std::vector<unsigned> seen_;
     std::vector<unsigned char> closed_;
     unsigned stamp_ = 0;
+    // The polygons linked to the one the walk expands: a stamp a polygon.
+    std::vector<unsigned> linked_;
+    unsigned linkStamp_ = 0;
     // Each polygon's extent seen from above: min x, min z, max x, max z.
     std::vector<float> bounds_;
     // The full overlap tests made so far, by the two polygons' references (the mesh never
