@@ -1,16 +1,20 @@
 #include "engine/nav/crowd.h"
 
 #include <DetourCommon.h>
-#include <DetourLocalBoundary.h>
 #include <DetourObstacleAvoidance.h>
 #include <DetourPathCorridor.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
 #include <vector>
 
+#include "engine/nav/detail/corners.h"
 #include "engine/nav/detail/navmesh_impl.h"
+#include "engine/nav/detail/walls.h"
 
 namespace engine::nav {
 
@@ -20,11 +24,15 @@ using detail::F3;
 using detail::ToVec;
 
 constexpr int kMaxCorridor = 256;
+// As Detour's corridor: the polygons a shortcut's ray may cross.
+constexpr int kMaxShortcutPolys = 32;
 // As Detour's crowd: the next few corners steer; the rest of the way counts as a straight line.
 constexpr int kMaxCorners = 4;
 constexpr int kMaxNeighbours = 16;
 constexpr int kMaxSegments = 48;
 constexpr int kCollisionPasses = 4;
+// Slack for rounding when a collision pass skips agents too far apart to touch.
+constexpr float kApartMargin = 1e-3f;
 constexpr float kArriveDistance = 0.05f;
 constexpr float kTopologyPeriod = 0.5f;
 // An avoidance is used again while the wanted velocity stays within this share of the top speed.
@@ -68,7 +76,7 @@ struct Crowd::Agent {
     bool hasPath = false;
     bool partial = false;
     dtPathCorridor corridor;
-    dtLocalBoundary boundary;
+    detail::WallFinder::Walls walls;
     float pos[3] = {0, 0, 0};    // last known position, also while off the mesh
     float npos[3] = {0, 0, 0};   // candidate position during an update
     float vel[3] = {0, 0, 0};    // steering velocity
@@ -80,6 +88,16 @@ struct Crowd::Agent {
     unsigned char cornerFlags[kMaxCorners] = {};
     dtPolyRef cornerPolys[kMaxCorners] = {};
     int ncorners = 0;
+    detail::CorridorEnd end;
+    // What the corners were found for: the corridor's position, target and polygons (-1: none).
+    float cornersPos[3] = {0, 0, 0};
+    float cornersTarget[3] = {0, 0, 0};
+    dtPolyRef cornersPath[kMaxCorridor] = {};
+    int cornersPathCount = -1;
+    // The last move went nowhere, from and to where the corridor now is, on this polygon: the
+    // same move again would find the same.
+    bool resting = false;
+    dtPolyRef restPoly = 0;
     float remaining = 0.0f;
     float topologyTimer = 0.0f;
     // The last avoidance: how it changed the wanted velocity, and the wanted velocity it was for.
@@ -99,14 +117,16 @@ struct Crowd::Obstacle {
     float height = 0.0f;        // cylinder
     float half[3] = {0, 0, 0};  // box
     float yaw = 0.0f;           // box, radians
+    float cosYaw = 1.0f;        // of `yaw`, kept for the update
+    float sinYaw = 0.0f;
 
     float Bottom() const { return box ? pos[1] - half[1] : pos[1]; }
     float Top() const { return box ? pos[1] + half[1] : pos[1] + height; }
 
     // Footprint corners of a box, counter-clockwise seen from above.
     void Corners(float y, float out[4][3]) const {
-        const float c = std::cos(yaw);
-        const float s = std::sin(yaw);
+        const float c = cosYaw;
+        const float s = sinYaw;
         const float lx[4] = {-half[0], half[0], half[0], -half[0]};
         const float lz[4] = {-half[2], -half[2], half[2], half[2]};
         for (int i = 0; i < 4; ++i) {
@@ -125,15 +145,23 @@ struct Crowd::Backend {
 
     dtObstacleAvoidanceQuery* avoidance = nullptr;
     dtObstacleAvoidanceParams avoidanceParams{};
+    std::optional<detail::CornerFinder> corners;
+    std::optional<detail::WallFinder> walls;
     // Kept between updates so that a step allocates nothing: the agents that move in it (in id
     // order), the circles near one of them, the positions of a collision pass.
     std::vector<Agent*> active;
+    std::vector<const Obstacle*> obstacles;  // the enabled ones, in id order
     std::vector<Near> near;
     std::vector<std::array<float, 3>> next;
+    std::vector<std::array<float, 3>> start;  // the positions before the first pass
+    std::vector<float> apart;                 // the agents' distances then, a row an agent
 };
 
 Crowd::Crowd(const NavMesh& mesh) : mesh_(mesh), backend_(std::make_unique<Backend>()) {
     backend_->avoidance->init(kMaxNeighbours, kMaxSegments);
+    if (detail::CornerFinder::Walks(*mesh.Impl().mesh))
+        backend_->corners.emplace(*mesh.Impl().mesh, mesh.Impl().filter);
+    backend_->walls.emplace(*mesh.Impl().mesh, mesh.Impl().filter);
     dtObstacleAvoidanceParams& p = backend_->avoidanceParams;
     p.velBias = 0.5f;
     p.weightDesVel = 2.0f;
@@ -173,7 +201,9 @@ bool Crowd::Place(Agent& agent, const float* position) {
     dtVset(agent.dvel, 0, 0, 0);
     dtVset(agent.moved, 0, 0, 0);
     agent.avoided = false;
-    agent.boundary.reset();
+    agent.resting = false;
+    agent.cornersPathCount = -1;
+    agent.walls.Reset();
     if (ref == 0) {
         agent.onMesh = false;
         dtVcopy(agent.pos, position);
@@ -284,6 +314,7 @@ void Crowd::ResetPath(AgentId id) {
     a->partial = false;
     a->ncorners = 0;
     a->remaining = 0.0f;
+    a->cornersPathCount = -1;
     if (a->onMesh) a->corridor.reset(a->corridor.getFirstPoly(), a->pos);
 }
 
@@ -388,13 +419,35 @@ void Crowd::RemoveObstacle(ObstacleId id) {
     obstacles_.erase(id);
 }
 
+bool Crowd::CornersHold(const Agent& agent) const {
+    const dtPathCorridor& c = agent.corridor;
+    return agent.cornersPathCount == c.getPathCount() &&
+           std::memcmp(agent.cornersPos, c.getPos(), sizeof agent.cornersPos) == 0 &&
+           std::memcmp(agent.cornersTarget, c.getTarget(), sizeof agent.cornersTarget) == 0 &&
+           std::equal(c.getPath(), c.getPath() + c.getPathCount(), agent.cornersPath);
+}
+
 void Crowd::UpdateCorners(Agent& agent) {
+    if (agent.hasPath && CornersHold(agent)) return;
     agent.ncorners = 0;
     agent.remaining = 0.0f;
+    agent.cornersPathCount = -1;
     if (!agent.hasPath) return;
     detail::NavMeshImpl& nav = mesh_.Impl();
-    agent.ncorners = agent.corridor.findCorners(agent.corners, agent.cornerFlags, agent.cornerPolys,
-                                                kMaxCorners, nav.query, &nav.filter);
+    const dtPathCorridor& c = agent.corridor;
+    dtVcopy(agent.cornersPos, c.getPos());
+    dtVcopy(agent.cornersTarget, c.getTarget());
+    std::copy_n(c.getPath(), c.getPathCount(), agent.cornersPath);
+    agent.cornersPathCount = c.getPathCount();
+    if (backend_->corners) {
+        agent.ncorners =
+            backend_->corners->Find(agent.corridor.getPos(), agent.corridor.getTarget(),
+                                    agent.corridor.getPath(), agent.corridor.getPathCount(), agent.corners,
+                                    agent.cornerFlags, agent.cornerPolys, kMaxCorners, agent.end);
+    } else {
+        agent.ncorners = agent.corridor.findCorners(agent.corners, agent.cornerFlags, agent.cornerPolys,
+                                                    kMaxCorners, nav.query, &nav.filter);
+    }
     float from[3];
     dtVcopy(from, agent.pos);
     for (int i = 0; i < agent.ncorners; ++i) {
@@ -409,12 +462,27 @@ void Crowd::UpdateCorners(Agent& agent) {
 // The corners are those of the agent's present position (every change of the corridor finds
 // them again); they need finding again only when the corridor takes a shortcut.
 void Crowd::ShortcutToVisibleCorner(Agent& agent) {
+    const float* next = &agent.corners[std::min(1, agent.ncorners - 1) * 3];
+    const float range = agent.params.radius * 30.0f;
+    if (backend_->corners) {
+        dtPolyRef visited[kMaxShortcutPolys];
+        const int nvisited = backend_->corners->VisiblePolys(
+            agent.corridor.getPos(), next, range, agent.corridor.getFirstPoly(), visited, kMaxShortcutPolys);
+        if (nvisited == 0) return;
+        const int count = agent.corridor.getPathCount();
+        dtPolyRef path[kMaxCorridor];
+        std::copy_n(agent.corridor.getPath(), count, path);
+        const int merged = dtMergeCorridorStartShortcut(path, count, kMaxCorridor, visited, nvisited);
+        if (merged == count && std::equal(path, path + count, agent.corridor.getPath())) return;
+        agent.corridor.setCorridor(agent.corridor.getTarget(), path, merged);
+        UpdateCorners(agent);
+        return;
+    }
     detail::NavMeshImpl& nav = mesh_.Impl();
     const int count = agent.corridor.getPathCount();
     dtPolyRef before[kMaxCorridor];
     std::copy_n(agent.corridor.getPath(), count, before);
-    const float* next = &agent.corners[std::min(1, agent.ncorners - 1) * 3];
-    agent.corridor.optimizePathVisibility(next, agent.params.radius * 30.0f, nav.query, &nav.filter);
+    agent.corridor.optimizePathVisibility(next, range, nav.query, &nav.filter);
     if (agent.corridor.getPathCount() != count ||
         !std::equal(before, before + count, agent.corridor.getPath()))
         UpdateCorners(agent);
@@ -468,15 +536,14 @@ bool Crowd::ReuseAvoidance(Agent& agent) const {
 void Crowd::Avoid(Agent& agent) {
     dtVcopy(agent.nvel, agent.dvel);
     if (!agent.params.avoidance || ReuseAvoidance(agent)) return;
-    detail::NavMeshImpl& nav = mesh_.Impl();
     const AgentParams& p = agent.params;
     const float range = p.radius * 12.0f;
 
     // The walls near the agent are gathered again once it has gone a quarter of their range (as
-    // Detour's own crowd does), or when a polygon they came from is gone.
-    if (dtVdist2DSqr(agent.pos, agent.boundary.getCenter()) > dtSqr(range * 0.25f) ||
-        !agent.boundary.isValid(nav.query, &nav.filter))
-        agent.boundary.update(agent.corridor.getFirstPoly(), agent.pos, range, nav.query, &nav.filter);
+    // Detour's own crowd does). The mesh never changes under a crowd, so the polygons they came
+    // from stay valid; a reset boundary lies infinitely far away.
+    if (dtVdist2DSqr(agent.pos, agent.walls.center) > dtSqr(range * 0.25f))
+        backend_->walls->Gather(agent.corridor.getFirstPoly(), agent.pos, range, agent.walls);
 
     dtObstacleAvoidanceQuery& q = *backend_->avoidance;
     q.reset();
@@ -492,8 +559,8 @@ void Crowd::Avoid(Agent& agent) {
         const float d = std::sqrt(dtVdist2DSqr(agent.pos, other->pos));
         if (d < range) near.push_back({d, other->pos, other->params.radius, other->vel, other->dvel});
     }
-    for (const auto& [id, o] : obstacles_) {
-        if (!o->enabled || o->box || o->Bottom() >= top || o->Top() <= bottom) continue;
+    for (const Obstacle* o : backend_->obstacles) {
+        if (o->box || o->Bottom() >= top || o->Top() <= bottom) continue;
         const float d = std::sqrt(dtVdist2DSqr(agent.pos, o->pos)) - o->radius;
         if (d < range) near.push_back({d, o->pos, o->radius, o->vel, zero});
     }
@@ -504,13 +571,13 @@ void Crowd::Avoid(Agent& agent) {
         q.addCircle(at, n.radius, n.vel, n.dvel);
     }
 
-    for (int i = 0; i < agent.boundary.getSegmentCount(); ++i) {
-        const float* s = agent.boundary.getSegment(i);
+    for (int i = 0; i < agent.walls.count; ++i) {
+        const float* s = agent.walls.Segment(i);
         if (dtTriArea2D(agent.pos, s, s + 3) < 0.0f) continue;  // behind the agent
         q.addSegment(s, s + 3);
     }
-    for (const auto& [id, o] : obstacles_) {
-        if (!o->enabled || !o->box || o->Bottom() >= top || o->Top() <= bottom) continue;
+    for (const Obstacle* o : backend_->obstacles) {
+        if (!o->box || o->Bottom() >= top || o->Top() <= bottom) continue;
         const float reach = range + std::max(o->half[0], o->half[2]) * 1.5f;
         if (dtVdist2DSqr(agent.pos, o->pos) > reach * reach) continue;
         float c[4][3];
@@ -526,20 +593,31 @@ void Crowd::Avoid(Agent& agent) {
 }
 
 // Pushes the candidate position out of obstacles and, by half the overlap, out of other agents.
-void Crowd::ResolveCollisions(Agent& agent, float* pos) const {
+// The first pass notes how far apart each pair of agents starts (infinitely far when they can never
+// touch); a later pass skips the pairs that stood further apart than their reach and twice the
+// furthest any agent has been pushed since, as they cannot touch yet.
+void Crowd::ResolveCollisions(std::size_t index, float* pos, int pass, float pushed) const {
+    const std::vector<Agent*>& active = backend_->active;
+    const Agent& agent = *active[index];
     const AgentParams& p = agent.params;
     const float bottom = pos[1];
     const float top = pos[1] + p.height;
     float disp[3] = {0, 0, 0};
+    float* apart = &backend_->apart[index * active.size()];
 
-    for (const Agent* other : backend_->active) {
-        if (other == &agent) continue;
-        if (other->npos[1] >= top || other->npos[1] + other->params.height <= bottom) continue;
+    for (std::size_t j = 0; j < active.size(); ++j) {
+        const Agent* other = active[j];
+        const float reach = p.radius + other->params.radius;
+        if (pass > 0 && apart[j] - 2.0f * pushed - kApartMargin >= reach) continue;
+        if (other == &agent || other->npos[1] >= top || other->npos[1] + other->params.height <= bottom) {
+            apart[j] = std::numeric_limits<float>::infinity();
+            continue;
+        }
         float diff[3];
         dtVsub(diff, pos, other->npos);
         diff[1] = 0.0f;
         const float dist = Length2D(diff);
-        const float reach = p.radius + other->params.radius;
+        if (pass == 0) apart[j] = dist;
         if (dist >= reach) continue;
         if (dist < 1e-4f) {
             // Exactly on top of each other: separate along a fixed axis chosen by id order (never
@@ -552,8 +630,8 @@ void Crowd::ResolveCollisions(Agent& agent, float* pos) const {
         dtVmad(disp, disp, diff, (reach - dist) * 0.5f);
     }
 
-    for (const auto& [id, o] : obstacles_) {
-        if (!o->enabled || o->Bottom() >= top || o->Top() <= bottom) continue;
+    for (const Obstacle* o : backend_->obstacles) {
+        if (o->Bottom() >= top || o->Top() <= bottom) continue;
         if (!o->box) {
             float diff[3];
             dtVsub(diff, pos, o->pos);
@@ -571,8 +649,8 @@ void Crowd::ResolveCollisions(Agent& agent, float* pos) const {
             continue;
         }
         // Box: work in its own frame, where it is axis aligned.
-        const float c = std::cos(o->yaw);
-        const float s = std::sin(o->yaw);
+        const float c = o->cosYaw;
+        const float s = o->sinYaw;
         const float wx = pos[0] - o->pos[0];
         const float wz = pos[2] - o->pos[2];
         const float lx = wx * c - wz * s;
@@ -608,15 +686,59 @@ void Crowd::ResolveCollisions(Agent& agent, float* pos) const {
     dtVadd(pos, pos, disp);
 }
 
+// The corridor's own move, for a step that ends inside the polygon it starts on: the point
+// itself, at that polygon's height, and the corridor's start cut back to its last visit of that
+// polygon. False (and nothing done) for any other step.
+bool Crowd::MoveWithinFirstPoly(Agent& agent) {
+    dtPathCorridor& c = agent.corridor;
+    const dtPolyRef first = c.getFirstPoly();
+    if (!backend_->corners || !first || !backend_->corners->Contains(first, agent.npos)) return false;
+    const int count = c.getPathCount();
+    dtPolyRef path[kMaxCorridor];
+    std::copy_n(c.getPath(), count, path);
+    int merged = count;
+    if (std::find(path + 1, path + count, first) != path + count)
+        merged = dtMergeCorridorStartMoved(path, count, kMaxCorridor, &first, 1);
+    float result[3];
+    dtVcopy(result, agent.npos);
+    float h = c.getPos()[1];
+    mesh_.Impl().query->getPolyHeight(first, result, &h);
+    result[1] = h;
+    float target[3];
+    dtVcopy(target, c.getTarget());
+    c.reset(first, result);
+    c.setCorridor(target, path, merged);
+    return true;
+}
+
+void Crowd::MoveAlongCorridor(Agent& agent) {
+    dtPathCorridor& c = agent.corridor;
+    const bool still = std::memcmp(agent.npos, c.getPos(), sizeof agent.npos) == 0;
+    if (still && agent.resting && agent.restPoly == c.getFirstPoly()) return;
+    detail::NavMeshImpl& nav = mesh_.Impl();
+    const dtPolyRef from = c.getFirstPoly();
+    agent.resting = false;
+    if (!MoveWithinFirstPoly(agent) && !c.movePosition(agent.npos, nav.query, &nav.filter)) return;
+    dtVcopy(agent.pos, c.getPos());
+    agent.resting =
+        still && from == c.getFirstPoly() && std::memcmp(agent.npos, c.getPos(), sizeof agent.npos) == 0;
+    agent.restPoly = from;
+}
+
 void Crowd::Update(float dt) {
     if (!(dt > 0.0f)) return;
     ++updates_;
-    detail::NavMeshImpl& nav = mesh_.Impl();
-
+    backend_->obstacles.clear();
     for (auto& [id, o] : obstacles_) {
         for (int i = 0; i < 3; ++i) o->vel[i] = (o->pos[i] - o->prev[i]) / dt;
         o->vel[1] = 0.0f;
         dtVcopy(o->prev, o->pos);
+        if (!o->enabled) continue;
+        if (o->box) {
+            o->cosYaw = std::cos(o->yaw);
+            o->sinYaw = std::sin(o->yaw);
+        }
+        backend_->obstacles.push_back(o.get());
     }
 
     std::vector<Agent*>& active = backend_->active;
@@ -625,13 +747,9 @@ void Crowd::Update(float dt) {
         if (a && a->enabled && a->onMesh) active.push_back(a.get());
     }
 
-    for (Agent* a : active) {
-        if (a->hasPath && !a->corridor.isValid(8, nav.query, &nav.filter)) {
-            const float goal[3] = {a->destination[0], a->destination[1], a->destination[2]};
-            if (!Plan(*a, goal)) a->hasPath = false;
-        }
-        Steer(*a, dt);
-    }
+    // The mesh never changes under a crowd, so a corridor's polygons stay valid: no agent needs
+    // to plan again for that.
+    for (Agent* a : active) Steer(*a, dt);
     for (Agent* a : active) Avoid(*a);
 
     for (Agent* a : active) {
@@ -644,19 +762,31 @@ void Crowd::Update(float dt) {
         Clamp2D(a->vel, a->params.speed);
         dtVmad(a->npos, a->pos, a->vel, dt);
     }
+    std::vector<std::array<float, 3>>& next = backend_->next;
+    std::vector<std::array<float, 3>>& start = backend_->start;
+    next.resize(active.size());
+    start.resize(active.size());
+    backend_->apart.resize(active.size() * active.size());
+    for (std::size_t i = 0; i < active.size(); ++i) dtVcopy(start[i].data(), active[i]->npos);
+    float pushed = 0.0f;
     for (int pass = 0; pass < kCollisionPasses; ++pass) {
-        std::vector<std::array<float, 3>>& next = backend_->next;
-        next.resize(active.size());
         for (std::size_t i = 0; i < active.size(); ++i) {
             dtVcopy(next[i].data(), active[i]->npos);
-            ResolveCollisions(*active[i], next[i].data());
+            ResolveCollisions(i, next[i].data(), pass, pushed);
         }
-        for (std::size_t i = 0; i < active.size(); ++i) dtVcopy(active[i]->npos, next[i].data());
+        bool moved = false;
+        for (std::size_t i = 0; i < active.size(); ++i) {
+            moved = moved || std::memcmp(active[i]->npos, next[i].data(), sizeof(float) * 3) != 0;
+            dtVcopy(active[i]->npos, next[i].data());
+            pushed = std::max(pushed, std::sqrt(dtVdist2DSqr(start[i].data(), next[i].data())));
+        }
+        // A pass that moved no one leaves the next one the same positions, and so the same result.
+        if (!moved) break;
     }
 
     for (Agent* a : active) {
         const float before[3] = {a->pos[0], a->pos[1], a->pos[2]};
-        if (a->corridor.movePosition(a->npos, nav.query, &nav.filter)) dtVcopy(a->pos, a->corridor.getPos());
+        MoveAlongCorridor(*a);
         for (int i = 0; i < 3; ++i) a->moved[i] = (a->pos[i] - before[i]) / dt;
         UpdateCorners(*a);
     }

@@ -6,6 +6,7 @@
 // frame; carving would rebuild tiles each frame and cut the floor out under the very agent it
 // belongs to. So the mesh stays one immutable, cacheable tile, and obstacles (cylinders and
 // yawed boxes) take part in velocity selection and collision the way other agents do.
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <vector>
@@ -92,12 +93,15 @@ class Crowd {
     const Agent* Find(AgentId id) const;
     bool Place(Agent& agent, const float* position);
     bool Plan(Agent& agent, const float* destination);
+    bool CornersHold(const Agent& agent) const;
     void UpdateCorners(Agent& agent);
+    void MoveAlongCorridor(Agent& agent);
+    bool MoveWithinFirstPoly(Agent& agent);
     void ShortcutToVisibleCorner(Agent& agent);
     void Steer(Agent& agent, float dt);
     void Avoid(Agent& agent);
     bool ReuseAvoidance(Agent& agent) const;
-    void ResolveCollisions(Agent& agent, float* pos) const;
+    void ResolveCollisions(std::size_t index, float* pos, int pass, float pushed) const;
 
     const NavMesh& mesh_;
     std::unique_ptr<Backend> backend_;

@@ -95,6 +95,29 @@ TEST_F(CrowdTest, StoppedSlowAndDisabledAgentsStayPut) {
     EXPECT_GT(Flat(crowd_->Position(stopped), before[0]), 1.0f);
 }
 
+// A standing agent's path dropped and planned again to the same goal, from the same spot, has
+// its way ahead again: nothing kept from before the drop stands in for it.
+TEST_F(CrowdTest, PathPlannedAgainWhileStandingLeadsOn) {
+    const auto id = crowd_->AddAgent({-8, 0, -8});
+    const Vec3 goal{8, 0, -8};
+    ASSERT_TRUE(crowd_->SetDestination(id, goal));
+    crowd_->SetStopped(id, true);
+    RunUntil(1.0f, [] { return false; });
+    const float ahead = crowd_->RemainingDistance(id);
+    EXPECT_GT(ahead, 10.0f);
+
+    crowd_->ResetPath(id);
+    EXPECT_EQ(crowd_->RemainingDistance(id), 0.0f);
+    ASSERT_TRUE(crowd_->SetDestination(id, goal));
+    EXPECT_FLOAT_EQ(crowd_->RemainingDistance(id), ahead);
+    RunUntil(0.1f, [] { return false; });
+    EXPECT_FLOAT_EQ(crowd_->RemainingDistance(id), ahead);
+
+    crowd_->SetStopped(id, false);
+    EXPECT_LT(RunUntil(10.0f, [&] { return crowd_->RemainingDistance(id) < 0.1f; }), 10.0f);
+    EXPECT_LT(Flat(crowd_->Position(id), goal), 0.2f);
+}
+
 TEST_F(CrowdTest, AgentOffTheMeshWaitsForAWarp) {
     const auto id = crowd_->AddAgent({40, 0, 40});
     EXPECT_FALSE(crowd_->IsOnMesh(id));
