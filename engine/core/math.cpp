@@ -1,5 +1,7 @@
 #include "engine/core/math.h"
 
+#include <cstring>
+
 namespace engine {
 
 Quaternion Quaternion::AngleAxis(float degrees, const Vector3& axis) {
@@ -212,16 +214,32 @@ Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const {
     return r;
 }
 
+namespace {
+
+// Four floats in one register: a column of a matrix, one lane per row.
+typedef float Lanes __attribute__((vector_size(16)));
+
+Lanes Column(const Matrix4x4& a, int c) {
+    Lanes v;
+    std::memcpy(&v, &a.m[c * 4], sizeof v);
+    return v;
+}
+
+}  // namespace
+
 Matrix4x4 Matrix4x4::MultiplyAffine(const Matrix4x4& o) const {
+    // Column by column, every row at once; each sum adds its products in the order of the
+    // general product (from zero, k = 0, 1, 2), so the result is the same to the bit.
+    const Lanes a0 = Column(*this, 0), a1 = Column(*this, 1), a2 = Column(*this, 2), a3 = Column(*this, 3);
     Matrix4x4 r;
     for (int c = 0; c < 4; ++c) {
-        for (int rr = 0; rr < 3; ++rr) {
-            float s = 0;
-            for (int k = 0; k < 3; ++k) s += at(rr, k) * o.at(k, c);
-            if (c == 3) s += at(rr, 3);
-            r.at(rr, c) = s;
-        }
-        r.at(3, c) = c == 3 ? 1.0f : 0.0f;
+        const float* b = &o.m[c * 4];
+        Lanes s = Lanes{0, 0, 0, 0} + a0 * b[0];
+        s += a1 * b[1];
+        s += a2 * b[2];
+        if (c == 3) s += a3;
+        s[3] = c == 3 ? 1.0f : 0.0f;
+        std::memcpy(&r.m[c * 4], &s, sizeof s);
     }
     return r;
 }
@@ -237,12 +255,6 @@ Vector3 Matrix4x4::MultiplyPoint(const Vector3& p) const {
     Vector4 r = *this * Vector4{p.x, p.y, p.z, 1.0f};
     float w = r.w != 0.0f ? r.w : 1.0f;
     return {r.x / w, r.y / w, r.z / w};
-}
-
-Vector3 Matrix4x4::MultiplyPoint3x4(const Vector3& p) const {
-    return {at(0, 0) * p.x + at(0, 1) * p.y + at(0, 2) * p.z + at(0, 3),
-            at(1, 0) * p.x + at(1, 1) * p.y + at(1, 2) * p.z + at(1, 3),
-            at(2, 0) * p.x + at(2, 1) * p.y + at(2, 2) * p.z + at(2, 3)};
 }
 
 Vector3 Matrix4x4::MultiplyVector(const Vector3& v) const {
