@@ -163,15 +163,27 @@ Matrix4x4 Matrix4x4::Scale(const Vector3& s) {
 }
 
 Matrix4x4 Matrix4x4::TRS(const Vector3& t, const Quaternion& q, const Vector3& s) {
-    Matrix4x4 r = Rotate(q);
-    for (int row = 0; row < 3; ++row) {
-        r.at(row, 0) *= s.x;
-        r.at(row, 1) *= s.y;
-        r.at(row, 2) *= s.z;
-    }
-    r.at(0, 3) = t.x;
-    r.at(1, 3) = t.y;
-    r.at(2, 3) = t.z;
+    // Rotate(q) with its columns scaled, written at once.
+    const float x = q.x * 2, y = q.y * 2, z = q.z * 2;
+    const float xx = q.x * x, yy = q.y * y, zz = q.z * z, xy = q.x * y, xz = q.x * z, yz = q.y * z;
+    const float wx = q.w * x, wy = q.w * y, wz = q.w * z;
+    Matrix4x4 r;
+    r.m[0] = (1 - (yy + zz)) * s.x;
+    r.m[1] = (xy + wz) * s.x;
+    r.m[2] = (xz - wy) * s.x;
+    r.m[3] = 0;
+    r.m[4] = (xy - wz) * s.y;
+    r.m[5] = (1 - (xx + zz)) * s.y;
+    r.m[6] = (yz + wx) * s.y;
+    r.m[7] = 0;
+    r.m[8] = (xz + wy) * s.z;
+    r.m[9] = (yz - wx) * s.z;
+    r.m[10] = (1 - (xx + yy)) * s.z;
+    r.m[11] = 0;
+    r.m[12] = t.x;
+    r.m[13] = t.y;
+    r.m[14] = t.z;
+    r.m[15] = 1;
     return r;
 }
 
