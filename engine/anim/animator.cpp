@@ -14,8 +14,6 @@ namespace engine::anim {
 
 namespace {
 
-const ClipPtr kNoClip;
-
 bool KeepsTime(float normalizedTime) {
     return std::isinf(normalizedTime) && normalizedTime < 0.0f;
 }
@@ -54,11 +52,17 @@ void Animator::set_controller(ControllerPtr controller) {
     controller_ = std::move(controller);
     rig_.Clear();
     clips_.clear();
+    routes_.clear();
     if (controller_) {
         for (const AnimatorLayerDef& l : controller_->layers) {
-            std::vector<ClipPtr> layerClips;
-            for (const AnimatorStateDef& s : l.states) layerClips.push_back(s.clip);
-            clips_.push_back(std::move(layerClips));
+            clips_.emplace_back(l.states.size());
+            std::vector<TransitionRoute>& routes = routes_.emplace_back();
+            for (const AnimatorTransitionDef& t : l.transitions) {
+                TransitionRoute& r = routes.emplace_back();
+                for (const AnimatorStateDef& st : l.states)
+                    r.leaves.push_back(!t.from.empty() ? t.from == st.name : t.to != st.name);
+                r.to = l.FindState(t.to);
+            }
         }
     }
     ResetToDefaults();
@@ -88,17 +92,37 @@ const AnimatorStateDef* Animator::StateDef(int layer, int state) const {
     return &states[state];
 }
 
-const ClipPtr& Animator::ClipOf(int layer, int state) const {
+const Animator::StateClip& Animator::Resolved(int layer, int state) const {
+    static const StateClip kNone;
     const AnimatorStateDef* def = StateDef(layer, state);
-    if (!def) return kNoClip;
-    ClipPtr& slot = clips_[layer][state];
-    if (!slot && !def->clipName.empty()) {
-        slot = AnimationLibrary::Get().FindClip(def->clipName);
-        if (!slot)
+    if (!def) return kNone;
+    StateClip& slot = clips_[layer][state];
+    if (slot.known) return slot;
+    if (!slot.clip) slot.clip = def->clip;
+    if (!slot.clip && !def->clipName.empty()) {
+        slot.clip = AnimationLibrary::Get().FindClip(def->clipName);
+        if (!slot.clip)
             WarnOnce("clip:" + def->clipName,
                      "Animator: state \"" + def->name + "\" has no clip \"" + def->clipName + "\"");
     }
+    switch (def->loop) {
+        case AnimatorStateDef::Loop::Yes:
+            slot.loops = true;
+            break;
+        case AnimatorStateDef::Loop::No:
+            slot.loops = false;
+            break;
+        case AnimatorStateDef::Loop::FromClip:
+            slot.loops = slot.clip && slot.clip->isLooping();
+            break;
+    }
+    // A clip missing from the library is looked up again on the next use.
+    slot.known = slot.clip || def->clipName.empty();
     return slot;
+}
+
+const ClipPtr& Animator::ClipOf(int layer, int state) const {
+    return Resolved(layer, state).clip;
 }
 
 float Animator::StateLength(int layer, int state) const {
@@ -107,18 +131,7 @@ float Animator::StateLength(int layer, int state) const {
 }
 
 bool Animator::StateLoops(int layer, int state) const {
-    const AnimatorStateDef* def = StateDef(layer, state);
-    if (!def) return false;
-    switch (def->loop) {
-        case AnimatorStateDef::Loop::Yes:
-            return true;
-        case AnimatorStateDef::Loop::No:
-            return false;
-        case AnimatorStateDef::Loop::FromClip:
-            break;
-    }
-    const ClipPtr& clip = ClipOf(layer, state);
-    return clip && clip->isLooping();
+    return Resolved(layer, state).loops;
 }
 
 int Animator::ResolveLayer(std::string_view stateName, int layer, const char* what) {
@@ -372,15 +385,16 @@ void Animator::CheckTransitions(int layer) {
     const AnimatorLayerDef& def = controller_->layers[layer];
     LayerState& L = layers_[layer];
     const AnimatorStateDef* current = StateDef(layer, L.current.state);
-    for (const AnimatorTransitionDef& t : def.transitions) {
-        if (!t.from.empty() ? (!current || t.from != current->name) : (current && t.to == current->name))
-            continue;
+    const std::vector<TransitionRoute>& routes = routes_[layer];
+    for (size_t i = 0; i < def.transitions.size(); ++i) {
+        const AnimatorTransitionDef& t = def.transitions[i];
+        if (current ? !routes[i].leaves[L.current.state] : !t.from.empty()) continue;
         if (t.hasExitTime && current) {
             double normalized = L.current.time / StateLength(layer, L.current.state);
             if (normalized < t.exitTime) continue;
         }
         if (!ConditionsHold(t)) continue;
-        int to = def.FindState(t.to);
+        int to = routes[i].to;
         if (to < 0) {
             WarnOnce("transition:" + t.to, "Animator: transition to unknown state \"" + t.to + "\"");
             continue;

@@ -146,7 +146,20 @@ class Animator final : public ComponentT<Animator>, public Ticker {
     float speed_ = 1.0f;
     std::vector<LayerState> layers_;
     std::vector<float> parameters_;
-    mutable std::vector<std::vector<ClipPtr>> clips_;  // resolved clip of each state, per layer
+    // What a state's clip tells, found the first time the clip is there.
+    struct StateClip {
+        ClipPtr clip;
+        bool loops = false;
+        bool known = false;
+    };
+    // Which states each transition of a layer leaves from, and the state it goes to.
+    struct TransitionRoute {
+        std::vector<char> leaves;  // per state
+        int to = -1;
+    };
+    const StateClip& Resolved(int layer, int state) const;
+    mutable std::vector<std::vector<StateClip>> clips_;  // per layer, per state
+    std::vector<std::vector<TransitionRoute>> routes_;   // per layer, per transition
     bool wasDisabled_ = false;
     Rig rig_;
     std::vector<PendingEvent> pending_;
