@@ -56,12 +56,15 @@ void Animator::set_controller(ControllerPtr controller) {
     if (controller_) {
         for (const AnimatorLayerDef& l : controller_->layers) {
             clips_.emplace_back(l.states.size());
-            std::vector<TransitionRoute>& routes = routes_.emplace_back();
-            for (const AnimatorTransitionDef& t : l.transitions) {
-                TransitionRoute& r = routes.emplace_back();
-                for (const AnimatorStateDef& st : l.states)
-                    r.leaves.push_back(!t.from.empty() ? t.from == st.name : t.to != st.name);
-                r.to = l.FindState(t.to);
+            LayerRoutes& routes = routes_.emplace_back();
+            routes.leaving.resize(l.states.size() + 1);
+            for (int i = 0; i < static_cast<int>(l.transitions.size()); ++i) {
+                const AnimatorTransitionDef& t = l.transitions[i];
+                if (t.from.empty()) routes.leaving[0].push_back(i);
+                for (size_t st = 0; st < l.states.size(); ++st)
+                    if (!t.from.empty() ? t.from == l.states[st].name : t.to != l.states[st].name)
+                        routes.leaving[st + 1].push_back(i);
+                routes.to.push_back(l.FindState(t.to));
             }
         }
     }
@@ -385,16 +388,15 @@ void Animator::CheckTransitions(int layer) {
     const AnimatorLayerDef& def = controller_->layers[layer];
     LayerState& L = layers_[layer];
     const AnimatorStateDef* current = StateDef(layer, L.current.state);
-    const std::vector<TransitionRoute>& routes = routes_[layer];
-    for (size_t i = 0; i < def.transitions.size(); ++i) {
+    const LayerRoutes& routes = routes_[layer];
+    for (int i : routes.leaving[current ? L.current.state + 1 : 0]) {
         const AnimatorTransitionDef& t = def.transitions[i];
-        if (current ? !routes[i].leaves[L.current.state] : !t.from.empty()) continue;
         if (t.hasExitTime && current) {
             double normalized = L.current.time / StateLength(layer, L.current.state);
             if (normalized < t.exitTime) continue;
         }
         if (!ConditionsHold(t)) continue;
-        int to = routes[i].to;
+        int to = routes.to[i];
         if (to < 0) {
             WarnOnce("transition:" + t.to, "Animator: transition to unknown state \"" + t.to + "\"");
             continue;
@@ -435,8 +437,8 @@ void Animator::Pose() {
         auto add = [&](const Playing& p, float w) {
             const ClipPtr& clip = ClipOf(l, p.state);
             if (!clip || w <= 0.0f) return;
-            const std::vector<int>& binding = rig_.Bind(clip, root, mask);
-            rig_.AddSample(*clip, binding, clip->LocalTime(p.time, StateLoops(l, p.state)), w);
+            const int binding = rig_.Bind(clip, root, mask);
+            rig_.AddSample(binding, clip->LocalTime(p.time, StateLoops(l, p.state)), w);
         };
         add(L.current, 1.0f - t);
         if (L.next.state >= 0) add(L.next, t);

@@ -152,14 +152,15 @@ class Animator final : public ComponentT<Animator>, public Ticker {
         bool loops = false;
         bool known = false;
     };
-    // Which states each transition of a layer leaves from, and the state it goes to.
-    struct TransitionRoute {
-        std::vector<char> leaves;  // per state
-        int to = -1;
+    // The transitions of a layer that may leave each of its states (in their order), and the
+    // state each transition goes to.
+    struct LayerRoutes {
+        std::vector<std::vector<int>> leaving;  // per state + 1 (0: the layer plays no state)
+        std::vector<int> to;                    // per transition
     };
     const StateClip& Resolved(int layer, int state) const;
     mutable std::vector<std::vector<StateClip>> clips_;  // per layer, per state
-    std::vector<std::vector<TransitionRoute>> routes_;   // per layer, per transition
+    std::vector<LayerRoutes> routes_;                    // per layer
     bool wasDisabled_ = false;
     Rig rig_;
     std::vector<PendingEvent> pending_;
