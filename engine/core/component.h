@@ -129,6 +129,7 @@ class Component : public Object {
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
     LifeState state_;
+    size_t trackedAt_ = 0;  // its place in the list of the scene that tracks it
 };
 
 // Base to derive components from: provides the copy used by Instantiate.

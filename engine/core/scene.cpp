@@ -69,6 +69,7 @@ constexpr uint32_t kPhaseBits[] = {Component::kFixedUpdateCallback, Component::k
 }  // namespace
 
 void Scene::Track(Component* c) {
+    c->trackedAt_ = components_.size();
     components_.push_back(c);
     const uint32_t bits = c->OverriddenCallbacks();
     for (int p = 0; p < kPhases; ++p)
@@ -76,7 +77,9 @@ void Scene::Track(Component* c) {
 }
 
 bool Scene::Untrack(Component* c) {
-    auto it = std::find(components_.begin(), components_.end(), c);
+    auto it = c->trackedAt_ < components_.size() && components_[c->trackedAt_] == c
+                  ? components_.begin() + static_cast<std::ptrdiff_t>(c->trackedAt_)
+                  : std::find(components_.begin(), components_.end(), c);
     if (it == components_.end()) return false;
     *it = nullptr;
     componentsDirty_ = true;
@@ -210,6 +213,7 @@ void Scene::ProcessDestroyQueue() {
     }
     if (componentsDirty_) {
         components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+        for (size_t i = 0; i < components_.size(); ++i) components_[i]->trackedAt_ = i;
         for (auto& list : phases_) list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
         componentsDirty_ = false;
     }
