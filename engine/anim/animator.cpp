@@ -95,7 +95,7 @@ const AnimatorStateDef* Animator::StateDef(int layer, int state) const {
     return &states[state];
 }
 
-const Animator::StateClip& Animator::Resolved(int layer, int state) const {
+const Animator::StateClip& Animator::Resolve(int layer, int state) const {
     static const StateClip kNone;
     const AnimatorStateDef* def = StateDef(layer, state);
     if (!def) return kNone;

@@ -158,7 +158,13 @@ class Animator final : public ComponentT<Animator>, public Ticker {
         std::vector<std::vector<int>> leaving;  // per state + 1 (0: the layer plays no state)
         std::vector<int> to;                    // per transition
     };
-    const StateClip& Resolved(int layer, int state) const;
+    const StateClip& Resolved(int layer, int state) const {
+        if (layer >= 0 && static_cast<size_t>(layer) < clips_.size() && state >= 0 &&
+            static_cast<size_t>(state) < clips_[layer].size() && clips_[layer][state].known)
+            return clips_[layer][state];
+        return Resolve(layer, state);
+    }
+    const StateClip& Resolve(int layer, int state) const;
     mutable std::vector<std::vector<StateClip>> clips_;  // per layer, per state
     std::vector<LayerRoutes> routes_;                    // per layer
     bool wasDisabled_ = false;
