@@ -256,6 +256,27 @@ Matrix4x4 Matrix4x4::MultiplyAffine(const Matrix4x4& o) const {
     return r;
 }
 
+void Matrix4x4::MultiplyAffineTRS(const Vector3& t, const Quaternion& q, const Vector3& s,
+                                  Matrix4x4& out) const {
+    // The columns of TRS(t, q, s), each multiplied as MultiplyAffine multiplies it.
+    const float x = q.x * 2, y = q.y * 2, z = q.z * 2;
+    const float xx = q.x * x, yy = q.y * y, zz = q.z * z, xy = q.x * y, xz = q.x * z, yz = q.y * z;
+    const float wx = q.w * x, wy = q.w * y, wz = q.w * z;
+    const float local[4][3] = {{(1 - (yy + zz)) * s.x, (xy + wz) * s.x, (xz - wy) * s.x},
+                               {(xy - wz) * s.y, (1 - (xx + zz)) * s.y, (yz + wx) * s.y},
+                               {(xz + wy) * s.z, (yz - wx) * s.z, (1 - (xx + yy)) * s.z},
+                               {t.x, t.y, t.z}};
+    const Lanes a0 = Column(*this, 0), a1 = Column(*this, 1), a2 = Column(*this, 2), a3 = Column(*this, 3);
+    for (int c = 0; c < 4; ++c) {
+        Lanes r = Lanes{0, 0, 0, 0} + a0 * local[c][0];
+        r += a1 * local[c][1];
+        r += a2 * local[c][2];
+        if (c == 3) r += a3;
+        r[3] = c == 3 ? 1.0f : 0.0f;
+        std::memcpy(&out.m[c * 4], &r, sizeof r);
+    }
+}
+
 Vector4 Matrix4x4::operator*(const Vector4& v) const {
     return {at(0, 0) * v.x + at(0, 1) * v.y + at(0, 2) * v.z + at(0, 3) * v.w,
             at(1, 0) * v.x + at(1, 1) * v.y + at(1, 2) * v.z + at(1, 3) * v.w,

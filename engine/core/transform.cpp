@@ -43,8 +43,8 @@ const Matrix4x4& Transform::FindMatrix() const {
         worldMatrix_ = parent_->localToWorldMatrix();
     } else if (parent_) {
         // Both are affine: rotation, scale and translation only.
-        worldMatrix_ = parent_->localToWorldMatrix().MultiplyAffine(
-            Matrix4x4::TRS(localPosition_, localRotation_, localScale_));
+        parent_->localToWorldMatrix().MultiplyAffineTRS(localPosition_, localRotation_, localScale_,
+                                                        worldMatrix_);
     } else {
         worldMatrix_ = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
     }

@@ -85,6 +85,23 @@ TEST(Math, AffineProductMatchesTheGeneralOneToTheBit) {
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(std::bit_cast<uint32_t>(fast.m[i]), std::bit_cast<uint32_t>(general.m[i])) << i;
     }
+    // The product with a pose that is never built as a matrix.
+    const struct {
+        Vector3 t;
+        Quaternion r;
+        Vector3 s;
+    } poses[] = {{{-0.5f, 7, 0.25f}, Quaternion::Euler(-80, 33, 171), {0.3f, 1, 4}},
+                 {{-0.0f, 0, -0.0f}, Quaternion{0, 0, 0, 1}, {-0.0f, 1, 1}},
+                 {{3, 1, 4}, Quaternion::Euler(1, 5, 9).normalized(), {2, 6, 5}}};
+    for (const auto& [a, b] : cases) {
+        for (const auto& p : poses) {
+            Matrix4x4 fused;
+            a.MultiplyAffineTRS(p.t, p.r, p.s, fused);
+            const Matrix4x4 built = a * Matrix4x4::TRS(p.t, p.r, p.s);
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(std::bit_cast<uint32_t>(fused.m[i]), std::bit_cast<uint32_t>(built.m[i])) << i;
+        }
+    }
 }
 
 TEST(Random, RangesFollowTheirBounds) {
