@@ -413,7 +413,7 @@ void Animator::Advance(int layer, Playing& p, double dt) {
     double from = p.time;
     p.time += dt * def->speed;
     if (!p.muted) {
-        if (const ClipPtr& clip = ClipOf(layer, p.state)) {
+        if (const ClipPtr& clip = ClipOf(layer, p.state); clip && !clip->events().empty()) {
             scratch_.clear();
             CollectEvents(*clip, StateLoops(layer, p.state), from, p.time, p.fresh, scratch_);
             for (int i : scratch_) pending_.push_back({clip, i});

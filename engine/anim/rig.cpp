@@ -110,10 +110,14 @@ void Rig::AddSample(int binding, float localTime, float weight) {
 
 void Rig::EndLayer(float layerWeight, float normalizer) {
     if (normalizer < 1.0f) normalizer = 1.0f;
+    if (layerWeight <= 0.0f) {
+        for (int b : layerTouched_) accum_[b].touched = false;
+        layerTouched_.clear();
+        return;
+    }
     for (int b : layerTouched_) {
         Accum& a = accum_[b];
         a.touched = false;
-        if (layerWeight <= 0.0f) continue;
         Pose& p = pose_[b];
         const Bone& bone = bones_[b];
         const bool firstWrite = p.written == 0;
