@@ -279,8 +279,8 @@ void Animation::PoseStates() {
         rig_.BeginLayer(false);
         for (const auto& s : states_) {
             if (!s->enabled_ || !s->clip_ || s->layer_ != layer || s->weight_ <= 0.0f) continue;
-            const std::vector<int>& binding = rig_.Bind(s->clip_, root, nullptr);
-            rig_.AddSample(*s->clip_, binding, s->clip_->LocalTime(s->time_, Loops(*s)), s->weight_);
+            const int binding = rig_.Bind(s->clip_, root, nullptr);
+            rig_.AddSample(binding, s->clip_->LocalTime(s->time_, Loops(*s)), s->weight_);
         }
         rig_.EndLayer(1.0f, total);
     }

@@ -14,8 +14,6 @@ namespace engine::anim {
 
 namespace {
 
-const ClipPtr kNoClip;
-
 bool KeepsTime(float normalizedTime) {
     return std::isinf(normalizedTime) && normalizedTime < 0.0f;
 }
@@ -54,11 +52,20 @@ void Animator::set_controller(ControllerPtr controller) {
     controller_ = std::move(controller);
     rig_.Clear();
     clips_.clear();
+    routes_.clear();
     if (controller_) {
         for (const AnimatorLayerDef& l : controller_->layers) {
-            std::vector<ClipPtr> layerClips;
-            for (const AnimatorStateDef& s : l.states) layerClips.push_back(s.clip);
-            clips_.push_back(std::move(layerClips));
+            clips_.emplace_back(l.states.size());
+            LayerRoutes& routes = routes_.emplace_back();
+            routes.leaving.resize(l.states.size() + 1);
+            for (int i = 0; i < static_cast<int>(l.transitions.size()); ++i) {
+                const AnimatorTransitionDef& t = l.transitions[i];
+                if (t.from.empty()) routes.leaving[0].push_back(i);
+                for (size_t st = 0; st < l.states.size(); ++st)
+                    if (!t.from.empty() ? t.from == l.states[st].name : t.to != l.states[st].name)
+                        routes.leaving[st + 1].push_back(i);
+                routes.to.push_back(l.FindState(t.to));
+            }
         }
     }
     ResetToDefaults();
@@ -88,17 +95,37 @@ const AnimatorStateDef* Animator::StateDef(int layer, int state) const {
     return &states[state];
 }
 
-const ClipPtr& Animator::ClipOf(int layer, int state) const {
+const Animator::StateClip& Animator::Resolve(int layer, int state) const {
+    static const StateClip kNone;
     const AnimatorStateDef* def = StateDef(layer, state);
-    if (!def) return kNoClip;
-    ClipPtr& slot = clips_[layer][state];
-    if (!slot && !def->clipName.empty()) {
-        slot = AnimationLibrary::Get().FindClip(def->clipName);
-        if (!slot)
+    if (!def) return kNone;
+    StateClip& slot = clips_[layer][state];
+    if (slot.known) return slot;
+    if (!slot.clip) slot.clip = def->clip;
+    if (!slot.clip && !def->clipName.empty()) {
+        slot.clip = AnimationLibrary::Get().FindClip(def->clipName);
+        if (!slot.clip)
             WarnOnce("clip:" + def->clipName,
                      "Animator: state \"" + def->name + "\" has no clip \"" + def->clipName + "\"");
     }
+    switch (def->loop) {
+        case AnimatorStateDef::Loop::Yes:
+            slot.loops = true;
+            break;
+        case AnimatorStateDef::Loop::No:
+            slot.loops = false;
+            break;
+        case AnimatorStateDef::Loop::FromClip:
+            slot.loops = slot.clip && slot.clip->isLooping();
+            break;
+    }
+    // A clip missing from the library is looked up again on the next use.
+    slot.known = slot.clip || def->clipName.empty();
     return slot;
+}
+
+const ClipPtr& Animator::ClipOf(int layer, int state) const {
+    return Resolved(layer, state).clip;
 }
 
 float Animator::StateLength(int layer, int state) const {
@@ -107,18 +134,7 @@ float Animator::StateLength(int layer, int state) const {
 }
 
 bool Animator::StateLoops(int layer, int state) const {
-    const AnimatorStateDef* def = StateDef(layer, state);
-    if (!def) return false;
-    switch (def->loop) {
-        case AnimatorStateDef::Loop::Yes:
-            return true;
-        case AnimatorStateDef::Loop::No:
-            return false;
-        case AnimatorStateDef::Loop::FromClip:
-            break;
-    }
-    const ClipPtr& clip = ClipOf(layer, state);
-    return clip && clip->isLooping();
+    return Resolved(layer, state).loops;
 }
 
 int Animator::ResolveLayer(std::string_view stateName, int layer, const char* what) {
@@ -372,15 +388,15 @@ void Animator::CheckTransitions(int layer) {
     const AnimatorLayerDef& def = controller_->layers[layer];
     LayerState& L = layers_[layer];
     const AnimatorStateDef* current = StateDef(layer, L.current.state);
-    for (const AnimatorTransitionDef& t : def.transitions) {
-        if (!t.from.empty() ? (!current || t.from != current->name) : (current && t.to == current->name))
-            continue;
+    const LayerRoutes& routes = routes_[layer];
+    for (int i : routes.leaving[current ? L.current.state + 1 : 0]) {
+        const AnimatorTransitionDef& t = def.transitions[i];
         if (t.hasExitTime && current) {
             double normalized = L.current.time / StateLength(layer, L.current.state);
             if (normalized < t.exitTime) continue;
         }
         if (!ConditionsHold(t)) continue;
-        int to = def.FindState(t.to);
+        int to = routes.to[i];
         if (to < 0) {
             WarnOnce("transition:" + t.to, "Animator: transition to unknown state \"" + t.to + "\"");
             continue;
@@ -397,7 +413,7 @@ void Animator::Advance(int layer, Playing& p, double dt) {
     double from = p.time;
     p.time += dt * def->speed;
     if (!p.muted) {
-        if (const ClipPtr& clip = ClipOf(layer, p.state)) {
+        if (const ClipPtr& clip = ClipOf(layer, p.state); clip && !clip->events().empty()) {
             scratch_.clear();
             CollectEvents(*clip, StateLoops(layer, p.state), from, p.time, p.fresh, scratch_);
             for (int i : scratch_) pending_.push_back({clip, i});
@@ -421,8 +437,8 @@ void Animator::Pose() {
         auto add = [&](const Playing& p, float w) {
             const ClipPtr& clip = ClipOf(l, p.state);
             if (!clip || w <= 0.0f) return;
-            const std::vector<int>& binding = rig_.Bind(clip, root, mask);
-            rig_.AddSample(*clip, binding, clip->LocalTime(p.time, StateLoops(l, p.state)), w);
+            const int binding = rig_.Bind(clip, root, mask);
+            rig_.AddSample(binding, clip->LocalTime(p.time, StateLoops(l, p.state)), w);
         };
         add(L.current, 1.0f - t);
         if (L.next.state >= 0) add(L.next, t);

@@ -146,7 +146,27 @@ class Animator final : public ComponentT<Animator>, public Ticker {
     float speed_ = 1.0f;
     std::vector<LayerState> layers_;
     std::vector<float> parameters_;
-    mutable std::vector<std::vector<ClipPtr>> clips_;  // resolved clip of each state, per layer
+    // What a state's clip tells, found the first time the clip is there.
+    struct StateClip {
+        ClipPtr clip;
+        bool loops = false;
+        bool known = false;
+    };
+    // The transitions of a layer that may leave each of its states (in their order), and the
+    // state each transition goes to.
+    struct LayerRoutes {
+        std::vector<std::vector<int>> leaving;  // per state + 1 (0: the layer plays no state)
+        std::vector<int> to;                    // per transition
+    };
+    const StateClip& Resolved(int layer, int state) const {
+        if (layer >= 0 && static_cast<size_t>(layer) < clips_.size() && state >= 0 &&
+            static_cast<size_t>(state) < clips_[layer].size() && clips_[layer][state].known)
+            return clips_[layer][state];
+        return Resolve(layer, state);
+    }
+    const StateClip& Resolve(int layer, int state) const;
+    mutable std::vector<std::vector<StateClip>> clips_;  // per layer, per state
+    std::vector<LayerRoutes> routes_;                    // per layer
     bool wasDisabled_ = false;
     Rig rig_;
     std::vector<PendingEvent> pending_;

@@ -44,8 +44,38 @@ T Curve<T>::Evaluate(float time) const {
     // First key after `time`; the segment starts at the key before it.
     auto next = std::upper_bound(keys_.begin(), keys_.end(), time,
                                  [](float t, const Keyframe<T>& k) { return t < k.time; });
-    const Keyframe<T>& b = *next;
-    const Keyframe<T>& a = *(next - 1);
+    if (next == keys_.end()) return keys_.back().value;  // a time that is not a number
+    return Between(static_cast<size_t>(next - keys_.begin()) - 1, time);
+}
+
+template <class T>
+T Curve<T>::Evaluate(float time, CurveCursor& cursor) const {
+    if (keys_.empty()) return T{};
+    if (constant_ || time <= keys_.front().time) return keys_.front().value;
+    if (time >= keys_.back().time) return keys_.back().value;
+    // The segment [key, key + 1) that holds `time` is the only one with key.time <= time < next.time.
+    size_t key = cursor.key;
+    auto holds = [&](size_t k) {
+        return k + 1 < keys_.size() && keys_[k].time <= time && time < keys_[k + 1].time;
+    };
+    if (!holds(key)) {
+        if (holds(key + 1)) {
+            ++key;
+        } else {
+            auto next = std::upper_bound(keys_.begin(), keys_.end(), time,
+                                         [](float t, const Keyframe<T>& k) { return t < k.time; });
+            if (next == keys_.end()) return keys_.back().value;
+            key = static_cast<size_t>(next - keys_.begin()) - 1;
+        }
+    }
+    cursor.key = static_cast<uint32_t>(key);
+    return Between(key, time);
+}
+
+template <class T>
+T Curve<T>::Between(size_t key, float time) const {
+    const Keyframe<T>& a = keys_[key];
+    const Keyframe<T>& b = keys_[key + 1];
     float span = b.time - a.time;
     float u = span > 0.0f ? (time - a.time) / span : 1.0f;
     return Blend(a.value, b.value, Shape(a.interp, u));

@@ -50,6 +50,12 @@ struct Keyframe {
     Interp interp = Interp::Linear;
 };
 
+// Where the last key search of one player of a curve ended: the next search starts there, since
+// a playing clip's time mostly stays in its segment or moves to the next one.
+struct CurveCursor {
+    uint32_t key = 0;
+};
+
 // Keys kept in time order. Before the first key the curve holds the first value, after the last key
 // the last value.
 template <class T>
@@ -57,11 +63,14 @@ class Curve {
   public:
     void AddKey(float time, const T& value, Interp interp = Interp::Linear);
     T Evaluate(float time) const;
+    T Evaluate(float time, CurveCursor& cursor) const;
     bool empty() const { return keys_.empty(); }
     const std::vector<Keyframe<T>>& keys() const { return keys_; }
     float lastTime() const { return keys_.empty() ? 0.0f : keys_.back().time; }
 
   private:
+    T Between(size_t key, float time) const;
+
     std::vector<Keyframe<T>> keys_;
     bool constant_ = true;  // every key holds the same value: no blending to do
 };

@@ -52,18 +52,19 @@ int Rig::BoneFor(Transform* t) {
     return index;
 }
 
-const std::vector<int>& Rig::Bind(const ClipPtr& clip, Transform* root, const Mask* mask) {
-    for (const Binding& b : bindings_)
-        if (b.clip == clip && b.mask == mask) return b.bones;
+int Rig::Bind(const ClipPtr& clip, Transform* root, const Mask* mask) {
+    for (size_t i = 0; i < bindings_.size(); ++i)
+        if (bindings_[i].clip == clip && bindings_[i].mask == mask) return static_cast<int>(i);
     Binding b{clip, mask, {}};
-    b.bones.reserve(clip->tracks().size());
-    for (const BoneTrack& track : clip->tracks()) {
+    const auto& tracks = clip->tracks();
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const BoneTrack& track = tracks[i];
         Transform* t = nullptr;
         if (root && MaskAllows(mask, track.path)) t = track.path.empty() ? root : root->Find(track.path);
-        b.bones.push_back(t ? BoneFor(t) : -1);
+        if (t) b.tracks.push_back(BoundTrack{static_cast<uint32_t>(i), BoneFor(t), {}, {}, {}});
     }
     bindings_.push_back(std::move(b));
-    return bindings_.back().bones;
+    return static_cast<int>(bindings_.size()) - 1;
 }
 
 void Rig::BeginFrame() {
@@ -76,38 +77,30 @@ void Rig::BeginLayer(bool additive) {
     layerTouched_.clear();
 }
 
-void Rig::Touch(int bone) {
-    Accum& a = accum_[bone];
-    if (a.touched) return;
-    a = Accum{};
-    a.touched = true;
-    layerTouched_.push_back(bone);
-}
-
-void Rig::AddSample(const AnimationClip& clip, const std::vector<int>& binding, float localTime,
-                    float weight) {
+void Rig::AddSample(int binding, float localTime, float weight) {
     if (weight <= 0.0f) return;
-    const auto& tracks = clip.tracks();
-    for (size_t i = 0; i < tracks.size() && i < binding.size(); ++i) {
-        int b = binding[i];
-        if (b < 0) continue;
-        const BoneTrack& track = tracks[i];
+    Binding& bound = bindings_[binding];
+    const auto& tracks = bound.clip->tracks();
+    for (BoundTrack& bt : bound.tracks) {
+        if (bt.track >= tracks.size()) continue;
+        const BoneTrack& track = tracks[bt.track];
+        const int b = bt.bone;
         Touch(b);
         Accum& a = accum_[b];
         if (!track.position.empty()) {
-            Vector3 v = track.position.Evaluate(localTime);
+            Vector3 v = track.position.Evaluate(localTime, bt.position);
             if (additive_) v -= track.position.Evaluate(0.0f);
             a.position += v * weight;
             a.positionWeight += weight;
         }
         if (!track.rotation.empty()) {
-            Quaternion q = track.rotation.Evaluate(localTime);
+            Quaternion q = track.rotation.Evaluate(localTime, bt.rotation);
             if (additive_) q = Quaternion::Inverse(track.rotation.Evaluate(0.0f)) * q;
             AddWeighted(a.rotation, q, weight);
             a.rotationWeight += weight;
         }
         if (!track.scale.empty()) {
-            Vector3 s = track.scale.Evaluate(localTime);
+            Vector3 s = track.scale.Evaluate(localTime, bt.scale);
             if (additive_) s = Ratio(s, track.scale.Evaluate(0.0f));
             a.scale += s * weight;
             a.scaleWeight += weight;
@@ -117,10 +110,14 @@ void Rig::AddSample(const AnimationClip& clip, const std::vector<int>& binding, 
 
 void Rig::EndLayer(float layerWeight, float normalizer) {
     if (normalizer < 1.0f) normalizer = 1.0f;
+    if (layerWeight <= 0.0f) {
+        for (int b : layerTouched_) accum_[b].touched = false;
+        layerTouched_.clear();
+        return;
+    }
     for (int b : layerTouched_) {
         Accum& a = accum_[b];
         a.touched = false;
-        if (layerWeight <= 0.0f) continue;
         Pose& p = pose_[b];
         const Bone& bone = bones_[b];
         const bool firstWrite = p.written == 0;

@@ -19,16 +19,17 @@ class Rig {
 
     // Forgets every bone and binding (after the hierarchy or the clips changed).
     void Clear();
-    // The bone index of each track of `clip` below `root`: -1 where no bone has that path or the
-    // mask leaves it out. Bound once per clip and mask.
-    const std::vector<int>& Bind(const ClipPtr& clip, Transform* root, const Mask* mask);
+    // Finds the bones of the tracks of `clip` below `root` (a track whose path names no bone, or
+    // that the mask leaves out, moves nothing) and returns the binding's number for AddSample.
+    // Bound once per clip and mask.
+    int Bind(const ClipPtr& clip, Transform* root, const Mask* mask);
     size_t boneCount() const { return bones_.size(); }
     Transform* bone(int index) const { return bones_[index].transform.get(); }
 
     // One frame: layers from the bottom up, each a weighted set of clip samples.
     void BeginFrame();
     void BeginLayer(bool additive);
-    void AddSample(const AnimationClip& clip, const std::vector<int>& binding, float localTime, float weight);
+    void AddSample(int binding, float localTime, float weight);
     // `normalizer` divides the state weights of a layer whose weights add up to more than 1.
     void EndLayer(float layerWeight, float normalizer = 1.0f);
     // Writes what the layers produced. Bones and channels no layer touched keep their pose.
@@ -55,14 +56,26 @@ class Rig {
         float positionWeight = 0, rotationWeight = 0, scaleWeight = 0;
         bool touched = false;
     };
+    // A track that moves a bone, and where the last search of each of its curves ended.
+    struct BoundTrack {
+        uint32_t track;
+        int bone;
+        CurveCursor position, rotation, scale;
+    };
     struct Binding {
         ClipPtr clip;
         const Mask* mask;
-        std::vector<int> bones;
+        std::vector<BoundTrack> tracks;
     };
 
     int BoneFor(Transform* t);
-    void Touch(int bone);
+    void Touch(int bone) {
+        Accum& a = accum_[bone];
+        if (a.touched) return;
+        a = Accum{};
+        a.touched = true;
+        layerTouched_.push_back(bone);
+    }
 
     std::vector<Bone> bones_;
     std::unordered_map<const Transform*, int> boneIndex_;

@@ -129,6 +129,10 @@ class Component : public Object {
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
     LifeState state_;
+    // Its places in the lists of the scene that tracks it: all components, then the fixed update,
+    // update and late update phases it takes part in.
+    size_t trackedAt_ = 0;
+    size_t phaseAt_[3] = {};
 };
 
 // Base to derive components from: provides the copy used by Instantiate.

@@ -23,8 +23,7 @@ void GameObject::SetLayerRecursively(int l) {
 }
 
 // Siblings share their parents' answer: a soldier's hit boxes walk its bone chain once.
-bool GameObject::activeInHierarchy() const {
-    if (activeKnownAt_ == activityVersion_) return activeInHierarchy_;
+bool GameObject::FindActiveInHierarchy() const {
     const Transform* parent = transform_->parent();
     activeInHierarchy_ = activeSelf_ && (!parent || parent->gameObject()->activeInHierarchy());
     activeKnownAt_ = activityVersion_;

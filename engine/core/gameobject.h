@@ -41,7 +41,9 @@ class GameObject final : public Object {
 
     bool activeSelf() const { return activeSelf_; }
     // Kept per object until any object's flag or parent changes (see NoteActivityChanged).
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const {
+        return activeKnownAt_ == activityVersion_ ? activeInHierarchy_ : FindActiveInHierarchy();
+    }
     // Runs OnEnable/OnDisable through the hierarchy (and a pending Awake on first activation).
     void SetActive(bool value);
     // Sets the flag without callbacks; only for objects being built, before any component woke.
@@ -111,6 +113,7 @@ class GameObject final : public Object {
     friend class Component;
     friend class Transform;
     void CollectActiveChange(bool becomingActive);
+    bool FindActiveInHierarchy() const;
 
     std::string name_;
     std::string tag_ = "Untagged";

@@ -1,5 +1,7 @@
 #include "engine/core/math.h"
 
+#include <cstring>
+
 namespace engine {
 
 Quaternion Quaternion::AngleAxis(float degrees, const Vector3& axis) {
@@ -161,15 +163,27 @@ Matrix4x4 Matrix4x4::Scale(const Vector3& s) {
 }
 
 Matrix4x4 Matrix4x4::TRS(const Vector3& t, const Quaternion& q, const Vector3& s) {
-    Matrix4x4 r = Rotate(q);
-    for (int row = 0; row < 3; ++row) {
-        r.at(row, 0) *= s.x;
-        r.at(row, 1) *= s.y;
-        r.at(row, 2) *= s.z;
-    }
-    r.at(0, 3) = t.x;
-    r.at(1, 3) = t.y;
-    r.at(2, 3) = t.z;
+    // Rotate(q) with its columns scaled, written at once.
+    const float x = q.x * 2, y = q.y * 2, z = q.z * 2;
+    const float xx = q.x * x, yy = q.y * y, zz = q.z * z, xy = q.x * y, xz = q.x * z, yz = q.y * z;
+    const float wx = q.w * x, wy = q.w * y, wz = q.w * z;
+    Matrix4x4 r;
+    r.m[0] = (1 - (yy + zz)) * s.x;
+    r.m[1] = (xy + wz) * s.x;
+    r.m[2] = (xz - wy) * s.x;
+    r.m[3] = 0;
+    r.m[4] = (xy - wz) * s.y;
+    r.m[5] = (1 - (xx + zz)) * s.y;
+    r.m[6] = (yz + wx) * s.y;
+    r.m[7] = 0;
+    r.m[8] = (xz + wy) * s.z;
+    r.m[9] = (yz - wx) * s.z;
+    r.m[10] = (1 - (xx + yy)) * s.z;
+    r.m[11] = 0;
+    r.m[12] = t.x;
+    r.m[13] = t.y;
+    r.m[14] = t.z;
+    r.m[15] = 1;
     return r;
 }
 
@@ -212,18 +226,55 @@ Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const {
     return r;
 }
 
+namespace {
+
+// Four floats in one register: a column of a matrix, one lane per row.
+typedef float Lanes __attribute__((vector_size(16)));
+
+Lanes Column(const Matrix4x4& a, int c) {
+    Lanes v;
+    std::memcpy(&v, &a.m[c * 4], sizeof v);
+    return v;
+}
+
+}  // namespace
+
 Matrix4x4 Matrix4x4::MultiplyAffine(const Matrix4x4& o) const {
+    // Column by column, every row at once; each sum adds its products in the order of the
+    // general product (from zero, k = 0, 1, 2), so the result is the same to the bit.
+    const Lanes a0 = Column(*this, 0), a1 = Column(*this, 1), a2 = Column(*this, 2), a3 = Column(*this, 3);
     Matrix4x4 r;
     for (int c = 0; c < 4; ++c) {
-        for (int rr = 0; rr < 3; ++rr) {
-            float s = 0;
-            for (int k = 0; k < 3; ++k) s += at(rr, k) * o.at(k, c);
-            if (c == 3) s += at(rr, 3);
-            r.at(rr, c) = s;
-        }
-        r.at(3, c) = c == 3 ? 1.0f : 0.0f;
+        const float* b = &o.m[c * 4];
+        Lanes s = Lanes{0, 0, 0, 0} + a0 * b[0];
+        s += a1 * b[1];
+        s += a2 * b[2];
+        if (c == 3) s += a3;
+        s[3] = c == 3 ? 1.0f : 0.0f;
+        std::memcpy(&r.m[c * 4], &s, sizeof s);
     }
     return r;
+}
+
+void Matrix4x4::MultiplyAffineTRS(const Vector3& t, const Quaternion& q, const Vector3& s,
+                                  Matrix4x4& out) const {
+    // The columns of TRS(t, q, s), each multiplied as MultiplyAffine multiplies it.
+    const float x = q.x * 2, y = q.y * 2, z = q.z * 2;
+    const float xx = q.x * x, yy = q.y * y, zz = q.z * z, xy = q.x * y, xz = q.x * z, yz = q.y * z;
+    const float wx = q.w * x, wy = q.w * y, wz = q.w * z;
+    const float local[4][3] = {{(1 - (yy + zz)) * s.x, (xy + wz) * s.x, (xz - wy) * s.x},
+                               {(xy - wz) * s.y, (1 - (xx + zz)) * s.y, (yz + wx) * s.y},
+                               {(xz + wy) * s.z, (yz - wx) * s.z, (1 - (xx + yy)) * s.z},
+                               {t.x, t.y, t.z}};
+    const Lanes a0 = Column(*this, 0), a1 = Column(*this, 1), a2 = Column(*this, 2), a3 = Column(*this, 3);
+    for (int c = 0; c < 4; ++c) {
+        Lanes r = Lanes{0, 0, 0, 0} + a0 * local[c][0];
+        r += a1 * local[c][1];
+        r += a2 * local[c][2];
+        if (c == 3) r += a3;
+        r[3] = c == 3 ? 1.0f : 0.0f;
+        std::memcpy(&out.m[c * 4], &r, sizeof r);
+    }
 }
 
 Vector4 Matrix4x4::operator*(const Vector4& v) const {
@@ -237,12 +288,6 @@ Vector3 Matrix4x4::MultiplyPoint(const Vector3& p) const {
     Vector4 r = *this * Vector4{p.x, p.y, p.z, 1.0f};
     float w = r.w != 0.0f ? r.w : 1.0f;
     return {r.x / w, r.y / w, r.z / w};
-}
-
-Vector3 Matrix4x4::MultiplyPoint3x4(const Vector3& p) const {
-    return {at(0, 0) * p.x + at(0, 1) * p.y + at(0, 2) * p.z + at(0, 3),
-            at(1, 0) * p.x + at(1, 1) * p.y + at(1, 2) * p.z + at(1, 3),
-            at(2, 0) * p.x + at(2, 1) * p.y + at(2, 2) * p.z + at(2, 3)};
 }
 
 Vector3 Matrix4x4::MultiplyVector(const Vector3& v) const {

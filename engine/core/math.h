@@ -325,8 +325,15 @@ struct Matrix4x4 {
     Matrix4x4 operator*(const Matrix4x4& o) const;
     // The same product for two affine matrices (bottom rows 0 0 0 1), with the same result.
     Matrix4x4 MultiplyAffine(const Matrix4x4& o) const;
+    // MultiplyAffine(TRS(t, r, s)) into `out` without building the right-hand matrix, with the
+    // same result to the bit.
+    void MultiplyAffineTRS(const Vector3& t, const Quaternion& r, const Vector3& s, Matrix4x4& out) const;
     Vector3 MultiplyPoint(const Vector3& p) const;  // with perspective divide
-    Vector3 MultiplyPoint3x4(const Vector3& p) const;
+    Vector3 MultiplyPoint3x4(const Vector3& p) const {
+        return {at(0, 0) * p.x + at(0, 1) * p.y + at(0, 2) * p.z + at(0, 3),
+                at(1, 0) * p.x + at(1, 1) * p.y + at(1, 2) * p.z + at(1, 3),
+                at(2, 0) * p.x + at(2, 1) * p.y + at(2, 2) * p.z + at(2, 3)};
+    }
     Vector3 MultiplyVector(const Vector3& v) const;
     Vector4 operator*(const Vector4& v) const;
     Matrix4x4 inverse() const;

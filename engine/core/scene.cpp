@@ -69,14 +69,20 @@ constexpr uint32_t kPhaseBits[] = {Component::kFixedUpdateCallback, Component::k
 }  // namespace
 
 void Scene::Track(Component* c) {
+    c->trackedAt_ = components_.size();
     components_.push_back(c);
     const uint32_t bits = c->OverriddenCallbacks();
-    for (int p = 0; p < kPhases; ++p)
-        if (bits & kPhaseBits[p]) phases_[p].push_back(c);
+    for (int p = 0; p < kPhases; ++p) {
+        if (!(bits & kPhaseBits[p])) continue;
+        c->phaseAt_[p] = phases_[p].size();
+        phases_[p].push_back(c);
+    }
 }
 
 bool Scene::Untrack(Component* c) {
-    auto it = std::find(components_.begin(), components_.end(), c);
+    auto it = c->trackedAt_ < components_.size() && components_[c->trackedAt_] == c
+                  ? components_.begin() + static_cast<std::ptrdiff_t>(c->trackedAt_)
+                  : std::find(components_.begin(), components_.end(), c);
     if (it == components_.end()) return false;
     *it = nullptr;
     componentsDirty_ = true;
@@ -84,6 +90,10 @@ bool Scene::Untrack(Component* c) {
     for (int p = 0; p < kPhases; ++p) {
         if (!(bits & kPhaseBits[p])) continue;
         auto& list = phases_[p];
+        if (c->phaseAt_[p] < list.size() && list[c->phaseAt_[p]] == c) {
+            list[c->phaseAt_[p]] = nullptr;
+            continue;
+        }
         // The newest come and go most (effects, feed rows): look from the back.
         auto rit = std::find(list.rbegin(), list.rend(), c);
         if (rit != list.rend()) *rit = nullptr;
@@ -210,7 +220,12 @@ void Scene::ProcessDestroyQueue() {
     }
     if (componentsDirty_) {
         components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
-        for (auto& list : phases_) list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+        for (size_t i = 0; i < components_.size(); ++i) components_[i]->trackedAt_ = i;
+        for (int p = 0; p < kPhases; ++p) {
+            auto& list = phases_[p];
+            list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+            for (size_t i = 0; i < list.size(); ++i) list[i]->phaseAt_[p] = i;
+        }
         componentsDirty_ = false;
     }
 }

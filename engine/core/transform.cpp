@@ -13,21 +13,15 @@ Transform::Transform(const Transform& o)
       localRotation_(o.localRotation_),
       localScale_(o.localScale_) {}
 
-Vector3 Transform::position() const {
-    return parent_ ? parent_->localToWorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
-}
-
 void Transform::set_position(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
     WorldChanged();
 }
 
-Quaternion Transform::rotation() const {
+const Quaternion& Transform::FindRotation() const {
     // Kept at the root too: a child's kept value must always imply its parent's.
-    if (!(kept_ & kKeptRotation)) {
-        worldRotation_ = parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
-        kept_ |= kKeptRotation;
-    }
+    worldRotation_ = parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+    kept_ |= kKeptRotation;
     return worldRotation_;
 }
 
@@ -36,35 +30,31 @@ void Transform::set_rotation(const Quaternion& q) {
     WorldChanged();
 }
 
-Vector3 Transform::lossyScale() const {
-    if (!(kept_ & kKeptScale)) {
-        worldScale_ = parent_ ? Vector3::Scale(localScale_, parent_->lossyScale()) : localScale_;
-        kept_ |= kKeptScale;
-    }
+const Vector3& Transform::FindScale() const {
+    worldScale_ = parent_ ? Vector3::Scale(localScale_, parent_->lossyScale()) : localScale_;
+    kept_ |= kKeptScale;
     return worldScale_;
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-    if (!(kept_ & kKeptMatrix)) {
-        if (parent_ && localPosition_ == Vector3::zero() && localRotation_ == Quaternion::identity() &&
-            localScale_ == Vector3::one()) {
-            // Placed exactly on its parent (a hit box on its bone): the parent's matrix as it is.
-            worldMatrix_ = parent_->localToWorldMatrix();
-        } else {
-            Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-            // Both are affine: rotation, scale and translation only.
-            worldMatrix_ = parent_ ? parent_->localToWorldMatrix().MultiplyAffine(local) : local;
-        }
-        kept_ |= kKeptMatrix;
+const Matrix4x4& Transform::FindMatrix() const {
+    if (parent_ && localPosition_ == Vector3::zero() && localRotation_ == Quaternion::identity() &&
+        localScale_ == Vector3::one()) {
+        // Placed exactly on its parent (a hit box on its bone): the parent's matrix as it is.
+        worldMatrix_ = parent_->localToWorldMatrix();
+    } else if (parent_) {
+        // Both are affine: rotation, scale and translation only.
+        parent_->localToWorldMatrix().MultiplyAffineTRS(localPosition_, localRotation_, localScale_,
+                                                        worldMatrix_);
+    } else {
+        worldMatrix_ = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
     }
+    kept_ |= kKeptMatrix;
     return worldMatrix_;
 }
 
-Matrix4x4 Transform::worldToLocalMatrix() const {
-    if (!(kept_ & kKeptInverse)) {
-        worldInverse_ = localToWorldMatrix().inverse();
-        kept_ |= kKeptInverse;
-    }
+const Matrix4x4& Transform::FindInverse() const {
+    worldInverse_ = localToWorldMatrix().inverse();
+    kept_ |= kKeptInverse;
     return worldInverse_;
 }
 

@@ -63,13 +63,15 @@ class Transform final : public ComponentT<Transform> {
     }
 
     // World values.
-    Vector3 position() const;
+    Vector3 position() const {
+        return parent_ ? parent_->localToWorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
+    }
     void set_position(const Vector3& p);
-    Quaternion rotation() const;
+    Quaternion rotation() const { return (kept_ & kKeptRotation) ? worldRotation_ : FindRotation(); }
     void set_rotation(const Quaternion& q);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void set_eulerAngles(const Vector3& e) { set_rotation(Quaternion::Euler(e)); }
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const { return (kept_ & kKeptScale) ? worldScale_ : FindScale(); }
 
     Vector3 forward() const { return rotation() * Vector3::forward(); }
     Vector3 right() const { return rotation() * Vector3::right(); }
@@ -81,8 +83,13 @@ class Transform final : public ComponentT<Transform> {
     // compare versions instead of reading the pose again.
     uint32_t worldVersion() const { return kept_ != 0 ? version_ : 0; }
 
-    Matrix4x4 localToWorldMatrix() const;
-    Matrix4x4 worldToLocalMatrix() const;
+    // Kept until the pose changes: copy what must outlast a change of this transform or a parent.
+    const Matrix4x4& localToWorldMatrix() const {
+        return (kept_ & kKeptMatrix) ? worldMatrix_ : FindMatrix();
+    }
+    const Matrix4x4& worldToLocalMatrix() const {
+        return (kept_ & kKeptInverse) ? worldInverse_ : FindInverse();
+    }
     Vector3 TransformPoint(const Vector3& p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
     Vector3 InverseTransformPoint(const Vector3& p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
     Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
@@ -140,6 +147,11 @@ class Transform final : public ComponentT<Transform> {
         if (kept_ != 0) ForgetWorld();
     }
     void ForgetWorld();
+    // Compute a world value, keep it and return it.
+    const Quaternion& FindRotation() const;
+    const Vector3& FindScale() const;
+    const Matrix4x4& FindMatrix() const;
+    const Matrix4x4& FindInverse() const;
 
     Vector3 localPosition_;
     Quaternion localRotation_;

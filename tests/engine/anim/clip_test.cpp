@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/anim/clip.h"
 
@@ -42,6 +43,20 @@ TEST(CurveTest, EulerKeysAreSlerpedTheShortWay) {
     EXPECT_LT(Quaternion::Angle(mid, Quaternion::Euler(0, 0, 0)), 0.01f);
     Quaternion quarter = clip.FindTrack("Bone")->rotation.Evaluate(0.25f);
     EXPECT_LT(Quaternion::Angle(quarter, Quaternion::Euler(0, 355, 0)), 0.01f);
+}
+
+TEST(CurveTest, SearchFromTheLastSegmentFindsWhatAFullSearchFinds) {
+    // Two keys share a time (a jump), and times go forward, wrap, jump and go back.
+    Vector3Curve curve;
+    const float keys[][2] = {{0, 0}, {0.2f, 1}, {0.5f, 4}, {0.5f, -2}, {0.9f, 3}, {1.4f, 8}, {2, 0}};
+    for (const auto& k : keys) curve.AddKey(k[0], {k[1], 2 * k[1], 0}, Interp::Smooth);
+    const float times[] = {0.1f,  0.15f, 0.3f, 0.5f, 0.55f, 1.0f, 1.9f,  0.05f, 1.2f,  0.5f,
+                           0.45f, 0.0f,  2.0f, 2.5f, -1.0f, 0.7f, 0.21f, 0.2f,  1.99f, 1.4f};
+    CurveCursor cursor;
+    for (float t : times) {
+        const Vector3 expected = curve.Evaluate(t), found = curve.Evaluate(t, cursor);
+        EXPECT_EQ(std::memcmp(&expected, &found, sizeof expected), 0) << "at " << t;
+    }
 }
 
 TEST(ClipTest, LocalTimeWrapsLoopsAndHoldsOnceClips) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <bit>
 
 #include "engine/core/math.h"
 #include "engine/core/random.h"
@@ -67,6 +68,40 @@ TEST(Math, MatrixInverseAndProjection) {
     Matrix4x4 p = Matrix4x4::Perspective(60, 16.0f / 9.0f, 0.3f, 1000);
     EXPECT_NEAR(p.MultiplyPoint({0, 0, 0.3f}).z, -1.0f, 1e-4f);
     EXPECT_NEAR(p.MultiplyPoint({0, 0, 1000}).z, 1.0f, 1e-4f);
+}
+
+TEST(Math, AffineProductMatchesTheGeneralOneToTheBit) {
+    // Signed zeros included: a sum that starts from zero turns -0 products into +0.
+    const Matrix4x4 cases[][2] = {
+        {Matrix4x4::TRS({1, 2, 3}, Quaternion::Euler(10, 20, 30), {2, 2, 2}),
+         Matrix4x4::TRS({-0.5f, 7, 0.25f}, Quaternion::Euler(-80, 33, 171), {0.3f, 1, 4})},
+        {Matrix4x4::TRS({0, 0, 0}, Quaternion::identity(), {1, 1, 1}),
+         Matrix4x4::TRS({-0.0f, 0, -0.0f}, Quaternion{0, 0, 0, 1}, {-0.0f, 1, 1})},
+        {Matrix4x4::TRS({1e6f, -1e-6f, 3}, Quaternion::Euler(90, 180, 270), {1e-3f, 1e3f, -1}),
+         Matrix4x4::TRS({3, 1, 4}, Quaternion::Euler(1, 5, 9), {2, 6, 5})},
+    };
+    for (const auto& [a, b] : cases) {
+        Matrix4x4 fast = a.MultiplyAffine(b), general = a * b;
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(std::bit_cast<uint32_t>(fast.m[i]), std::bit_cast<uint32_t>(general.m[i])) << i;
+    }
+    // The product with a pose that is never built as a matrix.
+    const struct {
+        Vector3 t;
+        Quaternion r;
+        Vector3 s;
+    } poses[] = {{{-0.5f, 7, 0.25f}, Quaternion::Euler(-80, 33, 171), {0.3f, 1, 4}},
+                 {{-0.0f, 0, -0.0f}, Quaternion{0, 0, 0, 1}, {-0.0f, 1, 1}},
+                 {{3, 1, 4}, Quaternion::Euler(1, 5, 9).normalized(), {2, 6, 5}}};
+    for (const auto& [a, b] : cases) {
+        for (const auto& p : poses) {
+            Matrix4x4 fused;
+            a.MultiplyAffineTRS(p.t, p.r, p.s, fused);
+            const Matrix4x4 built = a * Matrix4x4::TRS(p.t, p.r, p.s);
+            for (int i = 0; i < 16; ++i)
+                EXPECT_EQ(std::bit_cast<uint32_t>(fused.m[i]), std::bit_cast<uint32_t>(built.m[i])) << i;
+        }
+    }
 }
 
 TEST(Random, RangesFollowTheirBounds) {
