@@ -265,9 +265,11 @@ void PlayerMove::Notice() {
     const engine::SphereCollider* trigger = noticing_.get();
     if (!trigger || isBanMove || isAIStop) return;
     inNoticeStep_ = true;
+    roamSettled_ = false;
     Roster().ForEachStay(NoticingRoster::WorldSphere(*trigger), noticed_,
                          [this](engine::Collider* box) { ContactWith(box, true); });
     inNoticeStep_ = false;
+    roamSettled_ = false;
     if (hasPendingGoal_) Steer(pendingGoal_);
 }
 
@@ -289,6 +291,7 @@ void PlayerMove::ContactWith(engine::Collider* other, bool hitBox) {
             FindEnemy();
             return;
         case SoldierBot::Contact::Enemy:
+            roamSettled_ = false;
             EngageEnemy(other);
             return;
     }
@@ -323,12 +326,22 @@ bool PlayerMove::LineBlocked(const Vector3& target) {
     return lineBlocked_;
 }
 
+// A bot meets its own team's boxes a few dozen times in one noticing step; once a call has left
+// the target, the agent and the goal as they were, the next one would too, so it only counts.
 void PlayerMove::FindEnemy() {
     if (isBanMove || !Minmappoint) return;
-    if (SoldierBot::GivesUp(FindEnemyByte)) {
+    const bool givesUp = SoldierBot::GivesUp(FindEnemyByte);
+    if (!givesUp && roamSettled_) return;
+    const std::uint32_t changes = roamChanges_;
+    if (givesUp) {
         ReleaseTrigger();
         ChooseRoamPoint();
     }
+    Roam();
+    roamSettled_ = inNoticeStep_ && changes == roamChanges_;
+}
+
+void PlayerMove::Roam() {
     if (!AgentOn()) return;
     if (!InitialAttackTarget) ChooseRoamPoint();  // the target's object is gone
     if (!InitialAttackTarget) return;
@@ -342,6 +355,7 @@ void PlayerMove::FindEnemy() {
 }
 
 void PlayerMove::ChooseRoamPoint() {
+    ++roamChanges_;
     Transform* roam = SceneRoamPoint.get();
     if (!roam || roam->childCount() == 0) {
         if (!isPlayer && !warnedNoRoamPoints_) {
@@ -376,6 +390,7 @@ void PlayerMove::Steer(const Vector3& target) {
     if (!agent || !agent->isActiveAndEnabled()) return;
     if (steered_ && (target - steeredTo_).sqrMagnitude() < kReplanDistance * kReplanDistance) return;
     agent->SetDestination(target);
+    ++roamChanges_;
     steered_ = true;
     steeredTo_ = target;
 }

@@ -300,6 +300,8 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     // The contact rule with an enemy's hit box.
     void EngageEnemy(engine::Collider* box);
     bool LineBlocked(const engine::Vector3& target);
+    // Toward the target, or a new roaming point once it is reached or gone.
+    void Roam();
     void ChooseRoamPoint();
     void SetAttackTarget(engine::Transform* target, bool isHitBox);
     // Sends the agent toward a point (a new path only once the point has moved on).
@@ -347,6 +349,10 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     bool inNoticeStep_ = false;
     bool hasPendingGoal_ = false;
     engine::Vector3 pendingGoal_;
+    // Roaming choices and new paths so far, and whether the last roaming call of this noticing
+    // step changed neither.
+    std::uint32_t roamChanges_ = 0;
+    bool roamSettled_ = false;
 };
 
 }  // namespace match
