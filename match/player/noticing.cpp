@@ -37,16 +37,28 @@ bool Within(const Vector3& a, const Vector3& b, float distance) {
     return (a - b).sqrMagnitude() <= distance * distance;
 }
 
-bool CapsuleOverlaps(const engine::CapsuleCollider& capsule, const NoticingRoster::Sphere& sphere) {
+struct Segment {
+    Vector3 a, b;
+    float radius = 0.0f;
+};
+
+Segment WorldSegment(const engine::CapsuleCollider& capsule) {
     const engine::Transform& t = *capsule.transform();
     Vector3 axis;
     axis[capsule.direction()] = 1.0f;
     const float half = std::max(0.0f, capsule.height() * 0.5f - capsule.radius());
     const engine::Matrix4x4 m = t.localToWorldMatrix();
-    const Vector3 a = m.MultiplyPoint3x4(capsule.center() - axis * half);
-    const Vector3 b = m.MultiplyPoint3x4(capsule.center() + axis * half);
-    return Within(ClosestOnSegment(sphere.centre, a, b), sphere.centre,
-                  sphere.radius + capsule.radius() * LargestScale(t));
+    return {m.MultiplyPoint3x4(capsule.center() - axis * half),
+            m.MultiplyPoint3x4(capsule.center() + axis * half), capsule.radius() * LargestScale(t)};
+}
+
+bool SegmentOverlaps(const Vector3& a, const Vector3& b, float radius, const NoticingRoster::Sphere& sphere) {
+    return Within(ClosestOnSegment(sphere.centre, a, b), sphere.centre, sphere.radius + radius);
+}
+
+bool CapsuleOverlaps(const engine::CapsuleCollider& capsule, const NoticingRoster::Sphere& sphere) {
+    const Segment s = WorldSegment(capsule);
+    return SegmentOverlaps(s.a, s.b, s.radius, sphere);
 }
 
 bool BoxOverlaps(const engine::BoxCollider& box, const NoticingRoster::Sphere& sphere) {
@@ -100,6 +112,32 @@ bool NoticingRoster::OverlapsAs(Shape shape, const engine::Collider& collider, c
     return BoundsOverlap(collider, sphere);
 }
 
+bool NoticingRoster::OverlapsNow(size_t i, const engine::Collider& collider, const Sphere& sphere) const {
+    if (boxes_[i].shape != Shape::Capsule) return OverlapsAs(boxes_[i].shape, collider, sphere);
+    const CapsulePose& pose = CapsulePoseOf(i, static_cast<const engine::CapsuleCollider&>(collider));
+    return SegmentOverlaps(pose.a, pose.b, pose.radius, sphere);
+}
+
+const NoticingRoster::CapsulePose& NoticingRoster::CapsulePoseOf(
+    size_t i, const engine::CapsuleCollider& capsule) const {
+    CapsulePose& pose = capsules_[i];
+    const std::uint32_t version = capsule.transform()->worldVersion();
+    if (version != 0 && version == pose.version && pose.center == capsule.center() &&
+        pose.height == capsule.height() && pose.localRadius == capsule.radius() &&
+        pose.direction == capsule.direction())
+        return pose;
+    const Segment s = WorldSegment(capsule);
+    pose = {capsule.transform()->worldVersion(),
+            capsule.center(),
+            capsule.height(),
+            capsule.radius(),
+            capsule.direction(),
+            s.a,
+            s.b,
+            s.radius};
+    return pose;
+}
+
 bool NoticingRoster::InPlay(const engine::Collider& collider) {
     return collider.enabled() && collider.gameObject()->activeInHierarchy();
 }
@@ -149,6 +187,7 @@ void NoticingRoster::Rebuild(const std::vector<engine::Transform*>& soldiers) {
             if (collider->gameObject()->CompareTag("HitBox"))
                 boxes_.push_back({collider, collider->physicsId(), root, ShapeOf(*collider)});
     std::sort(boxes_.begin(), boxes_.end(), [](const Box& a, const Box& b) { return a.order < b.order; });
+    capsules_.assign(boxes_.size(), CapsulePose{});
     MeasureBlocks();
 }
 

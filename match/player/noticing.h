@@ -14,6 +14,7 @@
 #include "engine/core/object.h"
 
 namespace engine {
+class CapsuleCollider;
 class Collider;
 class GameObject;
 class SphereCollider;
@@ -97,9 +98,21 @@ class NoticingRoster {
         if (!inPlay_[i]) return nullptr;
         engine::Collider* collider = boxes_[i].collider.get();
         if (!collider) return nullptr;
-        if (reach == Reach::Some && !OverlapsAs(boxes_[i].shape, *collider, sphere)) return nullptr;
+        if (reach == Reach::Some && !OverlapsNow(i, *collider, sphere)) return nullptr;
         return collider;
     }
+    // A capsule's world segment and radius, kept for as long as its transform's world pose and its
+    // shape stay as they were (several spheres test the same box in one step).
+    struct CapsulePose {
+        std::uint32_t version = 0;
+        engine::Vector3 center;
+        float height = 0.0f, localRadius = 0.0f;
+        int direction = -1;
+        engine::Vector3 a, b;
+        float radius = 0.0f;
+    };
+    bool OverlapsNow(size_t i, const engine::Collider& collider, const Sphere& sphere) const;
+    const CapsulePose& CapsulePoseOf(size_t i, const engine::CapsuleCollider& capsule) const;
     static Shape ShapeOf(const engine::Collider& collider);
     static bool OverlapsAs(Shape shape, const engine::Collider& collider, const Sphere& sphere);
     // Which boxes take part this step (read once a step for every sphere that asks).
@@ -113,6 +126,7 @@ class NoticingRoster {
     std::vector<Block> blocks_;
     std::uint32_t generation_ = 1;
     mutable std::vector<std::uint8_t> inPlay_;
+    mutable std::vector<CapsulePose> capsules_;
     mutable float inPlayStep_ = -1.0f;
 };
 
