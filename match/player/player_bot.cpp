@@ -1,6 +1,8 @@
 // A bot: its set-up, its part of every frame (posture, movement gate, held and moving phases,
 // aiming, weapon switches), the contact rule of its noticing trigger, roaming, and its minimap
 // marker.
+#include <cstring>
+
 #include "combat/frame/hit_box.h"
 #include "combat/frame/weapon_frame.h"
 #include "combat/thrown/smoke.h"
@@ -183,8 +185,19 @@ void PlayerMove::BotFrame() {
     ApplyAgentSwitches(out);
     if (out.holds) ReleaseTrigger();
     isBanMove = out.held;
-    if (out.lowerBodyForward && PlayerModelDown) PlayerModelDown->set_localEulerAngles({-90, 90, 0});
+    if (out.lowerBodyForward) FaceLowerBodyForward();
     if (out.play != SoldierBot::Lower::Other) PlayLower(out.play);
+}
+
+// Most frames the lower body faces forward already; setting it again would have every bone and
+// box below it read its pose anew.
+void PlayerMove::FaceLowerBodyForward() {
+    static const Vector3 kForward(-90, 90, 0);
+    static const engine::Quaternion kForwardRotation = engine::Quaternion::Euler(kForward);
+    Transform* lower = PlayerModelDown.get();
+    if (!lower || std::memcmp(&lower->localRotation(), &kForwardRotation, sizeof kForwardRotation) == 0)
+        return;
+    lower->set_localEulerAngles(kForward);
 }
 
 // The posture's state is played with the rest of the frame's layer-2 state.

@@ -287,6 +287,7 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     void BotFrame();
     SoldierBot::FrameInput BotFrameInput() const;
     void ApplyPosture();
+    void FaceLowerBodyForward();
     void SetAgentSpeed(bool moves);
     void LookAtTarget();
     void ApplyAgentSwitches(const SoldierBot::FrameOutput& out);
