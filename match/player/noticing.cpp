@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/gameobject.h"
 #include "engine/core/time.h"
@@ -146,8 +147,24 @@ Vector3 NoticingRoster::PivotOf(const engine::Transform& owner) {
     return owner.position() + Vector3(0.0f, kPivotHeight, 0.0f);
 }
 
-NoticingRoster::Reach NoticingRoster::ReachOf(const Block& block, const Sphere& sphere) {
-    const float distance = Vector3::Distance(PivotOf(*block.owner), sphere.centre);
+const Vector3& NoticingRoster::PivotNow(size_t block) const {
+    const engine::Transform& owner = *blocks_[block].owner;
+    const engine::Transform* parent = owner.parent();
+    Pivot& pivot = pivots_[block];
+    if (parent && parent == pivot.parent && parent->worldVersion() != 0 &&
+        parent->worldVersion() == pivot.parentVersion &&
+        std::memcmp(&owner.localPosition(), &pivot.local, sizeof pivot.local) == 0)
+        return pivot.at;
+    pivot.at = PivotOf(owner);
+    pivot.local = owner.localPosition();
+    pivot.parent = parent;
+    pivot.parentVersion = parent ? parent->worldVersion() : 0;
+    return pivot.at;
+}
+
+NoticingRoster::Reach NoticingRoster::ReachOf(size_t b, const Sphere& sphere) const {
+    const Block& block = blocks_[b];
+    const float distance = Vector3::Distance(PivotNow(b), sphere.centre);
     if (distance - block.extent > sphere.radius) return Reach::None;
     if (distance + block.extent <= sphere.radius) return Reach::All;
     return Reach::Some;
@@ -189,6 +206,7 @@ void NoticingRoster::Rebuild(const std::vector<engine::Transform*>& soldiers) {
     std::sort(boxes_.begin(), boxes_.end(), [](const Box& a, const Box& b) { return a.order < b.order; });
     capsules_.assign(boxes_.size(), CapsulePose{});
     MeasureBlocks();
+    pivots_.assign(blocks_.size(), Pivot{});
 }
 
 void NoticingRoster::MeasureBlocks() {

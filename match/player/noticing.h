@@ -47,8 +47,9 @@ class NoticingRoster {
     template <class Contact>
     void ForEachOverlap(const Sphere& sphere, Contact&& contact) const {
         TakeInPlay();
-        for (const Block& block : blocks_) {
-            const Reach reach = ReachOf(block, sphere);
+        for (size_t b = 0; b < blocks_.size(); ++b) {
+            const Block& block = blocks_[b];
+            const Reach reach = ReachOf(b, sphere);
             if (reach == Reach::None) continue;
             for (size_t i = block.first; i < block.end; ++i)
                 if (engine::Collider* collider = Touching(i, reach, sphere)) contact(collider);
@@ -60,8 +61,9 @@ class NoticingRoster {
     template <class Contact>
     void ForEachStay(const Sphere& sphere, Memory& memory, Contact&& contact) const {
         StartStep(memory);
-        for (const Block& block : blocks_) {
-            const Reach reach = ReachOf(block, sphere);
+        for (size_t b = 0; b < blocks_.size(); ++b) {
+            const Block& block = blocks_[b];
+            const Reach reach = ReachOf(b, sphere);
             if (reach == Reach::None) continue;
             for (size_t i = block.first; i < block.end; ++i) {
                 engine::Collider* collider = Touching(i, reach, sphere);
@@ -93,7 +95,14 @@ class NoticingRoster {
     };
     enum class Reach : std::uint8_t { None, Some, All };
 
-    static Reach ReachOf(const Block& block, const Sphere& sphere);
+    Reach ReachOf(size_t block, const Sphere& sphere) const;
+    // A soldier's pivot, kept while its place under an unmoved parent stays (read by every sphere).
+    struct Pivot {
+        const engine::Transform* parent = nullptr;
+        std::uint32_t parentVersion = 0;
+        engine::Vector3 local, at;
+    };
+    const engine::Vector3& PivotNow(size_t block) const;
     engine::Collider* Touching(size_t i, Reach reach, const Sphere& sphere) const {
         if (!inPlay_[i]) return nullptr;
         engine::Collider* collider = boxes_[i].collider.get();
@@ -127,6 +136,7 @@ class NoticingRoster {
     std::uint32_t generation_ = 1;
     mutable std::vector<std::uint8_t> inPlay_;
     mutable std::vector<CapsulePose> capsules_;
+    mutable std::vector<Pivot> pivots_;
     mutable float inPlayStep_ = -1.0f;
 };
 
