@@ -311,10 +311,7 @@ void PlayerMove::ContactWith(engine::Collider* other, bool hitBox) {
 }
 
 void PlayerMove::EngageEnemy(engine::Collider* box) {
-    if (SoldierBot::LocksOn(FindEnemyByte_1)) {
-        const auto* hit = box->gameObject()->GetComponent<combat::HitBox>();
-        TargetEnemyHP = hit ? dynamic_cast<PlayerMove*>(hit->Move.get()) : nullptr;
-    }
+    if (SoldierBot::LocksOn(FindEnemyByte_1)) TargetEnemyHP = SoldierOf(box);
     const PlayerMove* enemy = TargetEnemyHP.get();
     if (!enemy || enemy->HP <= 0 || !AgentOn()) return;
     FindEnemyByte = 0;
@@ -324,6 +321,17 @@ void PlayerMove::EngageEnemy(engine::Collider* box) {
     SteerToward(position);
     if (combat::WeaponFrame* w = WeaponFrameOf())
         w->isShot = SoldierBot::Fires(BotDefftKN, !BotDefftKN && LineBlocked(position));
+}
+
+// A bot locks onto the same box step after step while it fights one enemy; a box's owner is set
+// when the box wakes and never changes.
+PlayerMove* PlayerMove::SoldierOf(engine::Collider* box) {
+    if (box != lockedBox_.get() || !lockedHit_) {
+        lockedBox_ = box;
+        lockedHit_ = box->gameObject()->GetComponent<combat::HitBox>();
+        lockedSoldier_ = lockedHit_ ? dynamic_cast<PlayerMove*>(lockedHit_->Move.get()) : nullptr;
+    }
+    return lockedSoldier_.get();
 }
 
 // Whether the navigation mesh has no straight way from the agent to the target, or a smoke cloud

@@ -47,6 +47,7 @@ class SphereCollider;
 }
 
 namespace combat {
+class HitBox;
 class WeaponFrame;
 class ThirdHit;
 }  // namespace combat
@@ -300,6 +301,8 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     void ContactWith(engine::Collider* other, bool hitBox);
     // The contact rule with an enemy's hit box.
     void EngageEnemy(engine::Collider* box);
+    // The soldier a hit box belongs to.
+    PlayerMove* SoldierOf(engine::Collider* box);
     bool LineBlocked(const engine::Vector3& target);
     // Toward the target, or a new roaming point once it is reached or gone.
     void Roam();
@@ -354,6 +357,10 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     // step changed neither.
     std::uint32_t roamChanges_ = 0;
     bool roamSettled_ = false;
+    // The box last locked onto, and its soldier.
+    engine::Handle<engine::Collider> lockedBox_;
+    engine::Handle<combat::HitBox> lockedHit_;
+    engine::Handle<PlayerMove> lockedSoldier_;
 };
 
 }  // namespace match
