@@ -122,7 +122,7 @@ double PeakMiB() {
 
 // Bots with no difficulty are never released: they stand where they were revived.
 void BM_MatchFrame16Bots(benchmark::State& state) {
-    Match match("杀敌100", 8, 8, "", "");
+    Match match("杀敌100", 7, 7, "", "");
     for (int i = 0; i < 2 * kFramesPerSecond; ++i) engine::Engine::Get().Frame(kDt);  // past the start-up
     const double digest = StateDigest();
     for (auto _ : state) engine::Engine::Get().Frame(kDt);
@@ -147,7 +147,7 @@ void CountEngagements(benchmark::State& state) {
 // Bots that roam, engage and fire ("中等" against "困难"), measured after 20 s of play, when the
 // teams have met.
 void BM_MatchFrame16BotsFighting(benchmark::State& state) {
-    Match match("杀敌100", 8, 8, "中等", "困难");
+    Match match("杀敌100", 7, 7, "中等", "困难");
     for (int i = 0; i < 20 * kFramesPerSecond; ++i) engine::Engine::Get().Frame(kDt);
     state.counters["digest_20s"] = StateDigest();
     for (auto _ : state) engine::Engine::Get().Frame(kDt);
@@ -188,9 +188,9 @@ void BM_TenMinuteMatch(benchmark::State& state) {
 }
 BENCHMARK(BM_TenMinuteMatch)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Eight bots a side that roam, engage and fire.
+// Seven bots a side (the lobby's limit) that roam, engage and fire.
 void BM_TenMinuteMatch16BotsFighting(benchmark::State& state) {
-    TenMinuteMatch(state, 8, 8, "中等", "困难");
+    TenMinuteMatch(state, 7, 7, "中等", "困难");
 }
 BENCHMARK(BM_TenMinuteMatch16BotsFighting)->Unit(benchmark::kMillisecond)->Iterations(1);
 

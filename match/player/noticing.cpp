@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/gameobject.h"
 #include "engine/core/time.h"
@@ -37,16 +38,28 @@ bool Within(const Vector3& a, const Vector3& b, float distance) {
     return (a - b).sqrMagnitude() <= distance * distance;
 }
 
-bool CapsuleOverlaps(const engine::CapsuleCollider& capsule, const NoticingRoster::Sphere& sphere) {
+struct Segment {
+    Vector3 a, b;
+    float radius = 0.0f;
+};
+
+Segment WorldSegment(const engine::CapsuleCollider& capsule) {
     const engine::Transform& t = *capsule.transform();
     Vector3 axis;
     axis[capsule.direction()] = 1.0f;
     const float half = std::max(0.0f, capsule.height() * 0.5f - capsule.radius());
     const engine::Matrix4x4 m = t.localToWorldMatrix();
-    const Vector3 a = m.MultiplyPoint3x4(capsule.center() - axis * half);
-    const Vector3 b = m.MultiplyPoint3x4(capsule.center() + axis * half);
-    return Within(ClosestOnSegment(sphere.centre, a, b), sphere.centre,
-                  sphere.radius + capsule.radius() * LargestScale(t));
+    return {m.MultiplyPoint3x4(capsule.center() - axis * half),
+            m.MultiplyPoint3x4(capsule.center() + axis * half), capsule.radius() * LargestScale(t)};
+}
+
+bool SegmentOverlaps(const Vector3& a, const Vector3& b, float radius, const NoticingRoster::Sphere& sphere) {
+    return Within(ClosestOnSegment(sphere.centre, a, b), sphere.centre, sphere.radius + radius);
+}
+
+bool CapsuleOverlaps(const engine::CapsuleCollider& capsule, const NoticingRoster::Sphere& sphere) {
+    const Segment s = WorldSegment(capsule);
+    return SegmentOverlaps(s.a, s.b, s.radius, sphere);
 }
 
 bool BoxOverlaps(const engine::BoxCollider& box, const NoticingRoster::Sphere& sphere) {
@@ -100,6 +113,32 @@ bool NoticingRoster::OverlapsAs(Shape shape, const engine::Collider& collider, c
     return BoundsOverlap(collider, sphere);
 }
 
+bool NoticingRoster::OverlapsNow(size_t i, const engine::Collider& collider, const Sphere& sphere) const {
+    if (boxes_[i].shape != Shape::Capsule) return OverlapsAs(boxes_[i].shape, collider, sphere);
+    const CapsulePose& pose = CapsulePoseOf(i, static_cast<const engine::CapsuleCollider&>(collider));
+    return SegmentOverlaps(pose.a, pose.b, pose.radius, sphere);
+}
+
+const NoticingRoster::CapsulePose& NoticingRoster::CapsulePoseOf(
+    size_t i, const engine::CapsuleCollider& capsule) const {
+    CapsulePose& pose = capsules_[i];
+    const std::uint32_t version = capsule.transform()->worldVersion();
+    if (version != 0 && version == pose.version && pose.center == capsule.center() &&
+        pose.height == capsule.height() && pose.localRadius == capsule.radius() &&
+        pose.direction == capsule.direction())
+        return pose;
+    const Segment s = WorldSegment(capsule);
+    pose = {capsule.transform()->worldVersion(),
+            capsule.center(),
+            capsule.height(),
+            capsule.radius(),
+            capsule.direction(),
+            s.a,
+            s.b,
+            s.radius};
+    return pose;
+}
+
 bool NoticingRoster::InPlay(const engine::Collider& collider) {
     return collider.enabled() && collider.gameObject()->activeInHierarchy();
 }
@@ -108,8 +147,24 @@ Vector3 NoticingRoster::PivotOf(const engine::Transform& owner) {
     return owner.position() + Vector3(0.0f, kPivotHeight, 0.0f);
 }
 
-NoticingRoster::Reach NoticingRoster::ReachOf(const Block& block, const Sphere& sphere) {
-    const float distance = Vector3::Distance(PivotOf(*block.owner), sphere.centre);
+const Vector3& NoticingRoster::PivotNow(size_t block) const {
+    const engine::Transform& owner = *blocks_[block].owner;
+    const engine::Transform* parent = owner.parent();
+    Pivot& pivot = pivots_[block];
+    if (parent && parent == pivot.parent && parent->worldVersion() != 0 &&
+        parent->worldVersion() == pivot.parentVersion &&
+        std::memcmp(&owner.localPosition(), &pivot.local, sizeof pivot.local) == 0)
+        return pivot.at;
+    pivot.at = PivotOf(owner);
+    pivot.local = owner.localPosition();
+    pivot.parent = parent;
+    pivot.parentVersion = parent ? parent->worldVersion() : 0;
+    return pivot.at;
+}
+
+NoticingRoster::Reach NoticingRoster::ReachOf(size_t b, const Sphere& sphere) const {
+    const Block& block = blocks_[b];
+    const float distance = Vector3::Distance(PivotNow(b), sphere.centre);
     if (distance - block.extent > sphere.radius) return Reach::None;
     if (distance + block.extent <= sphere.radius) return Reach::All;
     return Reach::Some;
@@ -149,7 +204,9 @@ void NoticingRoster::Rebuild(const std::vector<engine::Transform*>& soldiers) {
             if (collider->gameObject()->CompareTag("HitBox"))
                 boxes_.push_back({collider, collider->physicsId(), root, ShapeOf(*collider)});
     std::sort(boxes_.begin(), boxes_.end(), [](const Box& a, const Box& b) { return a.order < b.order; });
+    capsules_.assign(boxes_.size(), CapsulePose{});
     MeasureBlocks();
+    pivots_.assign(blocks_.size(), Pivot{});
 }
 
 void NoticingRoster::MeasureBlocks() {

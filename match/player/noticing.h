@@ -14,6 +14,7 @@
 #include "engine/core/object.h"
 
 namespace engine {
+class CapsuleCollider;
 class Collider;
 class GameObject;
 class SphereCollider;
@@ -46,8 +47,9 @@ class NoticingRoster {
     template <class Contact>
     void ForEachOverlap(const Sphere& sphere, Contact&& contact) const {
         TakeInPlay();
-        for (const Block& block : blocks_) {
-            const Reach reach = ReachOf(block, sphere);
+        for (size_t b = 0; b < blocks_.size(); ++b) {
+            const Block& block = blocks_[b];
+            const Reach reach = ReachOf(b, sphere);
             if (reach == Reach::None) continue;
             for (size_t i = block.first; i < block.end; ++i)
                 if (engine::Collider* collider = Touching(i, reach, sphere)) contact(collider);
@@ -59,8 +61,9 @@ class NoticingRoster {
     template <class Contact>
     void ForEachStay(const Sphere& sphere, Memory& memory, Contact&& contact) const {
         StartStep(memory);
-        for (const Block& block : blocks_) {
-            const Reach reach = ReachOf(block, sphere);
+        for (size_t b = 0; b < blocks_.size(); ++b) {
+            const Block& block = blocks_[b];
+            const Reach reach = ReachOf(b, sphere);
             if (reach == Reach::None) continue;
             for (size_t i = block.first; i < block.end; ++i) {
                 engine::Collider* collider = Touching(i, reach, sphere);
@@ -92,14 +95,33 @@ class NoticingRoster {
     };
     enum class Reach : std::uint8_t { None, Some, All };
 
-    static Reach ReachOf(const Block& block, const Sphere& sphere);
+    Reach ReachOf(size_t block, const Sphere& sphere) const;
+    // A soldier's pivot, kept while its place under an unmoved parent stays (read by every sphere).
+    struct Pivot {
+        const engine::Transform* parent = nullptr;
+        std::uint32_t parentVersion = 0;
+        engine::Vector3 local, at;
+    };
+    const engine::Vector3& PivotNow(size_t block) const;
     engine::Collider* Touching(size_t i, Reach reach, const Sphere& sphere) const {
         if (!inPlay_[i]) return nullptr;
         engine::Collider* collider = boxes_[i].collider.get();
         if (!collider) return nullptr;
-        if (reach == Reach::Some && !OverlapsAs(boxes_[i].shape, *collider, sphere)) return nullptr;
+        if (reach == Reach::Some && !OverlapsNow(i, *collider, sphere)) return nullptr;
         return collider;
     }
+    // A capsule's world segment and radius, kept for as long as its transform's world pose and its
+    // shape stay as they were (several spheres test the same box in one step).
+    struct CapsulePose {
+        std::uint32_t version = 0;
+        engine::Vector3 center;
+        float height = 0.0f, localRadius = 0.0f;
+        int direction = -1;
+        engine::Vector3 a, b;
+        float radius = 0.0f;
+    };
+    bool OverlapsNow(size_t i, const engine::Collider& collider, const Sphere& sphere) const;
+    const CapsulePose& CapsulePoseOf(size_t i, const engine::CapsuleCollider& capsule) const;
     static Shape ShapeOf(const engine::Collider& collider);
     static bool OverlapsAs(Shape shape, const engine::Collider& collider, const Sphere& sphere);
     // Which boxes take part this step (read once a step for every sphere that asks).
@@ -113,6 +135,8 @@ class NoticingRoster {
     std::vector<Block> blocks_;
     std::uint32_t generation_ = 1;
     mutable std::vector<std::uint8_t> inPlay_;
+    mutable std::vector<CapsulePose> capsules_;
+    mutable std::vector<Pivot> pivots_;
     mutable float inPlayStep_ = -1.0f;
 };
 

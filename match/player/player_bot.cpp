@@ -1,6 +1,8 @@
 // A bot: its set-up, its part of every frame (posture, movement gate, held and moving phases,
 // aiming, weapon switches), the contact rule of its noticing trigger, roaming, and its minimap
 // marker.
+#include <cstring>
+
 #include "combat/frame/hit_box.h"
 #include "combat/frame/weapon_frame.h"
 #include "combat/thrown/smoke.h"
@@ -183,8 +185,19 @@ void PlayerMove::BotFrame() {
     ApplyAgentSwitches(out);
     if (out.holds) ReleaseTrigger();
     isBanMove = out.held;
-    if (out.lowerBodyForward && PlayerModelDown) PlayerModelDown->set_localEulerAngles({-90, 90, 0});
+    if (out.lowerBodyForward) FaceLowerBodyForward();
     if (out.play != SoldierBot::Lower::Other) PlayLower(out.play);
+}
+
+// Most frames the lower body faces forward already; setting it again would have every bone and
+// box below it read its pose anew.
+void PlayerMove::FaceLowerBodyForward() {
+    static const Vector3 kForward(-90, 90, 0);
+    static const engine::Quaternion kForwardRotation = engine::Quaternion::Euler(kForward);
+    Transform* lower = PlayerModelDown.get();
+    if (!lower || std::memcmp(&lower->localRotation(), &kForwardRotation, sizeof kForwardRotation) == 0)
+        return;
+    lower->set_localEulerAngles(kForward);
 }
 
 // The posture's state is played with the rest of the frame's layer-2 state.
@@ -265,9 +278,11 @@ void PlayerMove::Notice() {
     const engine::SphereCollider* trigger = noticing_.get();
     if (!trigger || isBanMove || isAIStop) return;
     inNoticeStep_ = true;
+    roamSettled_ = false;
     Roster().ForEachStay(NoticingRoster::WorldSphere(*trigger), noticed_,
                          [this](engine::Collider* box) { ContactWith(box, true); });
     inNoticeStep_ = false;
+    roamSettled_ = false;
     if (hasPendingGoal_) Steer(pendingGoal_);
 }
 
@@ -289,16 +304,14 @@ void PlayerMove::ContactWith(engine::Collider* other, bool hitBox) {
             FindEnemy();
             return;
         case SoldierBot::Contact::Enemy:
+            roamSettled_ = false;
             EngageEnemy(other);
             return;
     }
 }
 
 void PlayerMove::EngageEnemy(engine::Collider* box) {
-    if (SoldierBot::LocksOn(FindEnemyByte_1)) {
-        const auto* hit = box->gameObject()->GetComponent<combat::HitBox>();
-        TargetEnemyHP = hit ? dynamic_cast<PlayerMove*>(hit->Move.get()) : nullptr;
-    }
+    if (SoldierBot::LocksOn(FindEnemyByte_1)) TargetEnemyHP = SoldierOf(box);
     const PlayerMove* enemy = TargetEnemyHP.get();
     if (!enemy || enemy->HP <= 0 || !AgentOn()) return;
     FindEnemyByte = 0;
@@ -308,6 +321,17 @@ void PlayerMove::EngageEnemy(engine::Collider* box) {
     SteerToward(position);
     if (combat::WeaponFrame* w = WeaponFrameOf())
         w->isShot = SoldierBot::Fires(BotDefftKN, !BotDefftKN && LineBlocked(position));
+}
+
+// A bot locks onto the same box step after step while it fights one enemy; a box's owner is set
+// when the box wakes and never changes.
+PlayerMove* PlayerMove::SoldierOf(engine::Collider* box) {
+    if (box != lockedBox_.get() || !lockedHit_) {
+        lockedBox_ = box;
+        lockedHit_ = box->gameObject()->GetComponent<combat::HitBox>();
+        lockedSoldier_ = lockedHit_ ? dynamic_cast<PlayerMove*>(lockedHit_->Move.get()) : nullptr;
+    }
+    return lockedSoldier_.get();
 }
 
 // Whether the navigation mesh has no straight way from the agent to the target, or a smoke cloud
@@ -323,12 +347,22 @@ bool PlayerMove::LineBlocked(const Vector3& target) {
     return lineBlocked_;
 }
 
+// A bot meets its own team's boxes a few dozen times in one noticing step; once a call has left
+// the target, the agent and the goal as they were, the next one would too, so it only counts.
 void PlayerMove::FindEnemy() {
     if (isBanMove || !Minmappoint) return;
-    if (SoldierBot::GivesUp(FindEnemyByte)) {
+    const bool givesUp = SoldierBot::GivesUp(FindEnemyByte);
+    if (!givesUp && roamSettled_) return;
+    const std::uint32_t changes = roamChanges_;
+    if (givesUp) {
         ReleaseTrigger();
         ChooseRoamPoint();
     }
+    Roam();
+    roamSettled_ = inNoticeStep_ && changes == roamChanges_;
+}
+
+void PlayerMove::Roam() {
     if (!AgentOn()) return;
     if (!InitialAttackTarget) ChooseRoamPoint();  // the target's object is gone
     if (!InitialAttackTarget) return;
@@ -342,6 +376,7 @@ void PlayerMove::FindEnemy() {
 }
 
 void PlayerMove::ChooseRoamPoint() {
+    ++roamChanges_;
     Transform* roam = SceneRoamPoint.get();
     if (!roam || roam->childCount() == 0) {
         if (!isPlayer && !warnedNoRoamPoints_) {
@@ -376,6 +411,7 @@ void PlayerMove::Steer(const Vector3& target) {
     if (!agent || !agent->isActiveAndEnabled()) return;
     if (steered_ && (target - steeredTo_).sqrMagnitude() < kReplanDistance * kReplanDistance) return;
     agent->SetDestination(target);
+    ++roamChanges_;
     steered_ = true;
     steeredTo_ = target;
 }

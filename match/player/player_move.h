@@ -47,6 +47,7 @@ class SphereCollider;
 }
 
 namespace combat {
+class HitBox;
 class WeaponFrame;
 class ThirdHit;
 }  // namespace combat
@@ -287,6 +288,7 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     void BotFrame();
     SoldierBot::FrameInput BotFrameInput() const;
     void ApplyPosture();
+    void FaceLowerBodyForward();
     void SetAgentSpeed(bool moves);
     void LookAtTarget();
     void ApplyAgentSwitches(const SoldierBot::FrameOutput& out);
@@ -299,7 +301,11 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     void ContactWith(engine::Collider* other, bool hitBox);
     // The contact rule with an enemy's hit box.
     void EngageEnemy(engine::Collider* box);
+    // The soldier a hit box belongs to.
+    PlayerMove* SoldierOf(engine::Collider* box);
     bool LineBlocked(const engine::Vector3& target);
+    // Toward the target, or a new roaming point once it is reached or gone.
+    void Roam();
     void ChooseRoamPoint();
     void SetAttackTarget(engine::Transform* target, bool isHitBox);
     // Sends the agent toward a point (a new path only once the point has moved on).
@@ -347,6 +353,14 @@ class PlayerMove final : public engine::ComponentT<PlayerMove, combat::Soldier> 
     bool inNoticeStep_ = false;
     bool hasPendingGoal_ = false;
     engine::Vector3 pendingGoal_;
+    // Roaming choices and new paths so far, and whether the last roaming call of this noticing
+    // step changed neither.
+    std::uint32_t roamChanges_ = 0;
+    bool roamSettled_ = false;
+    // The box last locked onto, and its soldier.
+    engine::Handle<engine::Collider> lockedBox_;
+    engine::Handle<combat::HitBox> lockedHit_;
+    engine::Handle<PlayerMove> lockedSoldier_;
 };
 
 }  // namespace match

@@ -216,21 +216,10 @@ bool SoldierBot::SwitchDue(float& BotSelectTime, std::int32_t StartBotSelectTime
     return true;
 }
 
-SoldierBot::Contact SoldierBot::Classify(bool isPlayer, bool held, bool paused, bool hitBox,
-                                         bool ownTeamLayer) {
-    if (isPlayer || held || paused || !hitBox) return Contact::Ignored;
-    return ownTeamLayer ? Contact::OwnTeam : Contact::Enemy;
-}
-
 bool SoldierBot::LocksOn(std::uint8_t& FindEnemyByte_1) {
     const bool first = FindEnemyByte_1 == 0;
     if (FindEnemyByte_1 < kContactCeiling) ++FindEnemyByte_1;
     return first;
-}
-
-bool SoldierBot::GivesUp(std::uint8_t& FindEnemyByte) {
-    if (FindEnemyByte > kGiveUpCeiling) return false;
-    return FindEnemyByte++ == kGiveUpAt;
 }
 
 }  // namespace match

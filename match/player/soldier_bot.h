@@ -120,14 +120,20 @@ class SoldierBot {
 
     // The contact rule of the noticing trigger, for one collider in contact.
     enum class Contact : std::uint8_t { Ignored, OwnTeam, Enemy };
-    static Contact Classify(bool isPlayer, bool held, bool paused, bool hitBox, bool ownTeamLayer);
+    static Contact Classify(bool isPlayer, bool held, bool paused, bool hitBox, bool ownTeamLayer) {
+        if (isPlayer || held || paused || !hitBox) return Contact::Ignored;
+        return ownTeamLayer ? Contact::OwnTeam : Contact::Enemy;
+    }
     // Counts an enemy contact; true when it is the first after a contact with the own team: the
     // bot locks onto this enemy.
     static bool LocksOn(std::uint8_t& FindEnemyByte_1);
     static bool Fires(bool hard, bool lineBlocked) { return hard || !lineBlocked; }
 
     // Roaming: counts a call; true on the 220th since the last enemy contact (give the target up).
-    static bool GivesUp(std::uint8_t& FindEnemyByte);
+    static bool GivesUp(std::uint8_t& FindEnemyByte) {
+        if (FindEnemyByte > kGiveUpCeiling) return false;
+        return FindEnemyByte++ == kGiveUpAt;
+    }
     static bool ReachedRoamPoint(float remainingDistance, bool targetIsHitBox) {
         return !targetIsHitBox && remainingDistance <= kRoamPointReach;
     }

@@ -129,6 +129,37 @@ TEST_F(BotTest, TheNoticingRosterFindsTheHitBoxesThePhysicsWorldWouldInItsOrder)
     EXPECT_EQ(recorder->mismatches, 0);
 }
 
+// The roster keeps a capsule's world segment between tests; moving or widening the box must show.
+TEST_F(BotTest, TheNoticingRosterSeesAHitBoxMovedOrWidenedSinceItsLastTest) {
+    StartMatch({.gr = 1});
+    engine::GameObject* root = engine::ActiveScene().CreateGameObject("Target");
+    engine::GameObject* box = engine::ActiveScene().CreateGameObject("Box", root->transform());
+    box->set_tag("HitBox");
+    auto* capsule = box->AddComponent<engine::CapsuleCollider>();
+    capsule->set_radius(0.5f);
+    capsule->set_height(2.0f);
+    capsule->set_center({0, 1, 0});
+    match::NoticingRoster roster;
+    roster.Rebuild({root->transform()});
+    const match::NoticingRoster::Sphere sphere{{3, 1, 0}, 2.0f};
+    const auto overlaps = [&] {
+        int found = 0;
+        roster.ForEachOverlap(sphere, [&](engine::Collider*) { ++found; });
+        return found;
+    };
+    EXPECT_EQ(overlaps(), 0);
+    capsule->set_radius(1.5f);
+    EXPECT_EQ(overlaps(), 1) << "widened";
+    capsule->set_radius(0.5f);
+    EXPECT_EQ(overlaps(), 0);
+    box->transform()->set_localPosition({1, 0, 0});
+    EXPECT_EQ(overlaps(), 1) << "moved with its own transform";
+    box->transform()->set_localPosition({0, 0, 0});
+    EXPECT_EQ(overlaps(), 0);
+    root->transform()->set_localScale({2.5f, 2.5f, 2.5f});
+    EXPECT_EQ(overlaps(), 1) << "grown with its parent";
+}
+
 TEST_F(BotTest, AMediumBotIsHeldEveryFixedPeriodAndEachHoldEndsWithinFourSeconds) {
     StartMatch({.gr = 1, .grDifficulty = "中等"});
     Frames(1);
