@@ -1,6 +1,7 @@
 // Cost of a running match on the transport ship with the real soldier template, weapons and
-// interface, headless: one frame with 16 bots, and how fast a whole 10-minute match simulates, with
-// the bots held where they were revived and with the bots roaming, engaging and firing.
+// interface, headless, with 7 bots a side (the lobby's most) and the user: one frame, and how fast
+// a whole 10-minute match simulates, with the bots held where they were revived and with the bots
+// roaming, engaging and firing.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -8,8 +9,10 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <string>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "combat/catalogue/weapon_templates.h"
 #include "combat/frame/weapon_frame.h"
@@ -42,7 +45,8 @@ class Match {
   public:
     Match(const char* target, int gr, int bl, const char* grDifficulty = "简单",
           const char* blDifficulty = "简单") {
-        dir_ = std::filesystem::temp_directory_path() / "skirmish-match-bench";
+        dir_ =
+            std::filesystem::temp_directory_path() / ("skirmish-match-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         auto shipped = engine::config::Settings::LoadFiles(engine::config::ContentDir() / "settings.toml",
                                                            std::nullopt, false);

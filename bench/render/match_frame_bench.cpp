@@ -1,5 +1,5 @@
-// Frames of the real match: the transport ship "运输船" with 8 bots on each team, the soldier
-// template, the in-match interface and the minimap, drawn at 1280x720 into a window with the menu
+// Frames of the real match: the transport ship "运输船" with 7 bots on each team (the lobby's most), the
+// soldier template, the in-match interface and the minimap, drawn at 1280x720 into a window with the menu
 // closed. Each frame is the whole frame of a windowed run: the simulation, the draw list, the GL
 // calls, the interface and the swap, waited for to the end. Run under xvfb-run; with Mesa's
 // llvmpipe this measures the software renderer.
@@ -14,6 +14,7 @@
 #include <epoxy/gl.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -65,8 +66,8 @@ void PrepareStore(const std::filesystem::path& dir) {
     Prefs::DeleteAll();
     save::PlayerPrefs_MD5::Key.clear();
     save::PlayerPrefs_MD5::Init();
-    Prefs::SetInt("GRNumber", 8);
-    Prefs::SetInt("BLNumber", 8);
+    Prefs::SetInt("GRNumber", 7);
+    Prefs::SetInt("BLNumber", 7);
 }
 
 // The interface overlay of the windowed game, with a switch for the variant without it.
@@ -96,7 +97,8 @@ MatchWorld& World() {
     if (w.tried) return w;
     w.tried = true;
     SetLogLevel(LogLevel::Warning);
-    w.dir = std::filesystem::temp_directory_path() / "skirmish-match-frame-bench";
+    w.dir =
+        std::filesystem::temp_directory_path() / ("skirmish-match-frame-bench-" + std::to_string(::getpid()));
     PrepareStore(w.dir);
     app::Options options;
     options.headless = true;  // no audio device; the window is opened here

@@ -1,10 +1,13 @@
 // What a match pays to load its templates from their files: the in-match interface alone, and
-// the whole match scene of the transport ship with 16 bots (map, interface, soldier template and
-// the 17 soldiers with their models) up to its first frame.
+// the whole match scene of the transport ship with 7 bots a side (map, interface, soldier template and
+// the 15 soldiers with their models) up to its first frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/anim/anim_system.h"
 #include "engine/config/paths.h"
@@ -44,7 +47,8 @@ void BM_LoadInterface(benchmark::State& state) {
 BENCHMARK(BM_LoadInterface)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadMatch(benchmark::State& state) {
-    auto dir = std::filesystem::temp_directory_path() / "skirmish-match-load-bench";
+    auto dir =
+        std::filesystem::temp_directory_path() / ("skirmish-match-load-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto shipped = engine::config::Settings::LoadFiles(engine::config::ContentDir() / "settings.toml",
                                                        std::nullopt, false);
@@ -64,8 +68,8 @@ void BM_LoadMatch(benchmark::State& state) {
         soldier::RegisterSoldierTemplates();
         hud::RegisterHudResource();
         engine::Prefs::SetString("GameTarget", "杀敌100");
-        engine::Prefs::SetInt("GRNumber", 8);
-        engine::Prefs::SetInt("BLNumber", 8);
+        engine::Prefs::SetInt("GRNumber", 7);
+        engine::Prefs::SetInt("BLNumber", 7);
         state.ResumeTiming();
         if (!engine::Engine::Get().LoadSceneNow("运输船")) std::abort();
         engine::Engine::Get().Frame(1.0f / 60.0f);
