@@ -1,6 +1,6 @@
 #!/bin/sh
 # Run from the repository root after a release build: docs/demos/difficulties.sh [OUT_DIR]
-# Headless team fights of 200 s on 运输船, 8 bots a side, GR of one difficulty against BL of
+# Headless team fights of 200 s on 运输船, 7 bots a side, GR of one difficulty against BL of
 # another, over three seeds: the kills of each side, the hits each side landed among the last
 # 200 of the combat log, and the hardest team's bots coming back with more health.
 set -e
@@ -14,8 +14,8 @@ for pair in "简单 简单" "简单 中等" "中等 困难" "简单 困难"; do
         rm -rf "$data"
         p() { "$game" prefs set "$@" --data-dir "$data" >/dev/null; }
         p GameTarget "10 分钟"
-        p GRNumber 8 --int
-        p BLNumber 8 --int
+        p GRNumber 7 --int
+        p BLNumber 7 --int
         p GRDifficulty "$1"
         p BLDifficulty "$2"
         "$game" --headless --data-dir "$data" --scene 运输船 --seed "$seed" --seconds 200 \

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Run from the repository root after a release build: docs/demos/full-matches.sh [OUT_DIR]
-# Headless matches with 8 bots a team (the user standing at its spawn) on 运输船, 新运输船 and 竞技场:
-# "10 分钟" to its end, and "杀敌40" until a team has 40 kills; then a bomb-mode match of ten
-# minutes (7 bots with the user, 8 against: a row holds eight). For each: the result, the team
+# Headless matches with 7 bots a team, the lobby's most (the user standing at its spawn), on 运输船,
+# 新运输船 and 竞技场: "10 分钟" to its end, and "杀敌40" until a team has 40 kills; then a bomb-mode
+# match of ten minutes (7 bots with the user, 7 against). For each: the result, the team
 # counters, how far the bots went (the extent of their positions, sampled every 5 s) and how many
 # 15-second stretches a living bot stood within half a metre ("stuck").
 set -e
@@ -43,7 +43,7 @@ summary() {
 
 for map in 运输船 新运输船 竞技场; do
     data="$out/$map-10min"
-    setup "$data" 团队模式 "10 分钟" 8 8
+    setup "$data" 团队模式 "10 分钟" 7 7
     # 659 clock ticks of a little over a second, then the result; the settlement loads 5 s later.
     play "$data" "$map" 671 "$out/$map-10min.json"
     echo "$map 10 分钟: $(summary "$out/$map-10min.json" "$data")"
@@ -51,19 +51,19 @@ for map in 运输船 新运输船 竞技场; do
     # The first second at which the match has ended (the report then says so, or, five seconds
     # on, the settlement has loaded): found by halving, each try the same run cut shorter.
     data="$out/$map-kill40"
-    setup "$data" 团队模式 杀敌40 8 8
+    setup "$data" 团队模式 杀敌40 7 7
     lo=0 hi=900
     while [ $((hi - lo)) -gt 2 ]; do
         mid=$(((lo + hi) / 2))
         play "$data" "$map" "$mid" "$out/$map-kill40.json"
         if jq -e '.scene != "'"$map"'" or .match.isEnd' "$out/$map-kill40.json" >/dev/null; then hi=$mid; else lo=$mid; fi
-        setup "$data" 团队模式 杀敌40 8 8
+        setup "$data" 团队模式 杀敌40 7 7
     done
     play "$data" "$map" "$hi" "$out/$map-kill40.json"
     echo "$map 杀敌40 (ended by ${hi}s): $(summary "$out/$map-kill40.json" "$data")"
 done
 
 data="$out/bomb"
-setup "$data" 爆破模式 "10 分钟" 7 8
+setup "$data" 爆破模式 "10 分钟" 7 7
 play "$data" 运输船 600 "$out/bomb.json"
 echo "运输船 爆破模式 after 600 s: $(summary "$out/bomb.json" "$data")"
