@@ -127,6 +127,21 @@ void InputState::Reset() {
     *this = InputState();
 }
 
+void InputState::RememberButtons() {
+    for (auto& [name, held] : lastButtons_) held = false;
+    // Both maps are in name order: one walk finds each published name's place.
+    auto last = lastButtons_.begin();
+    for (auto& [name, held] : publishedButtons_) {
+        while (last != lastButtons_.end() && last->first < name) ++last;
+        if (last == lastButtons_.end() || last->first != name)
+            last = lastButtons_.emplace_hint(last, name, held);
+        else
+            last->second = held;
+        held = false;
+    }
+    for (auto& [name, held] : eventButtons_) lastButtons_[name] = lastButtons_[name] || held;
+}
+
 void InputState::ApplyFrame() {
     down_.fill(false);
     up_.fill(false);
@@ -140,11 +155,8 @@ void InputState::ApplyFrame() {
     mouseFrameStart_ = mousePosition_;
 
     // Button edges compare with what the previous frame showed.
-    lastButtons_.clear();
-    for (auto& [name, held] : publishedButtons_) lastButtons_[name] = held;
-    for (auto& [name, held] : eventButtons_) lastButtons_[name] = lastButtons_[name] || held;
-    publishedAxes_.clear();
-    publishedButtons_.clear();
+    RememberButtons();
+    for (auto& [name, axis] : publishedAxes_) axis.published = false;
 
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -328,7 +340,9 @@ std::vector<Pointer> InputState::pointers() const {
 }
 
 void InputState::PublishAxis(const std::string& name, float value) {
-    publishedAxes_[name] += value;
+    PublishedAxis& a = publishedAxes_[name];
+    if (!a.published) a = {0.0f, true};
+    a.value += value;
 }
 
 void InputState::PublishButton(const std::string& name, bool held) {
@@ -348,7 +362,8 @@ bool InputState::EventButton(std::string_view name) const {
 }
 
 float InputState::GetAxis(std::string_view name) const {
-    if (auto it = publishedAxes_.find(name); it != publishedAxes_.end()) return it->second;
+    if (auto it = publishedAxes_.find(name); it != publishedAxes_.end() && it->second.published)
+        return it->second.value;
     if (auto v = EventAxis(name)) return *v;
     if (name == "Mouse X") return mouseDelta_.x;
     if (name == "Mouse Y") return mouseDelta_.y;

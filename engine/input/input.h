@@ -156,6 +156,8 @@ class InputState {
     void set_cursorLocked(bool v) { cursorLocked_ = v; }
 
   private:
+    // What the last frame showed of each button, for the edges of this one.
+    void RememberButtons();
     static std::optional<size_t> Index(KeyCode k) {
         auto i = static_cast<size_t>(k);
         if (k == KeyCode::None || i >= static_cast<size_t>(KeyCode::Count)) return std::nullopt;
@@ -182,7 +184,13 @@ class InputState {
     int compositionCursor_ = 0;
     std::map<std::string, float, std::less<>> eventAxes_;
     std::map<std::string, bool, std::less<>> eventButtons_;
-    std::map<std::string, float, std::less<>> publishedAxes_;
+    // Names stay from frame to frame (the same controls publish every frame); an axis counts only
+    // in the frame it was published, a button that is not held is as good as none.
+    struct PublishedAxis {
+        float value = 0.0f;
+        bool published = false;
+    };
+    std::map<std::string, PublishedAxis, std::less<>> publishedAxes_;
     std::map<std::string, bool, std::less<>> publishedButtons_, lastButtons_;
     bool cursorLocked_ = false;
 };

@@ -1,6 +1,7 @@
 #include "engine/nav/nav_components.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -175,19 +176,49 @@ void NavMeshAgent::SyncFromTransform() {
     hasWritten_ = true;
 }
 
+namespace {
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+const Vector3& NavMeshAgent::EulerOf(const Quaternion& rotation) {
+    if (!turnKept_ || !SameBits(rotation, keptRotation_)) {
+        keptRotation_ = rotation;
+        keptEuler_ = rotation.eulerAngles();
+        turnKept_ = true;
+    }
+    return keptEuler_;
+}
+
+const Quaternion& NavMeshAgent::TurnedTo(const Vector3& euler) {
+    if (!turnedKept_ || !SameBits(euler, turnedEuler_)) {
+        turnedEuler_ = euler;
+        turned_ = Quaternion::Euler(euler.x, euler.y, euler.z);
+        turnedKept_ = true;
+    }
+    return turned_;
+}
+
 void NavMeshAgent::WriteTransform(float dt) {
     if (!crowd_ || !crowd_->IsOnMesh(id_)) return;
+    Transform* t = transform();
+    const Vector3 v = crowd_->Velocity(id_);
+    const bool turn = updateRotation_ && std::hypot(v.x, v.z) > kTurnSpeed;
+    // The world rotation does not depend on the position: read before the move, it is still kept
+    // and the turn below finds nothing kept to forget.
+    Vector3 euler;
+    if (turn) euler = EulerOf(t->rotation());
     if (updatePosition_) {
         written_ = crowd_->Position(id_) + Vector3(0, baseOffset_, 0);
-        transform()->set_position(written_);
+        t->set_position(written_);
         hasWritten_ = true;
     }
-    const Vector3 v = crowd_->Velocity(id_);
-    if (updateRotation_ && std::hypot(v.x, v.z) > kTurnSpeed) {
-        const Vector3 euler = transform()->eulerAngles();
+    if (turn) {
         const float heading = std::atan2(v.x, v.z) * Mathf::Rad2Deg;
         const float yaw = Mathf::MoveTowardsAngle(euler.y, heading, angularSpeed_ * dt);
-        transform()->set_rotation(Quaternion::Euler(euler.x, yaw, euler.z));
+        t->set_rotation(TurnedTo(Vector3(euler.x, yaw, euler.z)));
     }
 }
 

@@ -89,6 +89,17 @@ class NavMeshAgent final : public engine::ComponentT<NavMeshAgent> {
     AgentId id_ = kInvalidId;
     Vector3 written_;  // object position written last step
     bool hasWritten_ = false;
+
+    // The last rotation read and the last turn written, with what was computed from them: an
+    // agent keeps its heading for many steps.
+    const Vector3& EulerOf(const Quaternion& rotation);
+    const Quaternion& TurnedTo(const Vector3& euler);
+    Quaternion keptRotation_;
+    Vector3 keptEuler_;
+    bool turnKept_ = false;
+    Vector3 turnedEuler_;
+    Quaternion turned_;
+    bool turnedKept_ = false;
 };
 
 class NavMeshObstacle final : public engine::ComponentT<NavMeshObstacle> {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <typeinfo>
 
 #include <nlohmann/json.hpp>
 
@@ -34,8 +35,17 @@ long& EnableCounter() {
     return n;
 }
 
+// The object's first RectTransform, as GetComponent finds it: the class is final, so comparing
+// types is enough and costs less than a cast on every component of a large interface.
+RectTransform* RectOf(const GameObject& go) {
+    for (const auto& c : go.components())
+        if (!c->lifeState().destroying && typeid(*c) == typeid(RectTransform))
+            return static_cast<RectTransform*>(c.get());
+    return nullptr;
+}
+
 void LayoutTree(Transform* t) {
-    if (auto* r = t->gameObject()->GetComponent<RectTransform>()) r->ApplyLayout();
+    if (RectTransform* r = RectOf(*t->gameObject())) r->ApplyLayout();
     for (Transform* child : t->children()) LayoutTree(child);
 }
 
@@ -78,10 +88,16 @@ bool Canvas::isRootCanvas() const {
     return rootCanvas() == this;
 }
 
+float Canvas::ScaleFor(int width, int height) const {
+    if (scalerComponents_ != GameObject::componentsVersion()) {
+        scaler_ = GetComponent<CanvasScaler>();
+        scalerComponents_ = GameObject::componentsVersion();
+    }
+    return scaler_ && scaler_->enabled() ? scaler_->ScaleFor(width, height) : 1.0f;
+}
+
 void Canvas::FitScreen(int width, int height) {
-    float scale = 1.0f;
-    if (auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->enabled())
-        scale = scaler->ScaleFor(width, height);
+    float scale = ScaleFor(width, height);
     if (!(scale > 1e-4f)) scale = 1e-4f;
     scaleFactor_ = scale;
     RectTransform* r = RequireRect(gameObject());
@@ -130,9 +146,7 @@ void Canvas::LayoutAll() {
         if (!c->isRootCanvas()) continue;
         // A pass over an unchanged interface moves nothing (moves made to single objects are
         // taken up when their anchored position is read), so it is skipped.
-        float scale = 1.0f;
-        if (auto* scaler = c->GetComponent<CanvasScaler>(); scaler && scaler->enabled())
-            scale = scaler->ScaleFor(w, h);
+        const float scale = c->ScaleFor(w, h);
         if (c->LayoutHolds(w, h, scale)) continue;
         c->FitScreen(w, h);
         LayoutTree(c->transform());

@@ -18,6 +18,8 @@ int ScreenHeight();
 // A root of interface objects drawn over the 3D view. A root canvas covers the screen: its
 // rectangle is the screen divided by the scale factor, its Transform sits at the screen centre
 // with the scale factor as scale, so world space below it is screen pixels.
+class CanvasScaler;
+
 class Canvas final : public ComponentT<Canvas> {
   public:
     int sortingOrder = 0;          // higher draws later (on top)
@@ -45,6 +47,13 @@ class Canvas final : public ComponentT<Canvas> {
     // Whether the last fit and layout still hold: same screen and scale, no rectangle changed
     // anywhere, no object joined or left the canvas's tree, the canvas not moved.
     bool LayoutHolds(int width, int height, float scale) const;
+    // The scale its CanvasScaler asks for (1 without an enabled one).
+    float ScaleFor(int width, int height) const;
+
+    // The object's CanvasScaler, looked up again only after a component was added or removed
+    // anywhere.
+    mutable CanvasScaler* scaler_ = nullptr;
+    mutable uint64_t scalerComponents_ = ~uint64_t{0};
 
     float scaleFactor_ = 1.0f;
     long order_ = 0;  // enable order, breaks ties between equal sorting orders

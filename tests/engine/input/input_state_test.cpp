@@ -67,6 +67,9 @@ TEST(InputStateTest, NamedAxesPreferWhatControlsPublish) {
     s.ApplyFrame();
     EXPECT_FLOAT_EQ(s.GetAxis("Horizontal_Shot"), 0.3f);
     EXPECT_FLOAT_EQ(s.GetAxis("Mouse X"), 0.0f);
+    s.PublishAxis("Horizontal_Shot", 0.5f);
+    s.PublishAxis("Horizontal_Shot", 0.25f);
+    EXPECT_FLOAT_EQ(s.GetAxis("Horizontal_Shot"), 0.75f);  // a new frame's sum starts at zero
 
     s.PublishButton("FireButton", true);
     EXPECT_TRUE(s.GetButtonDown("FireButton"));
@@ -75,6 +78,10 @@ TEST(InputStateTest, NamedAxesPreferWhatControlsPublish) {
     EXPECT_FALSE(s.GetButtonDown("FireButton"));
     s.ApplyFrame();
     EXPECT_TRUE(s.GetButtonUp("FireButton"));
+    s.ApplyFrame();
+    EXPECT_FALSE(s.GetButtonUp("FireButton"));
+    s.PublishButton("FireButton", true);
+    EXPECT_TRUE(s.GetButtonDown("FireButton"));
 }
 
 }  // namespace
