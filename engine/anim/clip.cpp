@@ -38,14 +38,8 @@ void Curve<T>::AddKey(float time, const T& value, Interp interp) {
 
 template <class T>
 T Curve<T>::Evaluate(float time) const {
-    if (keys_.empty()) return T{};
-    if (constant_ || time <= keys_.front().time) return keys_.front().value;
-    if (time >= keys_.back().time) return keys_.back().value;
-    // First key after `time`; the segment starts at the key before it.
-    auto next = std::upper_bound(keys_.begin(), keys_.end(), time,
-                                 [](float t, const Keyframe<T>& k) { return t < k.time; });
-    if (next == keys_.end()) return keys_.back().value;  // a time that is not a number
-    return Between(static_cast<size_t>(next - keys_.begin()) - 1, time);
+    CurveCursor fromStart;
+    return Evaluate(time, fromStart);
 }
 
 template <class T>

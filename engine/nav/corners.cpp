@@ -166,6 +166,21 @@ int CornerFinder::StraightPath(const float* start, const float* end, const dtPol
         return count;
     };
 
+    // The apex moves to a side of the funnel: a corner. The walk's point count when it ends there,
+    // else -1 and the walk goes on from the new apex.
+    auto cornerAt = [&](const float* side, int sideIndex, dtPolyRef sideRef, int& i) -> int {
+        dtVcopy(apex, side);
+        apexIndex = sideIndex;
+        if (!Append(apex, sideRef ? 0 : DT_STRAIGHTPATH_END, sideRef, verts, flags, refs, count, max))
+            return done();
+        dtVcopy(portalLeft, apex);
+        dtVcopy(portalRight, apex);
+        leftIndex = rightIndex = apexIndex;
+        i = apexIndex;
+        if (!restarted && firstCorner()) return count;
+        return -1;
+    };
+
     for (int i = 0; npath > 1 && i < npath; ++i) {
         float left[3], right[3];
         if (i + 1 < npath) {
@@ -188,15 +203,8 @@ int CornerFinder::StraightPath(const float* start, const float* end, const dtPol
                 rightRef = i + 1 < npath ? path[i + 1] : 0;
                 rightIndex = i;
             } else {
-                dtVcopy(apex, portalLeft);
-                apexIndex = leftIndex;
-                if (!Append(apex, leftRef ? 0 : DT_STRAIGHTPATH_END, leftRef, verts, flags, refs, count, max))
-                    return done();
-                dtVcopy(portalLeft, apex);
-                dtVcopy(portalRight, apex);
-                leftIndex = rightIndex = apexIndex;
-                i = apexIndex;
-                if (!restarted && firstCorner()) return count;
+                if (const int walked = cornerAt(portalLeft, leftIndex, leftRef, i); walked >= 0)
+                    return walked;
                 continue;
             }
         }
@@ -207,16 +215,8 @@ int CornerFinder::StraightPath(const float* start, const float* end, const dtPol
                 leftRef = i + 1 < npath ? path[i + 1] : 0;
                 leftIndex = i;
             } else {
-                dtVcopy(apex, portalRight);
-                apexIndex = rightIndex;
-                if (!Append(apex, rightRef ? 0 : DT_STRAIGHTPATH_END, rightRef, verts, flags, refs, count,
-                            max))
-                    return done();
-                dtVcopy(portalLeft, apex);
-                dtVcopy(portalRight, apex);
-                leftIndex = rightIndex = apexIndex;
-                i = apexIndex;
-                if (!restarted && firstCorner()) return count;
+                if (const int walked = cornerAt(portalRight, rightIndex, rightRef, i); walked >= 0)
+                    return walked;
                 continue;
             }
         }
