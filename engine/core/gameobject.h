@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -72,7 +73,7 @@ class GameObject final : public Object {
     T* GetComponent() const {
         for (auto& c : components_)
             if (!c->lifeState().destroying)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = As<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
@@ -80,7 +81,7 @@ class GameObject final : public Object {
         std::vector<T*> out;
         for (auto& c : components_)
             if (!c->lifeState().destroying)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = As<T>(c.get())) out.push_back(t);
         return out;
     }
     template <class T>
@@ -109,6 +110,16 @@ class GameObject final : public Object {
     static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
 
   private:
+    // The component as a T, or null. No class derives from a final T, so comparing types answers
+    // as the cast would, for less than a cast costs on every component of a large object.
+    template <class T>
+    static T* As(Component* c) {
+        if constexpr (std::is_final_v<T>)
+            return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
+    }
+
     friend class Scene;
     friend class Component;
     friend class Transform;

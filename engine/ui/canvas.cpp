@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <typeinfo>
 
 #include <nlohmann/json.hpp>
 
@@ -35,17 +34,8 @@ long& EnableCounter() {
     return n;
 }
 
-// The object's first RectTransform, as GetComponent finds it: the class is final, so comparing
-// types is enough and costs less than a cast on every component of a large interface.
-RectTransform* RectOf(const GameObject& go) {
-    for (const auto& c : go.components())
-        if (!c->lifeState().destroying && typeid(*c) == typeid(RectTransform))
-            return static_cast<RectTransform*>(c.get());
-    return nullptr;
-}
-
 void LayoutTree(Transform* t) {
-    if (RectTransform* r = RectOf(*t->gameObject())) r->ApplyLayout();
+    if (auto* r = t->gameObject()->GetComponent<RectTransform>()) r->ApplyLayout();
     for (Transform* child : t->children()) LayoutTree(child);
 }
 
